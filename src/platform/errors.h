@@ -1,0 +1,73 @@
+// Error classes of the host platform, with the message texts the user sees.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace ov {
+
+// Base of every error the program reports in its error box.
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& Message() const { return message_; }
+
+ private:
+  std::string message_;
+};
+
+// File input and output failure, carrying a Windows-style error code.
+// Codes the Windows run-time library has no name for are the Linux errno
+// plus kErrnoCodeBase, so they never collide with a named code.
+class EInOutError : public Exception {
+ public:
+  static constexpr int kErrnoCodeBase = 1000;
+
+  explicit EInOutError(int code, int sysErrno = 0)
+      : Exception(TextFor(code)), code_(code), errno_(sysErrno) {}
+  int ErrorCode() const { return code_; }
+  // The Linux errno behind the failure, 0 when there was none (end of file).
+  int SysErrno() const { return errno_; }
+
+  static std::string TextFor(int code);
+
+ private:
+  int code_;
+  int errno_;
+};
+
+// A text that is not a number.
+class EConvertError : public Exception {
+ public:
+  explicit EConvertError(const std::string& text)
+      : Exception("'" + text + "' is not a valid integer value") {}
+};
+
+// A refused operation on a control, e.g. a progress range turned inside out.
+class EInvalidOperation : public Exception {
+ public:
+  using Exception::Exception;
+  static EInvalidOperation PropertyOutOfRange(const std::string& className) {
+    return EInvalidOperation(className + " property out of range");
+  }
+};
+
+class EOutOfMemory : public Exception {
+ public:
+  EOutOfMemory() : Exception("Out of memory") {}
+};
+
+// The text an error box shows: a full stop is added when the message is not
+// empty and its last character sorts after '.'.
+std::string ErrorBoxText(const std::string& message);
+
+// Windows code for a Linux errno met while opening or using `path`.
+// ENOENT becomes 3 (path not found) when the folder part is missing.
+int IoCodeForErrno(int err, const std::string& path);
+
+// Raise EInOutError for errno `err` met on `path`.
+[[noreturn]] void RaiseIoError(int err, const std::string& path);
+
+}  // namespace ov
