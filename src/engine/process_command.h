@@ -1,0 +1,42 @@
+// The Process command: lists the chosen part of the input file into the
+// listing file, then starts the editor on it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/interfaces.h"
+
+namespace ov {
+
+enum class SizeChoice { First1K, First8K, UserSpecified, TotalFile };
+
+// The state the command reads, gathered from the window (or the command line).
+struct ProcessRequest {
+  std::string openFileText;    // the input field, tested and recorded
+  std::string outFileText;     // the output field, tested and recorded
+  std::string inputFileName;   // the file read, named in the header
+  std::string outputFileName;  // the listing written, handed to the editor
+  SizeChoice sizeChoice = SizeChoice::First1K;
+  std::string userText;        // the typed size, for UserSpecified
+  std::string totalText;       // copied into the header unchanged
+  std::string editorFileName;
+  std::string settingsPath;    // empty: the paths are not recorded
+  bool listingToStdout = false;
+};
+
+enum class ProcessOutcome {
+  Completed,  // the listing is complete (and the editor was asked to start)
+  Stopped,    // a wrong choice of the user was reported with a message
+};
+
+constexpr int64_t kFirst1KBytes = 1024;
+constexpr int64_t kFirst8KBytes = 8192;
+constexpr std::size_t kReadBlockBytes = std::size_t{1} << 20;
+
+// Runs the command. Platform failures propagate as ov::Exception subclasses
+// with both files closed; `launcher` may be null (no editor is started).
+ProcessOutcome RunProcessCommand(const ProcessRequest& request, ProgressSink& progress,
+                                 MessageSink& messages, Launcher* launcher);
+
+}  // namespace ov

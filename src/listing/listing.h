@@ -1,0 +1,43 @@
+// The listing's layout: every byte shown as its character (or control-code
+// name), its decimal and its hexadecimal value in 3-character columns, in
+// segments of 50 under a two-line ruler.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "listing/text_output.h"
+
+namespace ov {
+
+// n spaces; empty for n <= 0.
+std::string Spaces(int64_t n);
+std::string ChooseStr(bool flag, std::string a, std::string b);
+// s written n times; empty for n <= 0.
+std::string RepeatStr(const std::string& s, int64_t n);
+// The first n characters of s (all of s when shorter); empty for n <= 0.
+std::string LeftChars(const std::string& s, int64_t n);
+
+// Three characters per control code 0..31.
+extern const char ControlCodeNames[];
+
+constexpr int kSegmentBytes = 50;
+
+// Header line 2: the maker's notice.
+extern const char kListingNotice[];
+
+// Segments needed for n bytes: n div 50, plus one for a remainder.
+int64_t SegmentCount(int64_t n);
+
+// The three 3-character cells of byte v.
+std::string RawCell(uint8_t v);
+std::string AscCell(uint8_t v);
+std::string HexCell(uint8_t v);
+
+void WriteListingHeader(TextOutput& listing, const std::string& inputPath, int64_t n,
+                        const std::string& totalText);
+
+// Segment k (from 1) of the n listed bytes in `bytes`.
+void WriteSegment(TextOutput& listing, const uint8_t* bytes, int64_t n, int64_t k);
+
+}  // namespace ov

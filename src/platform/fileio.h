@@ -1,0 +1,65 @@
+// Files as the program uses them: an input read from its start and a listing
+// written through a large buffer. Every failure raises EInOutError with the
+// Windows code that matches the Linux error.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "listing/text_output.h"
+
+namespace ov {
+
+class InputFile {
+ public:
+  // Opens an existing file for reading only.
+  explicit InputFile(const std::string& path);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  int64_t Size() const;
+  // Fills buf with exactly n bytes; a file that ends first raises code 100.
+  void ReadExact(uint8_t* buf, std::size_t n);
+  void Close();
+  int Fd() const { return fd_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// The size in bytes of the file at `path`, opened for reading just for that.
+int64_t MeasureFile(const std::string& path);
+
+// True when `path` names the very file open as `fd` (same device and inode,
+// through any link). False when `path` does not exist.
+bool NamesSameFile(int fd, const std::string& path);
+
+// True when `path` names an existing file that is not a folder.
+bool FileExists(const std::string& path);
+
+class OutputFile : public TextOutput {
+ public:
+  // Creates the file, or empties it when it exists.
+  static std::unique_ptr<OutputFile> Create(const std::string& path);
+  // The process's standard output; it is flushed but not closed.
+  static std::unique_ptr<OutputFile> StandardOutput();
+  ~OutputFile() override;
+
+  // Hands the rest of the buffer over and closes; raises on failure.
+  void Close();
+
+ protected:
+  void Sink(const char* data, std::size_t n) override;
+
+ private:
+  OutputFile(std::string path, int fd, bool owned);
+  std::string path_;
+  int fd_;
+  bool owned_;
+};
+
+}  // namespace ov

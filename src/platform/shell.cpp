@@ -1,0 +1,127 @@
+#include "platform/shell.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace ov {
+
+namespace {
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string BaseName(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The Windows editor named bare or in the folder standing in for its home.
+bool IsNotepad(const std::string& name) {
+  if (::strcasecmp(BaseName(name).c_str(), "notepad.exe") != 0) return false;
+  auto slash = name.find_last_of('/');
+  return slash == std::string::npos || name.substr(0, slash + 1) == WindowsDirectory();
+}
+
+}  // namespace
+
+std::string WindowsDirectory() { return "/usr/bin/"; }
+
+std::string FindProgram(const std::string& name) {
+  if (name.empty()) return std::string();
+  if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? name : std::string();
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  std::string::size_type start = 0;
+  while (start <= dirs.size()) {
+    auto end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(start, end - start);
+    if (dir.empty()) dir = ".";
+    std::string candidate = dir + "/" + name;
+    if (IsExecutableFile(candidate)) return candidate;
+    start = end + 1;
+  }
+  return std::string();
+}
+
+std::vector<std::string> ShellCommandFor(const std::string& file, const std::string& parameters) {
+  std::string name = file;
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  if (name.empty()) return {};
+
+  std::vector<std::string> argv;
+  std::string program = FindProgram(name);
+  if (!program.empty()) {
+    argv.push_back(program);
+    if (!parameters.empty()) argv.push_back(parameters);
+    return argv;
+  }
+  std::string opener = FindProgram("xdg-open");
+  if (opener.empty()) return {};
+  if (IsNotepad(name)) {
+    if (parameters.empty()) return {};
+    return {opener, parameters};
+  }
+  if (parameters.empty()) return {opener, name};
+  return {};
+}
+
+bool StartDetached(const std::vector<std::string>& argv) {
+  if (argv.empty()) return false;
+  // Everything the children use is prepared first: after fork only
+  // async-signal-safe calls are allowed.
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return false;
+  pid_t child = ::fork();
+  if (child < 0) {
+    ::close(report[0]);
+    ::close(report[1]);
+    return false;
+  }
+  if (child == 0) {
+    // The middle child exits at once, so the program is adopted by init and
+    // reaped there; we reap the middle child below.
+    pid_t grandchild = ::fork();
+    if (grandchild == 0) {
+      ::setsid();
+      int null = ::open("/dev/null", O_RDONLY);
+      if (null >= 0) ::dup2(null, STDIN_FILENO);
+      ::execv(args[0], args.data());
+      char failed = 1;
+      (void)!::write(report[1], &failed, 1);
+      ::_exit(127);
+    }
+    ::_exit(grandchild < 0 ? 1 : 0);
+  }
+  ::close(report[1]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  // The pipe closes without a byte when exec succeeded (close-on-exec).
+  char failed = 0;
+  ssize_t got;
+  do {
+    got = ::read(report[0], &failed, 1);
+  } while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
+}
+
+void ShellLauncher::ShellExecute(const std::string& /*operation*/, const std::string& file,
+                                 const std::string& parameters, const std::string& /*directory*/,
+                                 int /*showCommand*/) {
+  StartDetached(ShellCommandFor(file, parameters));
+}
+
+}  // namespace ov

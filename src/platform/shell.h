@@ -1,0 +1,38 @@
+// Starting programs the way the desktop shell does, without a shell command
+// line: the program and its one argument go to exec as they are.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/interfaces.h"
+
+namespace ov {
+
+// The program and arguments that would open `file` with `parameters`, or an
+// empty list when nothing can be started. A program's path may come in double
+// quotation marks, which delimit it; a bare name is looked up in PATH. When
+// the editor asked for is the Windows Notepad and no such program exists
+// here, the desktop's default handler (xdg-open) opens the document instead;
+// a file or address that is not a program is opened the same way.
+std::vector<std::string> ShellCommandFor(const std::string& file, const std::string& parameters);
+
+// Starts argv[0] with the given arguments, detached: not waited for, and
+// reaped so it never lingers as a zombie. Returns whether exec was reached;
+// callers that follow the shell's rules do not look at it.
+bool StartDetached(const std::vector<std::string>& argv);
+
+// Full path of an executable file named `name` (through PATH when the name
+// holds no '/'), or empty.
+std::string FindProgram(const std::string& name);
+
+class ShellLauncher : public Launcher {
+ public:
+  void ShellExecute(const std::string& operation, const std::string& file, const std::string& parameters,
+                    const std::string& directory, int showCommand) override;
+};
+
+// The folder that stands in for the Windows directory, ending in '/'.
+std::string WindowsDirectory();
+
+}  // namespace ov
