@@ -1,0 +1,598 @@
+#include <fcntl.h>
+#include <grp.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "settings/appdir.h"
+#include "settings/inifile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kDefault = "<default>";
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << "cannot read " << path;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Spit(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ToCrLf(const std::string& lf) {
+  std::string out;
+  for (char c : lf) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string Canonical(const std::string& path) {
+  char buf[PATH_MAX];
+  EXPECT_NE(realpath(path.c_str(), buf), nullptr) << path;
+  return buf;
+}
+
+// A fresh folder per test, open to everyone so that a child running as
+// "nobody" can reach what the test prepares inside it.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = ::testing::TempDir() + "ov-settings-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+      return;
+    }
+    path_ = pattern;
+    chmod(path_.c_str(), 0755);
+  }
+  ~TempFolder() {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  // Path of `name` inside the folder.
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// ---------------------------------------------------------------------------
+// Reading
+
+// Written with LF here; the tests run it with LF and with CR LF line ends.
+const char kFixture[] =
+    "; kept by hand\n"
+    "Orphan=before any section\n"
+    "[Window]\n"
+    "Left=10\n"
+    "  Top  =  20  \n"
+    "Width=\t30\t\n"
+    "Empty=\n"
+    "Blank=   \n"
+    "Eq=a=b=c\n"
+    "Dq=\"  quoted  \"\n"
+    "Sq='single'\n"
+    "Twice=\"\"x\"\"\n"
+    "Mixed=\"half'\n"
+    "Lone=\"\n"
+    "Path=C:\\Temp\\new\\file.bin\n"
+    "Tail=\\\n"
+    "junk line without equals\n"
+    "; Commented=1\n"
+    "=no name\n"
+    "\n"
+    "[Other]\n"
+    "left=99\n"
+    "[window]\n"
+    "Left=second section must not win\n"
+    "Extra=only in the second section\n"
+    "[Bytes]\n"
+    "High=\xC3\xA9\xFF\x80\n"
+    "Last=no line end";
+
+struct ReadCase {
+  const char* section;
+  const char* key;
+  std::string expected;
+};
+
+const ReadCase kReadCases[] = {
+    {"Window", "Left", "10"},
+    {"WINDOW", "left", "10"},
+    {"wInDoW", "LEFT", "10"},
+    {"Window", "Top", "20"},
+    {"Window", "Width", "30"},
+    {"Window", "Empty", ""},
+    {"Window", "Blank", ""},
+    {"Window", "Eq", "a=b=c"},
+    {"Window", "Dq", "  quoted  "},
+    {"Window", "Sq", "single"},
+    {"Window", "Twice", "\"x\""},
+    {"Window", "Mixed", "\"half'"},
+    {"Window", "Lone", "\""},
+    {"Window", "Path", "C:\\Temp\\new\\file.bin"},
+    {"Window", "Tail", "\\"},
+    {"Window", "Extra", "only in the second section"},
+    {"Other", "LEFT", "99"},
+    {"Bytes", "High", "\xC3\xA9\xFF\x80"},
+    {"Bytes", "Last", "no line end"},
+    {"Window", "Missing", kDefault},
+    {"Window", "junk line without equals", kDefault},
+    {"Window", "Commented", kDefault},
+    {"Nowhere", "Left", kDefault},
+    {"Other", "Top", kDefault},
+};
+
+class IniReadTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(IniReadTest, FollowsTheProfileRules) {
+  const bool crlf = GetParam();
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  Spit(path, crlf ? ToCrLf(kFixture) : std::string(kFixture));
+  const ov::TIniFile ini(path);
+  for (const ReadCase& c : kReadCases) {
+    EXPECT_EQ(ini.ReadString(c.section, c.key, kDefault), c.expected)
+        << "[" << c.section << "] " << c.key;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, IniReadTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "CrLf" : "LfOnly"; });
+
+TEST(IniRead, CrLfFileFromAnotherProgram) {
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  Spit(path, "[Settings]\r\nFont=Courier New\r\nLastFile=D:\\data\\a.bin\r\n\r\n");
+  const ov::TIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("Settings", "Font", kDefault), "Courier New");
+  EXPECT_EQ(ini.ReadString("Settings", "LastFile", kDefault), "D:\\data\\a.bin");
+}
+
+TEST(IniRead, UnreadableFileGivesTheDefault) {
+  TempFolder dir;
+  EXPECT_EQ(ov::TIniFile(dir / "absent.ini").ReadString("A", "B", kDefault), kDefault);
+  EXPECT_EQ(ov::TIniFile(dir / "no/folder.ini").ReadString("A", "B", kDefault), kDefault);
+  // A folder opens but cannot be read as a file.
+  EXPECT_EQ(ov::TIniFile(dir.path()).ReadString("A", "B", kDefault), kDefault);
+  EXPECT_FALSE(Exists(dir / "absent.ini")) << "reading must not create the file";
+}
+
+TEST(IniRead, LongValuesAreCutTo2047Bytes) {
+  const std::string exact(2047, 'x');
+  std::string longer;
+  for (int i = 0; i < 3000; ++i) longer += static_cast<char>('a' + i % 26);
+  const struct {
+    std::string stored;
+    std::string expected;
+  } cases[] = {
+      {exact, exact},
+      {exact + "y", exact},
+      {longer, longer.substr(0, 2047)},
+      {"\"" + exact + "\"", exact},
+      {"\"" + longer + "\"", longer.substr(0, 2047)},
+  };
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  for (const auto& c : cases) {
+    Spit(path, "[S]\r\nK=" + c.stored + "\r\n");
+    const std::string got = ov::TIniFile(path).ReadString("S", "K", kDefault);
+    EXPECT_EQ(got.size(), c.expected.size());
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
+TEST(IniFile, ConstructorOnlyRecordsThePath) {
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  const ov::TIniFile ini(path);
+  EXPECT_EQ(ini.FileName(), path);
+  EXPECT_TRUE(Names(dir.path()).empty());
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+TEST(IniWrite, WindowsPathRoundTrip) {
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  const std::string value = "C:\\Users\\me\\new\\table.bin";
+  ov::TIniFile ini(path);
+  ini.WriteString("Files", "LastFile", value);
+  EXPECT_EQ(ini.ReadString("Files", "LastFile", kDefault), value);
+  EXPECT_EQ(Slurp(path), "[Files]\r\nLastFile=C:\\Users\\me\\new\\table.bin\r\n");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"Octaview.INI"});
+}
+
+TEST(IniWrite, ReplacingAValueKeepsEveryOtherLineByteForByte) {
+  // Mixed line ends, comments, junk, unknown sections and keys, a duplicate
+  // section: all of it must survive untouched.
+  const std::string before =
+      "; written by someone else\r\n"
+      "[Unknown]\n"
+      "Foo = bar \r\n"
+      "junk\n"
+      "\n"
+      "[Files]\r\n"
+      "Other=1\n"
+      "  lastFILE = 'C:\\old.bin'  \r\n"
+      "After=2\n"
+      "[files]\n"
+      "LastFile=second copy stays\n"
+      "Tail=no line end";
+  const std::string after =
+      "; written by someone else\r\n"
+      "[Unknown]\n"
+      "Foo = bar \r\n"
+      "junk\n"
+      "\n"
+      "[Files]\r\n"
+      "Other=1\n"
+      "lastFILE=C:\\new\\x.bin\r\n"
+      "After=2\n"
+      "[files]\n"
+      "LastFile=second copy stays\n"
+      "Tail=no line end";
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  Spit(path, before);
+  ov::TIniFile ini(path);
+  ini.WriteString("Files", "LastFile", "C:\\new\\x.bin");
+  EXPECT_EQ(Slurp(path), after);
+  EXPECT_EQ(ini.ReadString("FILES", "lastfile", kDefault), "C:\\new\\x.bin");
+  EXPECT_EQ(ini.ReadString("Unknown", "Foo", kDefault), "bar");
+  EXPECT_EQ(ini.ReadString("Files", "Tail", kDefault), "no line end");
+}
+
+struct PlacementCase {
+  const char* name;
+  std::string before;  // empty with `absent` for no file at all
+  bool absent;
+  const char* section;
+  const char* key;
+  const char* value;
+  std::string after;
+};
+
+const PlacementCase kPlacementCases[] = {
+    {"NoFile", "", true, "S", "K", "v", "[S]\r\nK=v\r\n"},
+    {"EmptyFile", "", false, "S", "K", "v", "[S]\r\nK=v\r\n"},
+    {"NewKeyAfterLastKeyLine",
+     "[A]\nx=1\n; note\ny=2\n\n; about B\n[B]\nz=3\n", false, "a", "New", "v",
+     "[A]\nx=1\n; note\ny=2\nNew=v\r\n\n; about B\n[B]\nz=3\n"},
+    {"NewKeyInSectionWithoutKeys", "[A]\n; nothing yet\n[B]\nz=3\n", false, "A",
+     "K", "v", "[A]\nK=v\r\n; nothing yet\n[B]\nz=3\n"},
+    {"NewKeyAtEndWithoutLineEnd", "[A]\nx=1", false, "A", "K", "v",
+     "[A]\nx=1\r\nK=v\r\n"},
+    {"NewSectionAtEnd", "[A]\nx=1\n\n", false, "B", "K", "v",
+     "[A]\nx=1\n\n[B]\r\nK=v\r\n"},
+    {"NewSectionAfterMissingLineEnd", "[A]\nx=1", false, "B", "K", "v",
+     "[A]\nx=1\r\n[B]\r\nK=v\r\n"},
+    {"EmptyValue", "[A]\nx=1\n", false, "A", "x", "", "[A]\nx=\r\n"},
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+class IniPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(IniPlacementTest, WritesWhereExpectedAndReadsBack) {
+  const PlacementCase& c = GetParam();
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  if (!c.absent) Spit(path, c.before);
+  ov::TIniFile ini(path);
+  ini.WriteString(c.section, c.key, c.value);
+  EXPECT_EQ(Slurp(path), c.after);
+  EXPECT_EQ(ini.ReadString(c.section, c.key, kDefault), c.value);
+  // Whatever was there before still reads the same.
+  if (!c.absent) {
+    const ov::TIniFile old(dir / "before.ini");
+    Spit(old.FileName(), c.before);
+    for (const char* section : {"A", "B"}) {
+      for (const char* key : {"x", "y", "z"}) {
+        if (std::string(section) == c.section && std::string(key) == c.key) continue;
+        EXPECT_EQ(ini.ReadString(section, key, kDefault),
+                  old.ReadString(section, key, kDefault))
+            << "[" << section << "] " << key;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniPlacementTest, ::testing::ValuesIn(kPlacementCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IniWrite, SeveralWritesBuildAFileOfCrLfLines) {
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  ov::TIniFile ini(path);
+  ini.WriteString("Window", "Left", "1");
+  ini.WriteString("Files", "LastFile", "/home/me/a.bin");
+  ini.WriteString("Window", "Top", "2");
+  ini.WriteString("window", "LEFT", "3");
+  EXPECT_EQ(Slurp(path),
+            "[Window]\r\nLeft=3\r\nTop=2\r\n[Files]\r\nLastFile=/home/me/a.bin\r\n");
+}
+
+TEST(IniWrite, ReplacesTheFileInsteadOfRewritingItInPlace) {
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  const std::string old = "[S]\r\nK=old\r\n";
+  Spit(path, old);
+  // A second name for the old inode: an in-place rewrite would change it too.
+  ASSERT_EQ(link(path.c_str(), (dir / "hardlink").c_str()), 0) << std::strerror(errno);
+  ov::TIniFile(path).WriteString("S", "K", "new");
+  EXPECT_EQ(Slurp(path), "[S]\r\nK=new\r\n");
+  EXPECT_EQ(Slurp(dir / "hardlink"), old);
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"Octaview.INI", "hardlink"}));
+}
+
+TEST(IniWrite, KeepsPermissionBits) {
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  Spit(path, "[S]\r\nK=old\r\n");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  ov::TIniFile(path).WriteString("S", "K", "new");
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Slurp(path), "[S]\r\nK=new\r\n");
+}
+
+TEST(IniWrite, WritesThroughASymbolicLink) {
+  TempFolder dir;
+  ASSERT_EQ(mkdir((dir / "real").c_str(), 0755), 0);
+  const std::string target = dir / "real/settings.ini";
+  Spit(target, "[S]\r\nK=old\r\n");
+  const std::string link = dir / "Octaview.INI";
+  ASSERT_EQ(symlink("real/settings.ini", link.c_str()), 0);
+  ov::TIniFile(link).WriteString("S", "K", "new");
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+  EXPECT_EQ(Slurp(target), "[S]\r\nK=new\r\n");
+  EXPECT_EQ(Names(dir / "real"), std::vector<std::string>{"settings.ini"});
+}
+
+// ---------------------------------------------------------------------------
+// Failures
+
+void ExpectWriteFails(const std::string& path) {
+  try {
+    ov::TIniFile(path).WriteString("S", "K", "v");
+    ADD_FAILURE() << "writing " << path << " did not fail";
+  } catch (const ov::Exception& e) {
+    EXPECT_EQ(e.Message(), "Unable to write to " + path);
+  }
+}
+
+TEST(IniWriteFailure, FolderThatDoesNotExist) {
+  TempFolder dir;
+  ExpectWriteFails(dir / "missing/Octaview.INI");
+  EXPECT_TRUE(Names(dir.path()).empty());
+  // Not even root may create files under /proc.
+  ExpectWriteFails("/proc/Octaview.INI");
+  EXPECT_FALSE(Exists("/proc/Octaview.INI"));
+}
+
+TEST(IniWriteFailure, PathThatIsAFolder) {
+  TempFolder dir;
+  ASSERT_EQ(mkdir((dir / "Octaview.INI").c_str(), 0755), 0);
+  ExpectWriteFails(dir / "Octaview.INI");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"Octaview.INI"});
+}
+
+// Tests run as root, which file modes do not stop. The permission cases
+// therefore run the write in a child that has become "nobody", and the child
+// first proves that the fault it is meant to meet is really there.
+constexpr uid_t kNobody = 65534;
+
+enum ChildExit {
+  kThrew = 0,
+  kDidNotThrow = 1,
+  kOtherException = 2,
+  kCouldNotDropRoot = 3,
+  kPreconditionFailed = 4,
+};
+
+struct ChildResult {
+  int exitCode = -1;
+  std::string message;  // the exception's message when it threw
+};
+
+ChildResult RunAsNobody(const std::function<bool()>& precondition,
+                        const std::function<void()>& action) {
+  ChildResult result;
+  int fds[2];
+  if (pipe(fds) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return result;
+  }
+  const pid_t pid = fork();
+  if (pid < 0) {
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    return result;
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 ||
+        setuid(kNobody) != 0 || geteuid() != kNobody || getegid() != kNobody) {
+      _exit(kCouldNotDropRoot);
+    }
+    if (!precondition()) _exit(kPreconditionFailed);
+    int code = kDidNotThrow;
+    try {
+      action();
+    } catch (const ov::Exception& e) {
+      const std::string& m = e.Message();
+      if (write(fds[1], m.data(), m.size()) != static_cast<ssize_t>(m.size())) {
+        _exit(kOtherException);
+      }
+      code = kThrew;
+    } catch (...) {
+      code = kOtherException;
+    }
+    _exit(code);
+  }
+  close(fds[1]);
+  char buf[512];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) {
+    result.message.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fds[0]);
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) {
+    ADD_FAILURE() << "waitpid: " << std::strerror(errno);
+  } else if (WIFEXITED(status)) {
+    result.exitCode = WEXITSTATUS(status);
+  } else {
+    ADD_FAILURE() << "child ended by signal " << WTERMSIG(status);
+  }
+  return result;
+}
+
+bool CanAccess(const std::string& path, int mode) { return access(path.c_str(), mode) == 0; }
+
+TEST(IniWriteFailure, NobodyCanWriteInAnOpenFolder) {
+  // Shows that the child harness itself works, so the refusals below are
+  // caused by the permissions and nothing else.
+  TempFolder dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const std::string path = dir / "Octaview.INI";
+  const ChildResult r = RunAsNobody(
+      [&] { return CanAccess(dir.path(), W_OK | X_OK); },
+      [&] { ov::TIniFile(path).WriteString("S", "K", "v"); });
+  ASSERT_EQ(r.exitCode, kDidNotThrow) << r.message;
+  EXPECT_EQ(Slurp(path), "[S]\r\nK=v\r\n");
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobody);
+}
+
+TEST(IniWriteFailure, FolderWithoutWriteAccess) {
+  TempFolder dir;
+  const std::string folder = dir / "locked";
+  ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);  // regardless of the umask
+  const std::string path = folder + "/Octaview.INI";
+  const ChildResult r = RunAsNobody(
+      [&] { return CanAccess(folder, R_OK | X_OK) && !CanAccess(folder, W_OK); },
+      [&] { ov::TIniFile(path).WriteString("S", "K", "v"); });
+  ASSERT_EQ(r.exitCode, kThrew) << r.message;
+  EXPECT_EQ(r.message, "Unable to write to " + path);
+  EXPECT_FALSE(Exists(path));
+  EXPECT_TRUE(Names(folder).empty()) << "a temporary file was left behind";
+}
+
+TEST(IniWriteFailure, ReadOnlySettingsFileInAWritableFolder) {
+  TempFolder dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const std::string path = dir / "Octaview.INI";
+  const std::string content = "; mine\n[S]\nK=old\n";
+  Spit(path, content);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  // The folder would allow a rename over the file; the write must still be
+  // refused because the file itself is not writable.
+  const ChildResult r = RunAsNobody(
+      [&] {
+        return CanAccess(dir.path(), W_OK | X_OK) && CanAccess(path, R_OK) &&
+               !CanAccess(path, W_OK);
+      },
+      [&] { ov::TIniFile(path).WriteString("S", "K", "new"); });
+  ASSERT_EQ(r.exitCode, kThrew) << r.message;
+  EXPECT_EQ(r.message, "Unable to write to " + path);
+  EXPECT_EQ(Slurp(path), content);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u) << "the file was replaced";
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"Octaview.INI"});
+}
+
+TEST(IniWriteFailure, DiskFullLeavesTheOldFileIntact) {
+  TempFolder dir;
+  const std::string mountPoint = dir / "small";
+  ASSERT_EQ(mkdir(mountPoint.c_str(), 0755), 0);
+  if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "mounting a small tmpfs was refused (" << std::strerror(errno)
+                 << "); the disk-full case cannot be staged here";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount(path.c_str()); }
+  } unmount{mountPoint};
+
+  const std::string path = mountPoint + "/Octaview.INI";
+  ov::TIniFile ini(path);
+  ini.WriteString("S", "K", "old");
+  const std::string before = Slurp(path);
+  ASSERT_EQ(before, "[S]\r\nK=old\r\n");
+
+  // Far more than the 64 KiB the file system holds.
+  try {
+    ini.WriteString("S", "K", std::string(1 << 20, 'x'));
+    ADD_FAILURE() << "a write larger than the disk did not fail";
+  } catch (const ov::Exception& e) {
+    EXPECT_EQ(e.Message(), "Unable to write to " + path);
+  }
+  EXPECT_EQ(Slurp(path), before);
+  EXPECT_EQ(Names(mountPoint), std::vector<std::string>{"Octaview.INI"});
+}
+
+// ---------------------------------------------------------------------------
+// Where the settings live
+
+TEST(AppDir, IsTheFolderOfTheRunningBinary) {
+  const std::string dir = ov::AppDir();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_EQ(dir.back(), '/');
+  EXPECT_EQ(Canonical(dir), Canonical(OV_TEST_BINARY_DIR));
+  EXPECT_EQ(ov::SettingsFilePath(), dir + "Octaview.INI");
+  EXPECT_TRUE(Exists(dir + "test_settings"));
+}
+
+}  // namespace
