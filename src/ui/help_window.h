@@ -1,0 +1,67 @@
+// Our own help viewer: a small window that shows the help topics compiled into
+// the program, addressed by the help numbers that the main window's controls
+// carry, in place of the Windows help viewer.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QVector>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/help.h"
+
+namespace Ui {
+class HelpWindow;
+}
+
+namespace ov {
+
+class HelpWindow : public QWidget, public HelpViewer {
+  Q_OBJECT
+
+ public:
+  explicit HelpWindow(QWidget* parent = nullptr);
+  ~HelpWindow() override;
+
+  // HELP_CONTEXT shows topic `data`, HELP_FINDER the contents, HELP_QUIT
+  // closes the window; other commands are ignored, as the Windows viewer does
+  // with ones it does not know.
+  void WinHelp(const std::string& helpFile, int command, int64_t data) override;
+
+  // What the window shows. Page names are the resource names without ".html"
+  // ("contents", "topic30", "listing"), or "missing" for a help number that
+  // has no topic; the help number is 0 for pages that have none.
+  QString CurrentPage() const { return current_.page; }
+  int64_t CurrentTopic() const;
+  QString CurrentHeading() const;
+  QString CurrentText() const;
+
+  // True when the help number has a topic of its own.
+  static bool HasTopic(int64_t number);
+
+ private slots:
+  void txtTopicAnchorClicked(const QUrl& link);
+  void cmdContentsClick();
+  void cmdBackClick();
+
+ private:
+  struct Location {
+    QString page;
+    int64_t missingNumber = 0;  // the number asked for, on the "missing" page
+  };
+
+  void Navigate(const Location& to);
+  void Render(const Location& at);
+  void Present();
+
+  std::unique_ptr<Ui::HelpWindow> ui_;
+  QString baseTitle_;
+  Location current_;
+  QVector<Location> history_;
+};
+
+}  // namespace ov
