@@ -1,0 +1,155 @@
+#include "ui/TavrixAbout.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+
+#include "ui_TavrixAbout.h"
+
+namespace {
+
+const char* const kComponent = "Octaview File Reader";
+const char* const kVersion = "1.0.0";
+const char* const kAuthor = "Tavrix Software";
+const char* const kNotice = "Copyright (c) Tavrix. All rights reserved.";
+const char* const kWebAddress = "https://www.tavrix.com/";
+const char* const kStatus = "Freeware";
+
+}  // namespace
+
+int CentredLeft(int spanLeft, int spanWidth, int width) {
+  // C++ integer division truncates toward zero, negative differences too.
+  return spanLeft + (spanWidth - width) / 2;
+}
+
+TTavrixAboutForm::TTavrixAboutForm(QWidget* owner, ov::Launcher& shell)
+    : QDialog(owner), ui_(std::make_unique<Ui::TavrixAboutForm>()), shell_(shell) {
+  ui_->setupUi(this);
+  lblVersion = ui_->lblVersion;
+  lblAuthor = ui_->lblAuthor;
+  lblURL = ui_->lblURL;
+  btnOK = ui_->btnOK;
+  bvlSepBar = ui_->bvlSepBar;
+  lblComponent = ui_->lblComponent;
+  lblCopyRight = ui_->lblCopyRight;
+  lblStatus = ui_->lblStatus;
+  lblComments = ui_->lblComments;
+
+  // A fixed dialog border: a title and a close button, nothing to resize,
+  // minimise or maximise.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(size());
+
+  connect(btnOK, &QPushButton::clicked, this, &TTavrixAboutForm::btnOKClick);
+  // A label has no click signal; the box watches the link's mouse buttons.
+  lblURL->installEventFilter(this);
+
+  FormCreate();
+}
+
+TTavrixAboutForm::~TTavrixAboutForm() = default;
+
+void TTavrixAboutForm::FitToText(QLabel* label) {
+  // The font comes from the label's style sheet, which applies on polishing.
+  label->ensurePolished();
+  QFontMetrics metrics(label->font());
+  QRect bounds = metrics.boundingRect(QRect(), Qt::TextExpandTabs, label->text());
+  label->resize(bounds.width(), bounds.height());
+}
+
+void TTavrixAboutForm::CentreLabel(QLabel* label) {
+  label->move(CentredLeft(lblComponent->x(), lblComponent->width(), label->width()), label->y());
+}
+
+void TTavrixAboutForm::SetAboutInfo(const QString& component, const QString& version, const QString& author,
+                                    const QString& notice, const QString& webAddress, const QString& status) {
+  setWindowTitle("About " + component + " v" + version);
+
+  lblComponent->setText(component);
+  lblComponent->move(CentredLeft(bvlSepBar->x(), bvlSepBar->width(), lblComponent->width()),
+                     lblComponent->y());
+
+  const struct {
+    QLabel* label;
+    QString text;
+  } rows[] = {
+      {lblVersion, "v" + version}, {lblAuthor, "by " + author}, {lblCopyRight, notice},
+      {lblStatus, status},         {lblURL, webAddress},
+  };
+  for (const auto& row : rows) {
+    row.label->setText(row.text);
+    FitToText(row.label);
+    CentreLabel(row.label);
+  }
+}
+
+QString TTavrixAboutForm::DisclaimerText() {
+  QString text = "DISCLAIMER\r\n";
+  text += "\r\n";
+  text += "\r\n";
+  text += "Tavrix accept NO RESPONSIBILITY\r\n";
+  text += "for any losses consequential, or otherwise\r\n";
+  text += "caused by using this Program\r\n";
+  text += "Nor do we guarantee that it is fit for purpose\r\n";
+  text += "as we have no control over how this program is used";
+  return text;
+}
+
+void TTavrixAboutForm::FormCreate() {
+  SetAboutInfo(kComponent, kVersion, kAuthor, kNotice, kWebAddress, kStatus);
+  // A Qt label breaks lines at LF and would draw each CR as a space, which
+  // shifts the centred lines; it is given the lines with LF alone.
+  QString shown = DisclaimerText();
+  shown.replace("\r\n", "\n");
+  lblComments->setText(shown);
+}
+
+void TTavrixAboutForm::btnOKClick() { close(); }
+
+void TTavrixAboutForm::lblURLClick() {
+  // Whether a browser came up is not looked at: the box just stays open.
+  shell_.ShellExecute("open", lblURL->text().toStdString(), "", "", ov::Launcher::kShowNormal);
+}
+
+void TTavrixAboutForm::keyPressEvent(QKeyEvent* event) {
+  // There is no cancel button, so Escape does nothing. The title bar's close
+  // button still works: it goes through closeEvent, not through this key.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TTavrixAboutForm::showEvent(QShowEvent* event) {
+  // On the middle of the screen, not of the owner as QDialog would place it.
+  QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+  if (screen != nullptr) {
+    QRect area = screen->geometry();
+    QRect frame = frameGeometry();
+    move(CentredLeft(area.x(), area.width(), frame.width()), CentredLeft(area.y(), area.height(), frame.height()));
+  }
+  QDialog::showEvent(event);
+}
+
+bool TTavrixAboutForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lblURL) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton) urlPressed_ = true;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton && urlPressed_) {
+        urlPressed_ = false;
+        // A click counts only when the button comes up over the link.
+        if (lblURL->rect().contains(mouse->position().toPoint())) lblURLClick();
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}

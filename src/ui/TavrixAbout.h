@@ -1,0 +1,75 @@
+// The About box: the program's name and version, its maker, a link to the
+// maker's site and the disclaimer. Created, shown modally and destroyed for
+// each showing; it reads no settings.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+#include "engine/interfaces.h"
+
+class QEvent;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QPushButton;
+class QShowEvent;
+
+namespace Ui {
+class TavrixAboutForm;
+}
+
+// Left edge that centres something `width` wide on a span starting at
+// `spanLeft`, `spanWidth` wide. Half of the difference is taken, truncated
+// toward zero also when the thing is wider than the span, so 430 on
+// (8, 425) lands at 6, not 5.
+int CentredLeft(int spanLeft, int spanWidth, int width);
+
+class TTavrixAboutForm : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `shell` opens the maker's address and must outlive the box.
+  TTavrixAboutForm(QWidget* owner, ov::Launcher& shell);
+  ~TTavrixAboutForm() override;
+
+  // The controls, built from TavrixAbout.ui; owned by the box.
+  QLabel* lblVersion = nullptr;
+  QLabel* lblAuthor = nullptr;
+  QLabel* lblURL = nullptr;
+  QPushButton* btnOK = nullptr;
+  QFrame* bvlSepBar = nullptr;
+  QLabel* lblComponent = nullptr;
+  QLabel* lblCopyRight = nullptr;
+  QLabel* lblStatus = nullptr;
+  QLabel* lblComments = nullptr;
+
+  // Component, version, author, copyright notice, web address, status word:
+  // sets the caption and the six upper labels and centres them.
+  void SetAboutInfo(const QString& component, const QString& version, const QString& author,
+                    const QString& notice, const QString& webAddress, const QString& status);
+  // Fills the box with the program's values; run once from the constructor.
+  void FormCreate();
+
+  // The disclaimer, its lines ended by CR LF, with none after the last.
+  static QString DisclaimerText();
+  // Gives a label the width and height of its text in its own font, unwrapped.
+  static void FitToText(QLabel* label);
+  // Moves a label left or right so it is centred on lblComponent.
+  void CentreLabel(QLabel* label);
+
+ public slots:
+  void btnOKClick();
+  void lblURLClick();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::unique_ptr<Ui::TavrixAboutForm> ui_;
+  ov::Launcher& shell_;
+  bool urlPressed_ = false;
+};

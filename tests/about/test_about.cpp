@@ -1,0 +1,287 @@
+// The About box as a user meets it: its texts, where the labels land, the
+// disclaimer as drawn, the link and the keys that do and do not close it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <string>
+#include <vector>
+
+#include "ui/TavrixAbout.h"
+
+namespace {
+
+class RecordingLauncher : public ov::Launcher {
+ public:
+  struct Call {
+    std::string operation, file, parameters, directory;
+    int showCommand;
+  };
+  std::vector<Call> calls;
+  void ShellExecute(const std::string& operation, const std::string& file, const std::string& parameters,
+                    const std::string& directory, int showCommand) override {
+    calls.push_back({operation, file, parameters, directory, showCommand});
+  }
+};
+
+class AboutBox : public ::testing::Test {
+ protected:
+  RecordingLauncher shell;
+  TTavrixAboutForm box{nullptr, shell};
+};
+
+const char* const kDisclaimerLines[] = {
+    "DISCLAIMER",
+    "",
+    "",
+    "Tavrix accept NO RESPONSIBILITY",
+    "for any losses consequential, or otherwise",
+    "caused by using this Program",
+    "Nor do we guarantee that it is fit for purpose",
+    "as we have no control over how this program is used",
+};
+
+TEST_F(AboutBox, CaptionAndLabelTexts) {
+  EXPECT_EQ(box.windowTitle(), "About Octaview File Reader v1.0.0");
+  const struct {
+    QLabel* label;
+    const char* text;
+  } rows[] = {
+      {box.lblComponent, "Octaview File Reader"},
+      {box.lblVersion, "v1.0.0"},
+      {box.lblAuthor, "by Tavrix Software"},
+      {box.lblCopyRight, "Copyright (c) Tavrix. All rights reserved."},
+      {box.lblStatus, "Freeware"},
+      {box.lblURL, "https://www.tavrix.com/"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(row.label->text(), row.text) << row.label->objectName().toStdString();
+  EXPECT_EQ(box.btnOK->text(), "OK");
+}
+
+TEST(CentredLeft, HalfTheDifferenceTruncatedTowardZero) {
+  const struct {
+    int width, left;
+  } cases[] = {{100, 170}, {101, 170}, {425, 8}, {427, 7}, {430, 6}, {0, 220}};
+  for (const auto& c : cases) EXPECT_EQ(CentredLeft(8, 425, c.width), c.left) << "width " << c.width;
+}
+
+TEST_F(AboutBox, CentringMovesTheRealLabelOnly) {
+  const int top = box.lblStatus->y();
+  for (int width : {100, 101, 427, 430}) {
+    box.lblStatus->resize(width, 16);
+    box.CentreLabel(box.lblStatus);
+    EXPECT_EQ(box.lblStatus->x(), CentredLeft(8, 425, width)) << "width " << width;
+    EXPECT_EQ(box.lblStatus->y(), top);
+    EXPECT_EQ(box.lblStatus->width(), width);
+  }
+  EXPECT_EQ(box.lblStatus->x(), 6);
+}
+
+// Each self-sizing label is exactly as big as its text needs, sits centred
+// under the component's name and keeps the top the form gives it.
+TEST_F(AboutBox, SelfSizingLabelsFitTheirTextAndAreCentred) {
+  const struct {
+    QLabel* label;
+    int top;
+  } rows[] = {{box.lblVersion, 45}, {box.lblAuthor, 77}, {box.lblCopyRight, 96}, {box.lblStatus, 113},
+              {box.lblURL, 128}};
+  ASSERT_EQ(box.lblComponent->geometry(), QRect(8, 9, 425, 24));
+  for (const auto& row : rows) {
+    const std::string name = row.label->objectName().toStdString();
+    QFontMetrics metrics(row.label->font());
+    EXPECT_EQ(row.label->size(), row.label->sizeHint()) << name;
+    EXPECT_GE(row.label->width(), metrics.horizontalAdvance(row.label->text())) << name;
+    EXPECT_EQ(row.label->x(), CentredLeft(8, 425, row.label->width())) << name;
+    EXPECT_EQ(row.label->y(), row.top) << name;
+  }
+}
+
+TEST_F(AboutBox, FontsAndColours) {
+  box.ensurePolished();
+  const struct {
+    QWidget* widget;
+    int pixels;
+    bool bold, underline;
+  } rows[] = {
+      {box.lblVersion, 19, false, false},   {box.lblAuthor, 13, false, false},
+      {box.lblURL, 13, false, true},        {box.lblComponent, 19, true, false},
+      {box.lblCopyRight, 13, false, false}, {box.lblStatus, 13, false, false},
+      {box.lblComments, 13, true, false},   {box.btnOK, 11, false, false},
+  };
+  for (const auto& row : rows) {
+    row.widget->ensurePolished();
+    const std::string name = row.widget->objectName().toStdString();
+    QFontInfo info(row.widget->font());
+    EXPECT_EQ(info.family(), "Liberation Sans") << name;
+    EXPECT_EQ(info.pixelSize(), row.pixels) << name;
+    EXPECT_EQ(info.bold(), row.bold) << name;
+    EXPECT_EQ(info.underline(), row.underline) << name;
+  }
+  EXPECT_EQ(box.lblURL->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(box.lblURL->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+  EXPECT_EQ(box.lblComments->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+  EXPECT_EQ(box.lblComments->geometry(), QRect(8, 168, 425, 137));
+}
+
+TEST(Disclaimer, BuiltLineByLineWithNoBreakAtTheEnd) {
+  EXPECT_EQ(TTavrixAboutForm::DisclaimerText().toStdString(),
+            "DISCLAIMER\r\n\r\n\r\nTavrix accept NO RESPONSIBILITY\r\n"
+            "for any losses consequential, or otherwise\r\ncaused by using this Program\r\n"
+            "Nor do we guarantee that it is fit for purpose\r\n"
+            "as we have no control over how this program is used");
+}
+
+// What the panel draws: eight lines from the top, "DISCLAIMER", two empty
+// ones, then five, each centred, yellow on red, all inside the panel.
+TEST_F(AboutBox, DisclaimerShowsEightCentredLines) {
+  QStringList lines = box.lblComments->text().split('\n');
+  ASSERT_EQ(lines.size(), 8);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(lines[i], kDisclaimerLines[i]) << "line " << i;
+
+  box.show();
+  QImage image = box.lblComments->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(image.size(), QSize(425, 137));
+  EXPECT_EQ(QColor(image.pixel(1, 136)), QColor(255, 0, 0));
+
+  QFontMetrics metrics(box.lblComments->font());
+  const int spacing = metrics.lineSpacing();
+  ASSERT_LE(8 * spacing, 137);
+  // Text pixels are yellow blended into red: the green channel shows them.
+  auto inkColumns = [&](int fromRow, int toRow, int* left, int* right) {
+    *left = image.width();
+    *right = -1;
+    for (int y = fromRow; y < toRow && y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGreen(image.pixel(x, y)) > 0) {
+          *left = std::min(*left, x);
+          *right = std::max(*right, x);
+        }
+  };
+  for (int i = 0; i < 8; ++i) {
+    int left, right;
+    inkColumns(i * spacing, (i + 1) * spacing, &left, &right);
+    const QString line = kDisclaimerLines[i];
+    if (line.isEmpty()) {
+      EXPECT_EQ(right, -1) << "line " << i << " should be empty";
+      continue;
+    }
+    QRect ink = metrics.boundingRect(line);
+    const double start = (425 - metrics.horizontalAdvance(line)) / 2.0;
+    EXPECT_NEAR(left, start + ink.left(), 1.5) << "line " << i;
+    EXPECT_NEAR(right, start + ink.right(), 1.5) << "line " << i;
+  }
+  int left, right;
+  inkColumns(8 * spacing, 137, &left, &right);
+  EXPECT_EQ(right, -1) << "nothing below the eighth line";
+}
+
+TEST_F(AboutBox, ClickingTheLinkOpensTheShownAddress) {
+  box.show();
+  QTest::mouseClick(box.lblURL, Qt::LeftButton);
+  ASSERT_EQ(shell.calls.size(), 1u);
+  EXPECT_EQ(shell.calls[0].operation, "open");
+  EXPECT_EQ(shell.calls[0].file, "https://www.tavrix.com/");
+  EXPECT_EQ(shell.calls[0].parameters, "");
+  EXPECT_EQ(shell.calls[0].directory, "");
+  EXPECT_EQ(shell.calls[0].showCommand, 1);
+
+  // Whatever the label shows is what opens; the box stays open.
+  box.lblURL->setText("https://example.org/x");
+  QTest::mouseClick(box.lblURL, Qt::LeftButton);
+  ASSERT_EQ(shell.calls.size(), 2u);
+  EXPECT_EQ(shell.calls[1].file, "https://example.org/x");
+  EXPECT_TRUE(box.isVisible());
+
+  // Other labels and the other buttons of the mouse open nothing.
+  QTest::mouseClick(box.lblURL, Qt::RightButton);
+  QTest::mouseClick(box.lblCopyRight, Qt::LeftButton);
+  EXPECT_EQ(shell.calls.size(), 2u);
+}
+
+TEST_F(AboutBox, OnlyOkTakesFocusAndIsTheDefault) {
+  EXPECT_TRUE(box.btnOK->isDefault());
+  EXPECT_NE(box.btnOK->focusPolicy(), Qt::NoFocus);
+  for (QWidget* child : box.findChildren<QWidget*>()) {
+    if (child != box.btnOK) {
+      EXPECT_EQ(child->focusPolicy(), Qt::NoFocus) << child->objectName().toStdString();
+    }
+  }
+}
+
+TEST_F(AboutBox, EscapeDoesNotCloseEnterDoes) {
+  box.show();
+  QTest::keyClick(box.btnOK, Qt::Key_Escape);
+  QTest::keyClick(&box, Qt::Key_Escape);
+  EXPECT_TRUE(box.isVisible());
+  QTest::keyClick(box.btnOK, Qt::Key_Return);
+  EXPECT_FALSE(box.isVisible());
+
+  box.show();
+  QTest::keyClick(&box, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_FALSE(box.isVisible());
+}
+
+TEST_F(AboutBox, TitleBarCloseAndCloseEndTheBox) {
+  box.show();
+  ASSERT_NE(box.windowHandle(), nullptr);
+  // The window system's close request, as the title bar's button sends it.
+  box.windowHandle()->close();
+  EXPECT_FALSE(box.isVisible());
+
+  box.show();
+  box.close();
+  EXPECT_FALSE(box.isVisible());
+}
+
+// The modal showing: Escape leaves it running, Enter ends it.
+TEST_F(AboutBox, ModalShowingEndsOnEnterNotOnEscape) {
+  bool openAfterEscape = false, endedByEnter = false;
+  QTimer::singleShot(0, &box, [&] {
+    QTest::keyClick(box.btnOK, Qt::Key_Escape);
+    openAfterEscape = box.isVisible();
+    QTest::keyClick(box.btnOK, Qt::Key_Return);
+    endedByEnter = !box.isVisible();
+    if (box.isVisible()) box.done(QDialog::Rejected);  // never leave the test hanging
+  });
+  box.exec();
+  EXPECT_TRUE(openAfterEscape);
+  EXPECT_TRUE(endedByEnter);
+}
+
+TEST_F(AboutBox, FixedBorderCentredOnTheScreen) {
+  EXPECT_EQ(box.size(), QSize(436, 345));
+  EXPECT_EQ(box.minimumSize(), box.maximumSize());
+  Qt::WindowFlags flags = box.windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+
+  // An owner in the corner: QDialog alone would centre the box on it.
+  QWidget owner;
+  owner.setGeometry(0, 0, 200, 100);
+  owner.show();
+  TTavrixAboutForm owned(&owner, shell);
+  owned.show();
+  QRect screen = owned.screen()->geometry();
+  EXPECT_EQ(owned.frameGeometry().topLeft(),
+            QPoint(screen.x() + (screen.width() - owned.frameGeometry().width()) / 2,
+                   screen.y() + (screen.height() - owned.frameGeometry().height()) / 2));
+  EXPECT_EQ(owned.parentWidget(), &owner);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
