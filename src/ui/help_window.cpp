@@ -27,7 +27,7 @@ QString TopicPage(int64_t number) { return kTopicPrefix + QString::number(number
 // The help file's own name, as the Windows viewer shows it: the path may come
 // with either kind of separator.
 QString HelpFileName(const std::string& helpFile) {
-  const QString path = QString::fromLocal8Bit(helpFile.c_str());
+  const QString path = QString::fromLocal8Bit(helpFile.data(), static_cast<qsizetype>(helpFile.size()));
   const auto cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
   return path.mid(cut + 1);
 }
