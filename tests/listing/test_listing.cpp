@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "listing/listing.h"
+#include "support/string_output.h"
+
+namespace ov {
+namespace {
+
+using test::StringOutput;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t eol; (eol = text.find("\r\n", start)) != std::string::npos; start = eol + 2)
+    lines.push_back(text.substr(start, eol - start));
+  EXPECT_EQ(start, text.size()) << "text must end in CR LF";
+  return lines;
+}
+
+std::string Body(const std::vector<uint8_t>& bytes) {
+  StringOutput out;
+  const int64_t n = static_cast<int64_t>(bytes.size());
+  for (int64_t k = 1; k <= SegmentCount(n); ++k) WriteSegment(out, bytes.data(), n, k);
+  return out.Text();
+}
+
+TEST(ListingFormat, FiveByteExampleIsByteExact) {
+  const std::vector<uint8_t> bytes = {'H', 'i', '!', 13, 10};
+  StringOutput out;
+  WriteListingHeader(out, "C:\\Data\\hi.txt", 5, "5");
+  WriteSegment(out, bytes.data(), 5, 1);
+  const std::string expected =
+      std::string(30, ' ') + "File Name : C:\\Data\\hi.txt Size : 5 of 5 Bytes\r\n" +
+      std::string(30, ' ') + kListingNotice + "\r\n" +
+      "                                1                             2                             3"
+      "                             4                             5\r\n"
+      "     1  2  3  4  5  6  7  8  9  0  1  2  3  4  5  6  7  8  9  0  1  2  3  4  5  6  7  8  9  0  "
+      "1  2  3  4  5  6  7  8  9  0  1  2  3  4  5  6  7  8  9  0  \r\n" +
+      std::string(155, '-') + "\r\n" +
+      "RAW| H  i  !  CR LF \r\n"
+      "ASC| 72 10533 13 10 \r\n"
+      "HEX| 48 69 21 D  A  \r\n"
+      "\r\n";
+  EXPECT_EQ(out.Text(), expected);
+}
+
+TEST(ListingFormat, NoticeIsOneLineNamingTheMaker) {
+  const std::string notice = kListingNotice;
+  EXPECT_NE(notice.find("Tavrix"), std::string::npos);
+  EXPECT_EQ(notice.find_first_of("\r\n"), std::string::npos);
+}
+
+TEST(ListingFormat, BodySizeFollowsTheSegmentFormula) {
+  // Full segments take 942 bytes, a last one of r bytes 492 + 9r.
+  EXPECT_EQ(Body(std::vector<uint8_t>(1, 'a')).size(), 501u);
+  EXPECT_EQ(Body(std::vector<uint8_t>(50, 'a')).size(), 942u);
+  EXPECT_EQ(Body(std::vector<uint8_t>(51, 'a')).size(), 1443u);
+  for (std::size_t n : {2u, 49u, 99u, 100u, 101u, 1024u, 8192u, 10000u}) {
+    const std::size_t r = n % 50;
+    EXPECT_EQ(Body(std::vector<uint8_t>(n, 0)).size(), 942 * (n / 50) + (r ? 492 + 9 * r : 0)) << n;
+  }
+}
+
+TEST(ListingFormat, HeaderLineLengths) {
+  StringOutput out;
+  const std::string path = "/home/u/my file \xE9.bin";  // blanks and an 8-bit byte pass unchanged
+  WriteListingHeader(out, path, 50, "700");
+  auto lines = Lines(out.Text());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], std::string(30, ' ') + "File Name : " + path + " Size : 50 of 700 Bytes");
+  EXPECT_EQ(lines[0].size(), 60 + path.size() + 2 + 3);
+  EXPECT_EQ(lines[1].size(), 30 + std::string(kListingNotice).size());
+}
+
+TEST(ListingFormat, SegmentLinesAndColumns) {
+  // 51 bytes: a full segment, then one byte under full-length rulers.
+  std::vector<uint8_t> bytes(51);
+  for (int i = 0; i < 51; ++i) bytes[i] = static_cast<uint8_t>(200 + i % 50);
+  auto lines = Lines(Body(bytes));
+  ASSERT_EQ(lines.size(), 14u);
+  const std::size_t lengths[] = {153, 155, 155, 155, 155, 155, 0, 153, 155, 155, 8, 8, 8, 0};
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), lengths[i]) << "line " << i;
+  EXPECT_EQ(lines[7], lines[0]);
+  EXPECT_EQ(lines[8], lines[1]);
+  // Byte j's cell takes columns 3j+3..3j+5 (from 1); the units ruler puts j's
+  // last digit over the first of them, the tens ruler t over byte 10t.
+  for (int j = 1; j <= 50; ++j) {
+    const std::size_t col = 3 * j + 2;  // 0-based
+    EXPECT_EQ(lines[1][col], static_cast<char>('0' + j % 10)) << j;
+    EXPECT_EQ(lines[5].substr(col, 3), HexCell(bytes[j - 1])) << j;
+    if (j % 10 == 0) {
+      EXPECT_EQ(lines[0][col], static_cast<char>('0' + j / 10)) << j;
+    }
+  }
+  EXPECT_EQ(lines[0].find_first_not_of(" 12345"), std::string::npos);
+  EXPECT_EQ(lines[2], std::string(155, '-'));
+  EXPECT_EQ(lines[10], "RAW| \xC8  ");
+}
+
+TEST(ListingFormat, CellsOfSingleBytes) {
+  struct Case { int v; const char* raw; const char* asc; const char* hex; };
+  const Case cases[] = {
+      {0, "NUL", "0  ", "0  "},   {10, "LF ", "10 ", "A  "},  {13, "CR ", "13 ", "D  "},
+      {27, "ESC", "27 ", "1B "},  {31, "US ", "31 ", "1F "},  {32, "   ", "32 ", "20 "},
+      {126, "~  ", "126", "7E "}, {127, "\x7F  ", "127", "7F "}, {128, "\x80  ", "128", "80 "},
+      {171, "\xAB  ", "171", "AB "}, {255, "\xFF  ", "255", "FF "},
+  };
+  for (const Case& c : cases) {
+    const auto v = static_cast<uint8_t>(c.v);
+    EXPECT_EQ(RawCell(v), c.raw) << c.v;
+    EXPECT_EQ(AscCell(v), c.asc) << c.v;
+    EXPECT_EQ(HexCell(v), c.hex) << c.v;
+  }
+  for (int v = 0; v < 32; ++v) EXPECT_EQ(RawCell(static_cast<uint8_t>(v)), std::string(ControlCodeNames + 3 * v, 3));
+  EXPECT_EQ(std::string(ControlCodeNames).size(), 96u);
+}
+
+TEST(ListingFormat, ThreeDigitValuesTouch) {
+  const std::vector<uint8_t> bytes = {126, 127, 128};
+  auto lines = Lines(Body(bytes));
+  EXPECT_EQ(lines[4], "ASC| 126127128");
+  EXPECT_EQ(lines[5], "HEX| 7E 7F 80 ");
+}
+
+TEST(ListingFormat, RowsDecodeBackToTheBytes) {
+  std::mt19937 rng(7);
+  std::vector<uint8_t> bytes(1234);
+  for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+  auto lines = Lines(Body(bytes));
+  std::vector<uint8_t> fromHex, fromAsc;
+  for (std::size_t i = 0; i + 7 <= lines.size(); i += 7) {
+    const std::string& asc = lines[i + 4];
+    const std::string& hex = lines[i + 5];
+    for (std::size_t c = 5; c < hex.size(); c += 3) {
+      fromHex.push_back(static_cast<uint8_t>(std::stoi(hex.substr(c, 3), nullptr, 16)));
+      fromAsc.push_back(static_cast<uint8_t>(std::stoi(asc.substr(c, 3))));
+    }
+  }
+  EXPECT_EQ(fromHex, bytes);
+  EXPECT_EQ(fromAsc, bytes);
+}
+
+TEST(StringRoutines, Table) {
+  EXPECT_EQ(Spaces(3), "   ");
+  EXPECT_EQ(Spaces(0), "");
+  EXPECT_EQ(Spaces(-2), "");
+  EXPECT_EQ(ChooseStr(true, "a", "b"), "a");
+  EXPECT_EQ(ChooseStr(false, "a", "b"), "b");
+  EXPECT_EQ(RepeatStr("ab", 3), "ababab");
+  EXPECT_EQ(RepeatStr("ab", 0), "");
+  EXPECT_EQ(RepeatStr("ab", -1), "");
+  EXPECT_EQ(LeftChars("abcdef", 3), "abc");
+  EXPECT_EQ(LeftChars("ab", 3), "ab");
+  EXPECT_EQ(LeftChars("ab", 0), "");
+  EXPECT_EQ(LeftChars("ab", -4), "");
+}
+
+TEST(StringRoutines, SegmentCount) {
+  const std::pair<int64_t, int64_t> cases[] = {{0, 0}, {1, 1}, {49, 1}, {50, 1}, {51, 2}, {100, 2},
+                                                {101, 3}, {8192, 164}, {int64_t{5} << 30, 107374183}};
+  for (auto [n, s] : cases) EXPECT_EQ(SegmentCount(n), s) << n;
+}
+
+TEST(TextOutputBuffer, LongWritesAndFailuresKeepWhatWasHanded) {
+  StringOutput big(4096);
+  const std::string chunk(10000, 'x');
+  big.Write(chunk);
+  big.WriteLn();
+  EXPECT_EQ(big.Text(), chunk + "\r\n");
+
+  // A sink that fails after 5000 bytes: what went before stays, the error comes out.
+  std::vector<uint8_t> bytes(1000, 'z');
+  StringOutput failing(4096, 5000);
+  try {
+    for (int64_t k = 1; k <= SegmentCount(1000); ++k) WriteSegment(failing, bytes.data(), 1000, k);
+    failing.Flush();
+    FAIL() << "the failure must come out";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.Message(), "Disk full");
+  }
+  EXPECT_EQ(failing.Handed().size(), 5000u);
+  EXPECT_EQ(failing.Handed(), Body(bytes).substr(0, 5000));
+}
+
+}  // namespace
+}  // namespace ov

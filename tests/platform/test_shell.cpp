@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+
+#include "platform/shell.h"
+#include "support/temp_dir.h"
+
+namespace ov {
+namespace {
+
+using test::TempDir;
+using Argv = std::vector<std::string>;
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* path = std::getenv("PATH");
+    savedPath_ = path ? path : "";
+    // A private PATH holding a fake xdg-open and an editor, nothing else.
+    bin_ = dir_ / "bin";
+    ::mkdir(bin_.c_str(), 0755);
+    MakeScript(bin_ + "/xdg-open");
+    MakeScript(bin_ + "/myeditor");
+    ::setenv("PATH", bin_.c_str(), 1);
+  }
+  void TearDown() override { ::setenv("PATH", savedPath_.c_str(), 1); }
+
+  // A script that writes its arguments, one a line, to <its path>.args.
+  static void MakeScript(const std::string& path) {
+    test::WriteFile(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n");
+    ::chmod(path.c_str(), 0755);
+  }
+
+  TempDir dir_;
+  std::string bin_;
+  std::string savedPath_;
+};
+
+TEST_F(ShellTest, WhatGetsStarted) {
+  const std::string spaced = dir_ / "my editor";
+  MakeScript(spaced);
+  const std::string text = dir_ / "notes.txt";
+  test::WriteFile(text, "not a program");
+  const std::string listing = "/tmp/out put.txt";
+  const std::string opener = bin_ + "/xdg-open";
+  const struct {
+    std::string file, params;
+    Argv expected;
+  } cases[] = {
+      {"\"" + spaced + "\"", listing, {spaced, listing}},              // quotes delimit the path
+      {spaced, listing, {spaced, listing}},
+      {"\"myeditor\"", listing, {bin_ + "/myeditor", listing}},        // bare name through PATH
+      {"\"NotePad.EXE\"", listing, {opener, listing}},                 // no Notepad here
+      {"\"/usr/bin/Notepad.EXE\"", listing, {opener, listing}},
+      {"\"/opt/Notepad.EXE\"", listing, {}},                           // elsewhere it is just missing
+      {"\"" + dir_ / "missing-editor" + "\"", listing, {}},
+      {"\"\"", listing, {}},
+      {"https://www.tavrix.com/", "", {opener, "https://www.tavrix.com/"}},
+      {"\"" + text + "\"", listing, {}},                              // not a program
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShellCommandFor(c.file, c.params), c.expected) << c.file;
+}
+
+TEST_F(ShellTest, StartsDetachedWithOneArgumentAndLeavesNoZombie) {
+  const std::string editor = dir_ / "ed itor";
+  MakeScript(editor);
+  const std::string listing = dir_ / "list ing; rm -rf $HOME.txt";  // no shell sees it
+  ShellLauncher launcher;
+  launcher.ShellExecute("Open", "\"" + editor + "\"", listing, "", 3);
+
+  std::string args;
+  for (int i = 0; i < 500 && args.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    args = test::ReadFile(editor + ".args");
+  }
+  EXPECT_EQ(args, listing + "\n");
+  // Every child we made has been reaped: none is left to wait for.
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(ShellTest, AFailedStartIsQuiet) {
+  EXPECT_FALSE(StartDetached({dir_ / "nothing-here"}));
+  EXPECT_FALSE(StartDetached({}));
+  ShellLauncher launcher;
+  EXPECT_NO_THROW(launcher.ShellExecute("Open", "\"/no/such/editor\"", "x.txt", "", 3));
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+}
+
+TEST(WindowsDirectory, EndsInOneSeparator) {
+  const std::string dir = WindowsDirectory();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_EQ(dir.back(), '/');
+  EXPECT_NE(dir.substr(dir.size() - 2), "//");
+}
+
+}  // namespace
+}  // namespace ov
