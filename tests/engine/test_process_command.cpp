@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/process_command.h"
+#include "engine/progress_state.h"
+#include "listing/listing.h"
+#include "platform/errors.h"
+#include "settings/inifile.h"
+#include "support/temp_dir.h"
+
+namespace ov {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+// One log of everything the command does to its surroundings, in order.
+struct Recorder : ProgressState, MessageSink, Launcher {
+  std::vector<std::string> log;
+  std::vector<int64_t> positions;
+  std::function<void(int64_t)> onSetMax;  // lets a test act at a precise step
+
+  void SetMin(int64_t v) override {
+    log.push_back("min " + std::to_string(v));
+    ProgressState::SetMin(v);
+  }
+  void SetMax(int64_t v) override {
+    log.push_back("max " + std::to_string(v));
+    ProgressState::SetMax(v);
+    if (onSetMax) onSetMax(v);
+  }
+  void SetPosition(int64_t v) override {
+    positions.push_back(v);
+    ProgressState::SetPosition(v);
+  }
+  void SetStatus(const std::string& s) override {
+    log.push_back("status " + s);
+    ProgressState::SetStatus(s);
+  }
+  void ShowMessage(const std::string& text) override { log.push_back("message " + text); }
+  void ShellExecute(const std::string& op, const std::string& file, const std::string& params,
+                    const std::string& dir, int show) override {
+    log.push_back("launch " + op + "|" + file + "|" + params + "|" + dir + "|" + std::to_string(show));
+  }
+  bool Logged(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
+};
+
+int OpenDescriptors() {
+  int n = 0;
+  DIR* d = ::opendir("/proc/self/fd");
+  while (::readdir(d) != nullptr) ++n;
+  ::closedir(d);
+  return n;
+}
+
+class ProcessCommandTest : public ::testing::Test {
+ protected:
+  ProcessCommandTest() {
+    request.openFileText = request.inputFileName = dir / "input.bin";
+    request.outFileText = request.outputFileName = dir / "listing.txt";
+    request.editorFileName = "/opt/my editor/ed";
+    request.settingsPath = dir / "Octaview.INI";
+  }
+  void Input(std::size_t n) {
+    std::string bytes;
+    for (std::size_t i = 0; i < n; ++i) bytes += static_cast<char>(i * 7);
+    WriteFile(request.inputFileName, bytes);
+    request.totalText = std::to_string(n);
+  }
+  ProcessOutcome Run() { return RunProcessCommand(request, rec, rec, &rec); }
+  // The message of the error Run raises, or "" when it completes.
+  std::string RunError() {
+    try {
+      Run();
+      return "";
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+  }
+  std::string HeaderLine() {
+    std::string text = ReadFile(request.outputFileName);
+    return text.substr(0, text.find("\r\n"));
+  }
+  int64_t Segments() {
+    std::string text = ReadFile(request.outputFileName);
+    int64_t n = 0;
+    for (std::size_t at = 0; (at = text.find("\r\nRAW| ", at)) != std::string::npos; ++at) ++n;
+    return n;
+  }
+
+  TempDir dir;
+  ProcessRequest request;
+  Recorder rec;
+};
+
+TEST_F(ProcessCommandTest, CompleteRunInItsOrder) {
+  Input(100);
+  EXPECT_EQ(Run(), ProcessOutcome::Completed);
+  // SetPosition calls go to rec.positions; the rest, in order, to rec.log.
+  const std::vector<std::string> expected = {
+      "min 0", "max 99", "status Reading File", "max 2", "status Writing 2 Segments...", "status Complete",
+      "message Done.\r\nWill now open with specified Editor....",
+      // the editor starts only after the completion box
+      "launch Open|\"/opt/my editor/ed\"|" + request.outputFileName + "||3"};
+  EXPECT_EQ(rec.log, expected);
+  EXPECT_EQ(rec.positions, (std::vector<int64_t>{0, 100, 99, 0, 1, 2}));
+  EXPECT_EQ(rec.GetMin(), 0);
+  EXPECT_EQ(rec.GetMax(), 2);
+  EXPECT_EQ(rec.Position(), 2);
+  EXPECT_EQ(HeaderLine(), std::string(30, ' ') + "File Name : " + request.inputFileName + " Size : 100 of 100 Bytes");
+  EXPECT_EQ(Segments(), 2);
+  TIniFile ini(request.settingsPath);
+  EXPECT_EQ(ini.ReadString("Files", "Input", "?"), request.openFileText);
+  EXPECT_EQ(ini.ReadString("Files", "Output", "?"), request.outFileText);
+}
+
+TEST_F(ProcessCommandTest, SizeChoices) {
+  const struct {
+    std::size_t fileSize;
+    SizeChoice choice;
+    const char* user;
+    int64_t n;
+  } cases[] = {
+      {100, SizeChoice::First1K, "", 100},      {2000, SizeChoice::First1K, "", 1024},
+      {10000, SizeChoice::First8K, "", 8192},   {120, SizeChoice::UserSpecified, "300", 120},
+      {700, SizeChoice::UserSpecified, "50", 50}, {700, SizeChoice::UserSpecified, "$40", 64},
+      {700, SizeChoice::UserSpecified, " 0x10", 16}, {10000, SizeChoice::TotalFile, "", 10000},
+      {50, SizeChoice::TotalFile, "", 50},      {51, SizeChoice::TotalFile, "", 51},
+  };
+  for (const auto& c : cases) {
+    Input(c.fileSize);
+    request.sizeChoice = c.choice;
+    request.userText = c.user;
+    rec = Recorder();
+    ASSERT_EQ(Run(), ProcessOutcome::Completed) << c.fileSize << " " << c.user;
+    EXPECT_EQ(HeaderLine(), std::string(30, ' ') + "File Name : " + request.inputFileName + " Size : " +
+                                std::to_string(c.n) + " of " + std::to_string(c.fileSize) + " Bytes");
+    EXPECT_EQ(Segments(), SegmentCount(c.n));
+    EXPECT_TRUE(rec.Logged("status Writing " + std::to_string(SegmentCount(c.n)) + " Segments..."));
+  }
+}
+
+TEST_F(ProcessCommandTest, BlankFieldsStopBeforeAnythingIsTouched) {
+  Input(10);
+  const std::pair<std::string, std::string> cases[] = {{" \t ", "x"}, {"", "x"}, {"x", " "}};
+  for (const auto& [in, out] : cases) {
+    request.openFileText = in;
+    request.outFileText = out;
+    rec = Recorder();
+    rec.SetPosition(500);
+    rec.positions.clear();
+    EXPECT_EQ(Run(), ProcessOutcome::Stopped);
+    EXPECT_EQ(rec.log, std::vector<std::string>{in.find_first_not_of(" \t") == std::string::npos
+                                                    ? "message No File to Process."
+                                                    : "message No Destination File for Results."});
+    EXPECT_EQ(rec.positions, std::vector<int64_t>{0});  // only the reset
+  }
+  struct stat st;
+  EXPECT_NE(::stat(request.settingsPath.c_str(), &st), 0);
+  EXPECT_NE(::stat(request.outputFileName.c_str(), &st), 0);
+}
+
+TEST_F(ProcessCommandTest, BadUserSizesLeaveAnEmptyListingAndClosedFiles) {
+  Input(100);
+  request.sizeChoice = SizeChoice::UserSpecified;
+  const int before = OpenDescriptors();
+  for (const char* text : {"0", "-5"}) {
+    WriteFile(request.outputFileName, "previous listing");
+    request.userText = text;
+    rec = Recorder();
+    EXPECT_EQ(Run(), ProcessOutcome::Stopped) << text;
+    EXPECT_EQ(rec.log.back(), "message User Defined Size is not valid");
+    EXPECT_EQ(ReadFile(request.outputFileName), "");
+    EXPECT_EQ(TIniFile(request.settingsPath).ReadString("Files", "Input", ""), request.openFileText);
+  }
+  for (const char* text : {"", "12 ", "abc"}) {
+    WriteFile(request.outputFileName, "previous listing");
+    request.userText = text;
+    EXPECT_EQ(RunError(), std::string("'") + text + "' is not a valid integer value");
+    EXPECT_EQ(ReadFile(request.outputFileName), "");
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST_F(ProcessCommandTest, EmptyInputGivesAHeaderOnlyListing) {
+  Input(0);
+  for (SizeChoice choice : {SizeChoice::First1K, SizeChoice::TotalFile}) {
+    request.sizeChoice = choice;
+    rec = Recorder();
+    EXPECT_EQ(Run(), ProcessOutcome::Completed);
+    EXPECT_TRUE(rec.Logged("max 0"));
+    EXPECT_TRUE(rec.Logged("status Writing 0 Segments..."));
+    EXPECT_EQ(rec.Status(), "Complete");
+    EXPECT_EQ(rec.log.back().substr(0, 7), "launch ");
+    const std::string text = ReadFile(request.outputFileName);
+    EXPECT_EQ(text, std::string(30, ' ') + "File Name : " + request.inputFileName + " Size : 0 of 0 Bytes\r\n" +
+                        std::string(30, ' ') + kListingNotice + "\r\n");
+  }
+}
+
+TEST_F(ProcessCommandTest, InputFailuresLeaveTheListingUntouched) {
+  WriteFile(request.outputFileName, "keep me");
+  request.inputFileName = dir / "vanished.bin";
+  EXPECT_EQ(RunError(), "File not found");
+  request.inputFileName = dir / "gone/vanished.bin";
+  EXPECT_EQ(RunError(), "Invalid filename");
+  EXPECT_EQ(ReadFile(request.outputFileName), "keep me");
+  // The paths were recorded before the files were opened.
+  EXPECT_EQ(TIniFile(request.settingsPath).ReadString("Files", "Output", ""), request.outFileText);
+  EXPECT_FALSE(rec.Logged("status Reading File"));
+}
+
+TEST_F(ProcessCommandTest, ListingInAMissingFolderIsAnInvalidFilename) {
+  Input(10);
+  request.outputFileName = dir / "no-folder/listing.txt";
+  const int before = OpenDescriptors();
+  EXPECT_EQ(RunError(), "Invalid filename");
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST_F(ProcessCommandTest, TheInputIsNeverItsOwnListing) {
+  Input(300);
+  const std::string original = ReadFile(request.inputFileName);
+  ASSERT_EQ(::symlink(request.inputFileName.c_str(), (dir / "sym.txt").c_str()), 0);
+  ASSERT_EQ(::link(request.inputFileName.c_str(), (dir / "hard.txt").c_str()), 0);
+  for (const std::string& listing : {request.inputFileName, dir / "sym.txt", dir / "hard.txt",
+                                     dir.Path() + "/../" + dir.Path().substr(5) + "/input.bin"}) {
+    request.outputFileName = listing;
+    EXPECT_EQ(RunError(), "I/O error 32") << listing;
+    EXPECT_EQ(ReadFile(request.inputFileName), original) << listing;
+  }
+}
+
+TEST_F(ProcessCommandTest, AnInputThatShrinksIsReadBeyondItsEnd) {
+  Input(5000);
+  request.sizeChoice = SizeChoice::TotalFile;
+  // Cut the file after it was measured and before it is read.
+  rec.onSetMax = [&](int64_t) {
+    if (::truncate(request.inputFileName.c_str(), 1000) != 0) ADD_FAILURE() << "truncate";
+    rec.onSetMax = nullptr;
+  };
+  EXPECT_EQ(RunError(), "Read beyond end of file");
+  EXPECT_EQ(rec.Status(), "Reading File");
+  EXPECT_EQ(ReadFile(request.outputFileName), "");
+}
+
+TEST_F(ProcessCommandTest, AFullDiskFailsAndNothingStaysOpen) {
+  Input(3000);
+  request.sizeChoice = SizeChoice::TotalFile;
+  request.outputFileName = "/dev/full";
+  const int before = OpenDescriptors();
+  EXPECT_EQ(RunError(), "Disk full");
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_FALSE(rec.Logged("status Complete"));
+  EXPECT_EQ(rec.log.back().substr(0, 7), "status ");  // no message, no launch after a failure
+
+  // The same listing path works again once the failure is over.
+  request.outputFileName = dir / "listing.txt";
+  rec = Recorder();
+  EXPECT_EQ(Run(), ProcessOutcome::Completed);
+  EXPECT_EQ(Segments(), 60);
+}
+
+TEST_F(ProcessCommandTest, UnwritableSettingsStopBeforeAnyFileIsOpened) {
+  Input(10);
+  request.settingsPath = "/proc/octaview/Octaview.INI";  // a folder no one can create
+  EXPECT_EQ(RunError(), "Unable to write to /proc/octaview/Octaview.INI");
+  struct stat st;
+  EXPECT_NE(::stat(request.outputFileName.c_str(), &st), 0);
+}
+
+TEST_F(ProcessCommandTest, SparseInputOverFourGiBListsItsFirstKilobyte) {
+  const int64_t size = (int64_t{5} << 30) + 3;
+  int fd = ::open(request.inputFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "ABC", 3), 3);
+  ASSERT_EQ(::ftruncate(fd, size), 0);
+  ::close(fd);
+  request.totalText = std::to_string(size);
+  EXPECT_EQ(Run(), ProcessOutcome::Completed);
+  EXPECT_EQ(HeaderLine(), std::string(30, ' ') + "File Name : " + request.inputFileName + " Size : 1024 of 5368709123 Bytes");
+  EXPECT_EQ(Segments(), 21);
+  const std::string text = ReadFile(request.outputFileName);
+  EXPECT_NE(text.find("\r\nRAW| A  B  C  NULNUL"), std::string::npos);
+}
+
+TEST_F(ProcessCommandTest, NoLauncherMeansNoLaunch) {
+  Input(10);
+  EXPECT_EQ(RunProcessCommand(request, rec, rec, nullptr), ProcessOutcome::Completed);
+  EXPECT_EQ(rec.log.back(), "message Done.\r\nWill now open with specified Editor....");
+}
+
+TEST(ProgressStateRange, RefusesAMaximumBelowTheMinimum) {
+  ProgressState bar;
+  EXPECT_EQ(bar.GetMin(), 0);
+  EXPECT_EQ(bar.GetMax(), 1024);
+  try {
+    bar.SetMax(-1);
+    FAIL();
+  } catch (const EInvalidOperation& e) {
+    EXPECT_EQ(e.Message(), "TProgressBar property out of range");
+  }
+  EXPECT_EQ(bar.GetMax(), 1024);
+  EXPECT_THROW(bar.SetMin(2000), EInvalidOperation);
+  EXPECT_EQ(bar.GetMin(), 0);
+  bar.SetPosition(5000);
+  EXPECT_EQ(bar.ShownPosition(), 1024);
+  bar.SetPosition(-3);
+  EXPECT_EQ(bar.ShownPosition(), 0);
+}
+
+}  // namespace
+}  // namespace ov
