@@ -80,6 +80,9 @@ TEST(InputFiles, ReadingPastTheEndIsCode100) {
 TEST(InputFiles, TooManyOpenFiles) {
   TempDir dir;
   test::WriteFile(dir / "f", "x");
+  // One error raised beforehand lets UBSan's type check cache the error's
+  // type; its slow path needs descriptors of its own, which this test uses up.
+  EXPECT_EQ(CodeOf([&] { InputFile f(dir / "missing"); }), 2);
   struct rlimit old;
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
   // Hold every descriptor below a lowered limit, then try one more.

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# First run of the real program in a fresh folder (no settings file), as a
+# user would drive it: keys typed into a real X server with a window manager.
+# Usage: first_run.sh path/to/octaview path/to/octaview-list
+set -uo pipefail
+program=$1
+lister=$2
+
+for tool in Xvfb openbox xdotool; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (tools/setup.sh installs it)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d /tmp/octaview-e2e.XXXXXX)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  if command -v xwd >/dev/null && [ -n "${DISPLAY:-}" ]; then
+    xwd -root -silent > "/tmp/octaview-e2e-failure.xwd" 2>/dev/null && echo "screen saved to /tmp/octaview-e2e-failure.xwd"
+  fi
+  exit 1
+}
+
+# Waits until a visible window whose whole title is $1 exists; prints its id.
+wait_window() {
+  local id
+  for _ in $(seq 1 200); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+wait_file() {
+  for _ in $(seq 1 200); do [ -s "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
+# Gives the window the focus through the window manager, then types.
+focus() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"; sleep 0.3; }
+type_path() { xdotool key ctrl+a; xdotool type --delay 5 "$1"; sleep 0.2; xdotool key Return; }
+
+mkdir -p "$work/app" "$work/data" "$work/out"
+cp "$program" "$work/app/octaview"
+# The editor: a script of ours that records its arguments, one a line.
+cat > "$work/editor.sh" <<SH
+#!/bin/sh
+for a in "\$@"; do printf '%s\n' "\$a"; done > "$work/editor.args"
+SH
+chmod +x "$work/editor.sh"
+head -c 3000 /dev/urandom > "$work/data/input.bin"
+
+exec 3> "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n 1 "$work/display")"
+[ "$DISPLAY" != ":" ] || fail "Xvfb did not start"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+unset QT_QPA_PLATFORM
+
+"$work/app/octaview" > "$work/app.log" 2>&1 &
+app=$!
+
+# 1. The editor prompt comes before the main window.
+dlg=$(wait_window "Locate Editor for displaying results...") || fail "no editor prompt"
+if xdotool search --onlyvisible --name "^Octaview File Reader by Tavrix\$" >/dev/null 2>&1; then
+  fail "the main window was visible before the editor prompt was answered"
+fi
+focus "$dlg"
+type_path "$work/editor.sh"
+
+main=$(wait_window "Octaview File Reader by Tavrix") || fail "no main window after the editor prompt"
+grep -q "^Editor=$work/editor.sh" "$work/app/Octaview.INI" 2>/dev/null || fail "editor not recorded in Octaview.INI"
+
+# 2. Browse for the input (Alt+B: the first Browse button).
+focus "$main"
+xdotool key alt+b
+dlg=$(wait_window "Open") || fail "no input file dialog"
+focus "$dlg"
+type_path "$work/data/input.bin"
+sleep 0.5
+
+# 3. Browse for the listing through File, Output To... (a new file: no question).
+focus "$main"
+xdotool key alt+f
+sleep 0.3
+xdotool key t
+dlg=$(wait_window "Open") || fail "no output file dialog"
+focus "$dlg"
+type_path "$work/out/listing.txt"
+sleep 0.5
+
+# 4. Process: the completion box, and the editor only after it is closed.
+focus "$main"
+xdotool key alt+p
+box=$(wait_window "Octaview File reader") || fail "no completion message"
+[ -e "$work/editor.args" ] && fail "the editor started before the completion box was closed"
+[ -s "$work/out/listing.txt" ] || fail "the listing is not complete when the completion box shows"
+focus "$box"
+xdotool key Return
+wait_file "$work/editor.args" || fail "the editor was not started"
+[ "$(cat "$work/editor.args")" = "$work/out/listing.txt" ] || fail "editor arguments: $(cat "$work/editor.args")"
+
+# 5. The listing is byte-exact: the same as the command line gives for the
+#    first 1 KB, with the size the window showed (3000) as its total.
+"$lister" --size 1k "$work/data/input.bin" "$work/expected.txt" || fail "octaview-list failed"
+cmp "$work/expected.txt" "$work/out/listing.txt" || fail "the listing differs from the expected bytes"
+grep -q "^Input=$work/data/input.bin" "$work/app/Octaview.INI" || fail "input not recorded"
+grep -q "^Output=$work/out/listing.txt" "$work/app/Octaview.INI" || fail "output not recorded"
+
+# 6. Closing asks; Yes ends the program with exit code 0.
+focus "$main"
+xdotool key alt+F4
+q=$(wait_window "Confirm") || fail "no close question"
+focus "$q"
+xdotool key Return
+for _ in $(seq 1 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program did not end after Yes"
+wait "$app"
+status=$?
+[ "$status" -eq 0 ] || { cat "$work/app.log"; fail "exit code $status"; }
+echo "PASS: first run, file choices, Process, editor launch and close"
