@@ -137,5 +137,16 @@ TEST_F(CliTest, ClosedStandardOutputIsAnErrorButAClosedPipeIsQuiet) {
   EXPECT_EQ(piped.out, std::string(30, ' ') + "File Name : big.bin Size : 4194304 of 4194304 Bytes\r\n");
 }
 
+TEST_F(CliTest, ShowsProgressOnATerminalOnly) {
+  RandomInput("big.bin", 3 << 20);
+  // script(1) gives the program a terminal as its standard error.
+  Result tty = Run("script -qec '\"'\"$L\"'\" --size all big.bin out.txt' /dev/null");
+  EXPECT_EQ(tty.status, 0) << tty.out;
+  EXPECT_NE(tty.out.find("Reading File 100%"), std::string::npos) << tty.out;
+  EXPECT_NE(tty.out.find("Writing 62915 Segments... 100%"), std::string::npos);
+  Result plain = Run("\"$L\" --size all big.bin out.txt");
+  EXPECT_EQ(plain.err, "");
+}
+
 }  // namespace
 }  // namespace ov
