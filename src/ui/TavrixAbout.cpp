@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "ui/qt_platform.h"
 #include "ui_TavrixAbout.h"
 
 namespace {
@@ -26,8 +27,11 @@ int CentredLeft(int spanLeft, int spanWidth, int width) {
   return spanLeft + (spanWidth - width) / 2;
 }
 
-TTavrixAboutForm::TTavrixAboutForm(QWidget* owner, ov::Launcher& shell)
-    : QDialog(owner), ui_(std::make_unique<Ui::TavrixAboutForm>()), shell_(shell) {
+TTavrixAboutForm::TTavrixAboutForm(QWidget* owner, ov::Launcher& shell, ov::Dialogs* dialogs)
+    : QDialog(owner),
+      ui_(std::make_unique<Ui::TavrixAboutForm>()),
+      shell_(shell),
+      dialogs_(dialogs != nullptr ? *dialogs : ov::DefaultDialogs()) {
   ui_->setupUi(this);
   lblVersion = ui_->lblVersion;
   lblAuthor = ui_->lblAuthor;
@@ -109,11 +113,15 @@ void TTavrixAboutForm::FormCreate() {
   lblComments->setText(shown);
 }
 
-void TTavrixAboutForm::btnOKClick() { close(); }
+void TTavrixAboutForm::btnOKClick() {
+  ov::RunReaction(dialogs_, [this] { close(); });
+}
 
 void TTavrixAboutForm::lblURLClick() {
   // Whether a browser came up is not looked at: the box just stays open.
-  shell_.ShellExecute("open", lblURL->text().toStdString(), "", "", ov::Launcher::kShowNormal);
+  ov::RunReaction(dialogs_, [this] {
+    shell_.ShellExecute("open", lblURL->text().toStdString(), "", "", ov::Launcher::kShowNormal);
+  });
 }
 
 void TTavrixAboutForm::keyPressEvent(QKeyEvent* event) {

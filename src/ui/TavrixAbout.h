@@ -19,6 +19,9 @@ class QShowEvent;
 namespace Ui {
 class TavrixAboutForm;
 }
+namespace ov {
+class Dialogs;
+}
 
 // Left edge that centres something `width` wide on a span starting at
 // `spanLeft`, `spanWidth` wide. Half of the difference is taken, truncated
@@ -30,8 +33,10 @@ class TTavrixAboutForm : public QDialog {
   Q_OBJECT
 
  public:
-  // `shell` opens the maker's address and must outlive the box.
-  TTavrixAboutForm(QWidget* owner, ov::Launcher& shell);
+  // `shell` opens the maker's address; `dialogs` shows the error box of a
+  // reaction that fails (the process-wide ones when null). Both must outlive
+  // the box.
+  TTavrixAboutForm(QWidget* owner, ov::Launcher& shell, ov::Dialogs* dialogs = nullptr);
   ~TTavrixAboutForm() override;
 
   // The controls, built from TavrixAbout.ui; owned by the box.
@@ -71,5 +76,6 @@ class TTavrixAboutForm : public QDialog {
  private:
   std::unique_ptr<Ui::TavrixAboutForm> ui_;
   ov::Launcher& shell_;
+  ov::Dialogs& dialogs_;
   bool urlPressed_ = false;
 };

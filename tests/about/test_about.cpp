@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/errors.h"
 #include "ui/TavrixAbout.h"
+#include "ui/qt_platform.h"
 
 namespace {
 
@@ -30,6 +32,24 @@ class RecordingLauncher : public ov::Launcher {
                     const std::string& directory, int showCommand) override {
     calls.push_back({operation, file, parameters, directory, showCommand});
   }
+};
+
+class ThrowingLauncher : public ov::Launcher {
+ public:
+  void ShellExecute(const std::string&, const std::string&, const std::string&, const std::string&, int) override {
+    throw ov::Exception("No browser here");
+  }
+};
+
+// Records the error boxes; the other dialogs have no business in the box.
+class RecordingDialogs : public ov::Dialogs {
+ public:
+  std::vector<std::string> errors;
+  int others = 0;
+  void ShowMessage(const std::string&) override { ++others; }
+  int MessageDlg(const std::string&) override { return ++others, ov::mrNo; }
+  void ShowError(const std::string& text) override { errors.push_back(text); }
+  bool ExecuteOpenDialog(ov::OpenDialogState&) override { return ++others, false; }
 };
 
 class AboutBox : public ::testing::Test {
@@ -204,6 +224,20 @@ TEST_F(AboutBox, ClickingTheLinkOpensTheShownAddress) {
   QTest::mouseClick(box.lblURL, Qt::RightButton);
   QTest::mouseClick(box.lblCopyRight, Qt::LeftButton);
   EXPECT_EQ(shell.calls.size(), 2u);
+}
+
+// A launcher that fails must not take the program down: the failure stops at
+// the click, shows in the error box, and the box stays open.
+TEST(AboutBoxLink, AFailingLauncherShowsTheErrorBox) {
+  ThrowingLauncher shell;
+  RecordingDialogs dialogs;
+  TTavrixAboutForm box(nullptr, shell, &dialogs);
+  box.show();
+  QTest::mouseClick(box.lblURL, Qt::LeftButton);
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(dialogs.errors[0], "No browser here.");
+  EXPECT_EQ(dialogs.others, 0);
+  EXPECT_TRUE(box.isVisible());
 }
 
 TEST_F(AboutBox, OnlyOkTakesFocusAndIsTheDefault) {
