@@ -1,0 +1,28 @@
+#include "app/startup.h"
+
+#include <QApplication>
+
+#include <memory>
+
+#include "ui/qt_platform.h"
+
+namespace ov {
+
+int RunOctaview(QApplication& app, HelpViewer& help, TfrmOctaview::Services services) {
+  SetApplicationTitle(kApplicationTitle);
+  SetApplicationHelpFile(kHelpFile);
+  InstallFontSubstitutes();
+
+  services.help = &help;
+  auto window = std::make_unique<TfrmOctaview>(services);
+  // Linux hands the program no show request: the window starts in its
+  // normal state at the place and size it was designed with.
+  window->show();
+  app.exec();
+
+  help.WinHelp(ApplicationHelpFile(), HelpViewer::HELP_QUIT, 0);
+  window.reset();
+  return 0;
+}
+
+}  // namespace ov

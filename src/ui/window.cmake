@@ -1,0 +1,29 @@
+# The desktop stand-ins (message boxes, the question, the error box, the
+# open-file dialog, the progress display, the one exception boundary): their
+# own library, so the About box and the help viewer can use them too.
+add_library(ov_ui_platform STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/qt_platform.h
+  ${CMAKE_CURRENT_LIST_DIR}/qt_platform.cpp
+)
+target_include_directories(ov_ui_platform PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(ov_ui_platform PUBLIC Qt6::Widgets ov_engine ov_platform)
+octaview_warnings(ov_ui_platform)
+
+# The main window.
+add_library(ov_ui STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/Octaview.ui
+  ${CMAKE_CURRENT_LIST_DIR}/Octaview.h
+  ${CMAKE_CURRENT_LIST_DIR}/Octaview.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/octaview.qrc
+)
+target_include_directories(ov_ui PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(ov_ui PUBLIC Qt6::Widgets ov_ui_platform ov_engine ov_settings ov_platform)
+if(TARGET ov_help)
+  target_link_libraries(ov_ui PUBLIC ov_help)
+  target_compile_definitions(ov_ui PRIVATE OCTAVIEW_HAVE_HELP)
+endif()
+if(TARGET ov_about)
+  target_link_libraries(ov_ui PUBLIC ov_about)
+  target_compile_definitions(ov_ui PRIVATE OCTAVIEW_HAVE_ABOUT)
+endif()
+octaview_warnings(ov_ui)
