@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "platform/fileio.h"
 #include "platform/shell.h"
 #include "settings/appdir.h"
 #include "settings/inifile.h"
@@ -338,11 +339,50 @@ void TfrmOctaview::mnuTotalFileClick() {
 // ---- Files and Process ---------------------------------------------------------------------
 
 void TfrmOctaview::cmdBrowseClick() {
-  // file choice comes with the file-selection work
+  ov::RunReaction(*dialogs_, [this] {
+    {
+      // Each choice starts from the path last processed, not the last pick.
+      ov::TIniFile settings(SettingsPath());
+      InputFileName = settings.ReadString("Files", "Input", "");
+      ui->txtOpenFile->setText(QString::fromStdString(InputFileName));
+    }
+    dlgOpen_.SetOptions(ov::ofReadOnly | ov::ofPathMustExist | ov::ofFileMustExist);
+    dlgOpen_.SetFilter("All Files (*.*)|*.*");
+    dlgOpen_.SetFileName(InputFileName);
+    dlgOpen_.SetTitle("");
+    InputFileName = dlgOpen_.Execute() ? dlgOpen_.FileName() : std::string();
+    ui->txtOpenFile->setText(QString::fromStdString(InputFileName));
+    if (IsBlank(ui->txtOpenFile->text().toStdString())) {
+      dialogs_->ShowMessage("No File to Process.");
+      return;
+    }
+    // Opened for reading only: a read-only file is measured like any other.
+    ui->txtTotal->setText(QString::number(ov::MeasureFile(InputFileName)));
+  });
 }
 
 void TfrmOctaview::cmdBrowseOutClick() {
-  // file choice comes with the file-selection work
+  ov::RunReaction(*dialogs_, [this] {
+    {
+      ov::TIniFile settings(SettingsPath());
+      OutputFileName = settings.ReadString("Files", "Output", ov::AppDir() + "Output.txt");
+      ui->txtOutFile->setText(QString::fromStdString(OutputFileName));
+    }
+    dlgOpen_.SetOptions(ov::ofHideReadOnly | ov::ofPathMustExist);
+    dlgOpen_.SetFilter("TextFiles (*.txt)|*.txt|All Files (*.*)|*.*");
+    dlgOpen_.SetInitialDir(ov::AppDir());
+    dlgOpen_.SetDefaultExt(".txt");
+    dlgOpen_.SetFileName(OutputFileName);
+    dlgOpen_.SetTitle("");
+    OutputFileName = dlgOpen_.Execute() ? dlgOpen_.FileName() : std::string();
+    ui->txtOutFile->setText(QString::fromStdString(OutputFileName));
+    // The dialog accepts existing files without asking, so we ask.
+    if (ov::FileExists(OutputFileName) &&
+        dialogs_->MessageDlg("File " + OutputFileName + " Exists." + "\r\n" + "Overwrite?") == ov::mrNo) {
+      OutputFileName.clear();
+      ui->txtOutFile->clear();
+    }
+  });
 }
 
 void TfrmOctaview::mnuFileOpenClick() {
