@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Starts the program. Until the window exists, lists a sample file with the
-# command-line front end and prints the head of the listing.
+# Starts the program from the build folder. Without a display, say how to
+# get one instead of failing with the toolkit's message.
 set -euo pipefail
 build=${1:-build}
-if [ -x "$build/octaview" ]; then
-  exec "$build/octaview"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display: run 'xvfb-run -a $build/octaview' for a virtual one," >&2
+  echo "or list a file without the window: $build/octaview-list --size all FILE -" >&2
+  exit 1
 fi
-sample=$(mktemp -d)/sample.txt
-printf 'Hi!\r\nOctaview lists every byte three times.\n' > "$sample"
-"$build/octaview-list" --size all "$sample" - | head -n 9
+exec "$build/octaview"
