@@ -226,6 +226,7 @@ TEST_F(WindowTest, MenusHoldTheirItemsInOrderWithAccessKeysAndHelpNumbers) {
 
 TEST_F(WindowTest, AltBPressesTheFirstOfTheTwoBrowseButtons) {
   OpenWithEditor();
+  dialogs.openScripts = {CancelDialog(), CancelDialog()};  // each press opens the input choice
   QSignalSpy first(Find<QPushButton>("cmdBrowse"), &QPushButton::clicked);
   QSignalSpy second(Find<QPushButton>("cmdBrowseOut"), &QPushButton::clicked);
   for (int press = 1; press <= 2; ++press) {
