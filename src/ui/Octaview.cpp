@@ -18,12 +18,8 @@
 #include "settings/inifile.h"
 #include "ui_Octaview.h"
 
-#ifdef OCTAVIEW_HAVE_HELP
-#include "ui/help_window.h"
-#endif
-#ifdef OCTAVIEW_HAVE_ABOUT
 #include "ui/TavrixAbout.h"
-#endif
+#include "ui/help_window.h"
 
 // The icon lives in this static library's resources, which the linker would
 // drop unless something refers to them.
@@ -53,21 +49,9 @@ std::unique_ptr<ov::Launcher> DefaultLauncherFor(const TfrmOctaview::Services& s
 
 namespace {
 
-#ifndef OCTAVIEW_HAVE_HELP
-// Only while the help viewer is not part of the build: help requests go nowhere.
-class MissingHelpViewer : public ov::HelpViewer {
- public:
-  void WinHelp(const std::string&, int, int64_t) override {}
-};
-#endif
-
 std::unique_ptr<ov::HelpViewer> DefaultHelpFor(const TfrmOctaview::Services& s) {
   if (s.help != nullptr) return nullptr;
-#ifdef OCTAVIEW_HAVE_HELP
   return std::make_unique<ov::HelpWindow>();
-#else
-  return std::make_unique<MissingHelpViewer>();
-#endif
 }
 
 }  // namespace
@@ -471,10 +455,8 @@ void TfrmOctaview::LocateEditor(ov::TIniFile& settings, const std::string* initi
 
 void TfrmOctaview::mnuAboutClick() {
   ov::RunReaction(*dialogs_, [this] {
-#ifdef OCTAVIEW_HAVE_ABOUT
     // A new box for each showing, owned by this window, destroyed on return.
-    TTavrixAboutForm box(this, *launcher_);
+    TTavrixAboutForm box(this, *launcher_, dialogs_);
     box.exec();
-#endif
   });
 }

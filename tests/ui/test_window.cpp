@@ -15,12 +15,8 @@
 #include <limits>
 
 #include "doubles.h"
-#ifdef OCTAVIEW_HAVE_ABOUT
 #include "ui/TavrixAbout.h"
-#endif
-#ifdef OCTAVIEW_HAVE_HELP
 #include "ui/help_window.h"
-#endif
 
 namespace ov::test {
 namespace {
@@ -389,7 +385,6 @@ TEST_F(WindowTest, ContextHelpAsksForTheTopicsWindow) {
   EXPECT_EQ(log.entries, std::vector<std::string>{"help: " + std::string(kHelpFile) + "|11|0"});
 }
 
-#ifdef OCTAVIEW_HAVE_HELP
 TEST_F(WindowTest, WithoutAViewerGivenF1GoesToOurHelpWindow) {
   RecordSettings("[Options]\r\nEditor=/opt/tools/ed\r\n");
   TfrmOctaview::Services s;
@@ -410,9 +405,7 @@ TEST_F(WindowTest, WithoutAViewerGivenF1GoesToOurHelpWindow) {
   EXPECT_EQ(viewer->CurrentTopic(), 160);
   EXPECT_TRUE(viewer->windowTitle().contains(QStringLiteral("OCTAVIEW.HLP"), Qt::CaseInsensitive));
 }
-#endif
 
-#ifdef OCTAVIEW_HAVE_ABOUT
 TEST_F(WindowTest, AboutShowsANewModalBoxOwnedByTheWindowEachTime) {
   OpenWithEditor();
   for (int showing = 0; showing < 2; ++showing) {
@@ -431,7 +424,6 @@ TEST_F(WindowTest, AboutShowsANewModalBoxOwnedByTheWindowEachTime) {
   }
   EXPECT_TRUE(log.entries.empty()) << log.entries.front();
 }
-#endif
 
 // ---- Closing ----------------------------------------------------------------------------------
 
