@@ -1,4 +1,4 @@
-// The window tests run on Qt's offscreen platform: no display needed.
+// The Qt tests run on Qt's offscreen platform: no display needed.
 #include <gtest/gtest.h>
 
 #include <QApplication>
