@@ -364,6 +364,11 @@ void WidgetProgress::SetStatus(const std::string& text) {
 
 void WidgetProgress::Repaint() { repaintTarget_->repaint(); }
 
+namespace {
+// More steps than any progress bar has pixels.
+constexpr int64_t kBarSteps = 1 << 16;
+}  // namespace
+
 void WidgetProgress::Show() {
   const int64_t lo = GetMin();
   const int64_t hi = GetMax();
@@ -372,12 +377,14 @@ void WidgetProgress::Show() {
     // An empty range shows an empty bar (QProgressBar would show a busy one).
     bar_->setRange(0, 1);
     bar_->setValue(0);
-  } else if (lo >= INT_MIN && hi <= INT_MAX) {
+  } else if (lo >= INT_MIN && hi <= INT_MAX && hi - lo <= kBarSteps) {
     bar_->setRange(static_cast<int>(lo), static_cast<int>(hi));
     bar_->setValue(static_cast<int>(pos));
   } else {
-    // Too wide for the bar's int: show the same proportion on a fixed scale.
-    constexpr int kScale = 1 << 30;
+    // A wider range shows the same proportion on a fixed scale: finer steps
+    // could not be drawn, and each new value costs QProgressBar a few
+    // microseconds, which a listing of millions of segments would feel.
+    constexpr int kScale = kBarSteps;
     const long double span = static_cast<long double>(hi) - static_cast<long double>(lo);
     const long double part = (static_cast<long double>(pos) - static_cast<long double>(lo)) / span;
     bar_->setRange(0, kScale);

@@ -127,6 +127,12 @@ TEST_F(ProgressTest, ShowsPositionsOutsideTheRangeAtItsNearerEnd) {
 }
 
 TEST_F(ProgressTest, ScalesARangeWiderThanTheBarsInt) {
+  // A 64 MiB listing's segments: the bar shows the proportion, not each step.
+  progress.SetMax(1342178);
+  progress.SetPosition(671089);
+  EXPECT_LT(bar->maximum(), 1342178);
+  EXPECT_NEAR(static_cast<double>(bar->value()) / bar->maximum(), 0.5, 1e-4);
+
   progress.SetMax(int64_t{1} << 40);
   progress.SetPosition(int64_t{1} << 38);
   EXPECT_EQ(progress.GetMax(), int64_t{1} << 40);  // kept exactly
