@@ -8,17 +8,10 @@
 #include "platform/errors.h"
 #include "platform/fileio.h"
 #include "platform/strtoint.h"
+#include "platform/text.h"
 #include "settings/inifile.h"
 
 namespace ov {
-
-namespace {
-
-bool IsBlank(const std::string& s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
-}
-
-}  // namespace
 
 ProcessOutcome RunProcessCommand(const ProcessRequest& r, ProgressSink& progress, MessageSink& messages,
                                  Launcher* launcher) {

@@ -14,6 +14,7 @@
 
 #include "platform/fileio.h"
 #include "platform/shell.h"
+#include "platform/text.h"
 #include "settings/appdir.h"
 #include "settings/inifile.h"
 #include "ui_Octaview.h"
@@ -28,10 +29,6 @@ static void InitOctaviewResources() { Q_INIT_RESOURCE(octaview); }
 namespace {
 
 const char kHelpProperty[] = "helpContext";
-
-bool IsBlank(const std::string& s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
-}
 
 int OwnHelpNumber(const QObject* o) { return o != nullptr ? o->property(kHelpProperty).toInt() : 0; }
 
@@ -336,7 +333,7 @@ void TfrmOctaview::cmdBrowseClick() {
     dlgOpen_.SetTitle("");
     InputFileName = dlgOpen_.Execute() ? dlgOpen_.FileName() : std::string();
     ui->txtOpenFile->setText(QString::fromStdString(InputFileName));
-    if (IsBlank(ui->txtOpenFile->text().toStdString())) {
+    if (ov::IsBlank(ui->txtOpenFile->text().toStdString())) {
       dialogs_->ShowMessage("No File to Process.");
       return;
     }
@@ -417,7 +414,7 @@ void TfrmOctaview::FormShow() {
   ov::RunReaction(*dialogs_, [this] {
     ov::TIniFile settings(SettingsPath());
     EditorFileName = settings.ReadString("Options", "Editor", "");
-    if (IsBlank(EditorFileName)) {
+    if (ov::IsBlank(EditorFileName)) {
       const std::string windowsDir = GetWindowsDir();
       LocateEditor(settings, &windowsDir, "NotePad.EXE");
     }
@@ -442,7 +439,7 @@ void TfrmOctaview::LocateEditor(ov::TIniFile& settings, const std::string* initi
   // still holds the proposal.
   dlgOpen_.Execute();
   const std::string chosen = dlgOpen_.FileName();
-  if (!IsBlank(chosen)) {
+  if (!ov::IsBlank(chosen)) {
     EditorFileName = chosen;
     settings.WriteString("Options", "Editor", chosen);
   } else {
