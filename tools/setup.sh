@@ -11,6 +11,8 @@ packages=(
   xdg-utils
   # end-to-end tests and screenshots: a real X server, a window manager, real input
   xvfb xauth openbox xdotool x11-utils
+  # fuzz targets: clang with libFuzzer and the sanitizer run-times
+  clang-14 libclang-rt-14-dev
   # benchmarks
   xxd time
 )

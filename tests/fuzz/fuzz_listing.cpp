@@ -1,0 +1,187 @@
+// The listing of random bytes, a random listed length N and a random input
+// path, read back by an independent decoder:
+// - every line ends in CR LF, and no other byte below 32 appears, except
+//   inside the path;
+// - the RAW, ASC and HEX cells decode back to the listed bytes;
+// - the size is the header's lengths plus 942 per full segment plus
+//   492 + 9r for a last segment of r bytes.
+//
+// Input layout (so seeds can be made by hand):
+//   byte 0      buffer size of the text output: 0 the program's default,
+//               else 4096 + 61 * byte (small buffers flush mid-segment)
+//   bytes 1-2   little-endian k; N = size - k mod (size + 1), so 0 lists all
+//   byte 3      length of the path, then the path's bytes
+//   the rest    the input file's bytes
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "listing/listing.h"
+#include "support/string_output.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, std::size_t at) {
+  std::fprintf(stderr, "listing: %s (at byte %zu of the listing)\n", what, at);
+  std::abort();
+}
+
+// The control-code names, written out here rather than taken from the code.
+const char* const kNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
+                                "BS ", "HT ", "LF ", "VT ", "FF ", "CR ", "SO ", "SI ",
+                                "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+                                "CAN", "EM ", "SUB", "ESC", "FS ", "GS ", "RS ", "US "};
+
+// A cell of digits in `base` (upper-case letters), then spaces: its value,
+// or -1 when it is not such a cell or has a leading zero.
+int DecodeNumber(std::string_view cell, int base) {
+  int value = 0;
+  std::size_t i = 0;
+  for (; i < cell.size() && cell[i] != ' '; ++i) {
+    const char c = cell[i];
+    int d;
+    if (c >= '0' && c <= '9') {
+      d = c - '0';
+    } else if (base == 16 && c >= 'A' && c <= 'F') {
+      d = c - 'A' + 10;
+    } else {
+      return -1;
+    }
+    if (i == 0 && d == 0 && cell.size() > 1 && cell[1] != ' ') return -1;
+    value = value * base + d;
+  }
+  if (i == 0) return -1;
+  for (; i < cell.size(); ++i) {
+    if (cell[i] != ' ') return -1;
+  }
+  return value;
+}
+
+int DecodeRaw(std::string_view cell) {
+  for (int v = 0; v < 32; ++v) {
+    if (cell == kNames[v]) return v;
+  }
+  const unsigned char c = static_cast<unsigned char>(cell[0]);
+  if (c >= 32 && cell.substr(1) == "  ") return c;
+  return -1;
+}
+
+class Reader {
+ public:
+  explicit Reader(const std::string& text) : text_(text) {}
+
+  // The next line without its CR LF; fails when there is none.
+  std::string_view Line() {
+    const std::size_t end = text_.find("\r\n", pos_);
+    if (end == std::string::npos) Fail("line without CR LF", pos_);
+    std::string_view line(text_.data() + pos_, end - pos_);
+    pos_ = end + 2;
+    return line;
+  }
+  void Expect(std::string_view wanted) {
+    const std::size_t at = pos_;
+    if (Line() != wanted) Fail("line differs", at);
+  }
+  std::size_t Pos() const { return pos_; }
+  void Skip(std::size_t n) { pos_ += n; }
+  bool AtEnd() const { return pos_ == text_.size(); }
+
+ private:
+  const std::string& text_;
+  std::size_t pos_ = 0;
+};
+
+std::string Repeat(std::string_view s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (size < 4) return 0;
+  const std::size_t capacity = data[0] == 0 ? ov::TextOutput::kDefaultCapacity : 4096 + 61 * std::size_t{data[0]};
+  const unsigned k = data[1] | (unsigned{data[2]} << 8);
+  std::size_t pathLength = data[3];
+  if (pathLength > size - 4) pathLength = size - 4;
+  const std::string path(reinterpret_cast<const char*>(data) + 4, pathLength);
+  const uint8_t* bytes = data + 4 + pathLength;
+  const std::size_t total = size - 4 - pathLength;
+  const std::size_t n = total - k % (total + 1);
+  const std::string totalText = std::to_string(total);
+
+  ov::test::StringOutput out(capacity);
+  ov::WriteListingHeader(out, path, static_cast<int64_t>(n), totalText);
+  const int64_t segments = ov::SegmentCount(static_cast<int64_t>(n));
+  for (int64_t s = 1; s <= segments; ++s) ov::WriteSegment(out, bytes, static_cast<int64_t>(n), s);
+  const std::string listing = out.Text();
+
+  // Size by the formula.
+  const std::string notice = ov::kListingNotice;
+  const std::size_t full = n / 50, r = n % 50;
+  const std::size_t expectedSize = 62 + path.size() + std::to_string(n).size() + totalText.size() +
+                                   32 + notice.size() + 942 * full + (r > 0 ? 492 + 9 * r : 0);
+  if (listing.size() != expectedSize) {
+    std::fprintf(stderr, "size %zu, formula %zu\n", listing.size(), expectedSize);
+    Fail("size differs from the formula", 0);
+  }
+
+  // Line ends: outside the path every byte below 32 is a CR directly
+  // followed by LF, or that LF.
+  const std::size_t pathBegin = 30 + 12, pathEnd = pathBegin + path.size();
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    if (i >= pathBegin && i < pathEnd) continue;
+    const unsigned char c = static_cast<unsigned char>(listing[i]);
+    if (c >= 32) continue;
+    const bool crOfPair = c == '\r' && i + 1 < listing.size() && listing[i + 1] == '\n';
+    const bool lfOfPair = c == '\n' && i > 0 && listing[i - 1] == '\r' && i - 1 != pathEnd - 1;
+    if (!crOfPair && !lfOfPair) Fail("a byte below 32 that is not part of a CR LF", i);
+  }
+  if (listing.size() < 2 || listing.compare(listing.size() - 2, 2, "\r\n") != 0) Fail("no CR LF at the end", listing.size());
+
+  // Header: the path is skipped by its known length, since it may hold a CR LF.
+  Reader in(listing);
+  if (listing.compare(0, pathBegin, std::string(30, ' ') + "File Name : ") != 0 ||
+      listing.compare(pathBegin, path.size(), path) != 0) {
+    Fail("header line 1 does not start with the path", 0);
+  }
+  in.Skip(pathEnd);
+  in.Expect(" Size : " + std::to_string(n) + " of " + totalText + " Bytes");
+  in.Expect(std::string(30, ' ') + notice);
+
+  std::string tens(5, ' ');
+  for (int m = 1; m <= 5; ++m) tens += std::string(m == 1 ? 27 : 29, ' ') + static_cast<char>('0' + m);
+  const std::string units = std::string(5, ' ') + Repeat("1  2  3  4  5  6  7  8  9  0  ", 5);
+  const std::string rule(155, '-');
+
+  const char* const labels[3] = {"RAW| ", "ASC| ", "HEX| "};
+  std::size_t next = 0;  // the next listed byte to decode
+  while (next < n || !in.AtEnd()) {
+    if (next >= n) Fail("more segments than the listed bytes need", in.Pos());
+    in.Expect(tens);
+    in.Expect(units);
+    in.Expect(rule);
+    const std::size_t count = n - next < 50 ? n - next : 50;
+    for (int row = 0; row < 3; ++row) {
+      const std::size_t at = in.Pos();
+      const std::string_view line = in.Line();
+      if (line.size() != 5 + 3 * count || line.substr(0, 5) != labels[row]) Fail("row of the wrong length or label", at);
+      for (std::size_t j = 0; j < count; ++j) {
+        const std::string_view cell = line.substr(5 + 3 * j, 3);
+        const int v = row == 0 ? DecodeRaw(cell) : DecodeNumber(cell, row == 1 ? 10 : 16);
+        if (v != bytes[next + j]) {
+          std::fprintf(stderr, "row %s cell %zu of byte %zu: '%.3s' decodes to %d, byte is %d\n", labels[row], j + 1,
+                       next + j, cell.data(), v, bytes[next + j]);
+          Fail("cell does not decode to its byte", at + 5 + 3 * j);
+        }
+      }
+    }
+    in.Expect("");
+    next += count;
+  }
+  return 0;
+}
