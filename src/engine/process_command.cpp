@@ -39,7 +39,7 @@ ProcessOutcome RunProcessCommand(const ProcessRequest& r, ProgressSink& progress
   } else {
     // Linux has no sharing lock to stop the input being emptied as its own
     // listing, so refuse it as Windows does, with its sharing violation.
-    if (NamesSameFile(input.Fd(), r.outputFileName)) throw EInOutError(32);
+    if (NamesSameFile(input.Fd(), r.outputFileName)) throw EInOutError(32, 0, r.outputFileName);
     listing = OutputFile::Create(r.outputFileName);
   }
 
