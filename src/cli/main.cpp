@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -145,6 +146,19 @@ std::string IoMessage(const ov::EInOutError& e) {
   return reason.empty() ? text : text + " (" + reason + ")";
 }
 
+// --help and --version: the text on standard output, which may be closed.
+int Print(const std::string& text) {
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    std::unique_ptr<ov::OutputFile> out = ov::OutputFile::StandardOutput();
+    out->Write(text);
+    out->Close();
+    return 0;
+  } catch (const ov::EInOutError& e) {
+    return e.SysErrno() == EPIPE ? 0 : Fail(kStdoutName, IoMessage(e));
+  }
+}
+
 // A size option as a limit in bytes; std::nullopt (with `all` set) for the
 // whole input. Returns the usage message in `error` when the text is wrong.
 std::optional<int64_t> ParseSize(const std::string& text, bool& all, std::string& error) {
@@ -263,11 +277,9 @@ int main(int argc, char** argv) {
     if (arg == "--") {
       optionsDone = true;
     } else if (arg == "--help" || arg == "-h") {
-      std::fputs(kHelp, stdout);
-      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+      return Print(kHelp);
     } else if (arg == "--version" || arg == "-V") {
-      std::fputs("octaview-list " OCTAVIEW_VERSION "\n", stdout);
-      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+      return Print("octaview-list " OCTAVIEW_VERSION "\n");
     } else if (arg == "--size" || arg == "-s" || arg.rfind("--size=", 0) == 0 || arg.rfind("-s", 0) == 0) {
       if (arg == "--size" || arg == "-s") {
         if (++i >= argc) return Usage("option '" + arg + "' needs a SIZE");

@@ -258,6 +258,10 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_NE(help.out.find(form), std::string::npos) << form;
   }
   EXPECT_EQ(help.err, "");
+  // Nowhere to print to is an error, as for a listing.
+  Result closed = Run("\"$L\" --version >&-");
+  EXPECT_EQ(closed.status, 1);
+  EXPECT_EQ(closed.err, "octaview-list: (standard output): I/O error 6 (bad file descriptor)\n");
 }
 
 TEST_F(CliTest, ClosedStandardOutputIsAnErrorButAClosedPipeIsQuiet) {
