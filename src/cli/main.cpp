@@ -67,13 +67,36 @@ std::string Shown(const std::string& text) {
   return out;
 }
 
+// Set while a progress line stands on the terminal, for the signal handler.
+volatile std::sig_atomic_t gProgressShown = 0;
+
+// Interrupted (Ctrl-C, kill): clear the progress line, then die of the
+// signal as if it had not been caught.
+extern "C" void ClearProgressAndDie(int sig) {
+  if (gProgressShown) (void)!::write(STDERR_FILENO, "\r\033[K", 4);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
 // Progress on a terminal: one line on standard error, redrawn when the
 // shown value grows, and cleared at the end whatever happens. A position
 // that drops under the same status is the reset before the next status
 // and is not drawn; nor is anything before the first status.
 class TerminalProgress : public ov::ProgressState {
  public:
-  explicit TerminalProgress(bool enabled) : enabled_(enabled) {}
+  explicit TerminalProgress(bool enabled) : enabled_(enabled) {
+    if (!enabled_) return;
+    for (int sig : {SIGINT, SIGTERM}) {
+      struct sigaction old {};
+      // A signal ignored by whoever started us (nohup, a background job)
+      // stays ignored.
+      if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+      struct sigaction sa {};
+      sa.sa_handler = ClearProgressAndDie;
+      sigemptyset(&sa.sa_mask);
+      ::sigaction(sig, &sa, nullptr);
+    }
+  }
   ~TerminalProgress() override { Clear(); }
 
   void SetStatus(const std::string& text) override {
@@ -89,6 +112,7 @@ class TerminalProgress : public ov::ProgressState {
     shownPercent_ = percent;
     std::fprintf(stderr, "\r%s %3d%%", Status().c_str(), percent);
     drawn_ = true;
+    gProgressShown = 1;
   }
   // For a stream of unknown length: the bytes read so far, in whole MiB.
   void ShowBytes(int64_t bytes) {
@@ -98,10 +122,12 @@ class TerminalProgress : public ov::ProgressState {
     shownPercent_ = mib;
     std::fprintf(stderr, "\r%s %d MiB", Status().c_str(), mib);
     drawn_ = true;
+    gProgressShown = 1;
   }
   void Clear() {
     if (drawn_) std::fputs("\r\033[K", stderr);
     drawn_ = false;
+    gProgressShown = 0;
   }
 
  private:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -321,6 +322,17 @@ TEST_F(CliTest, ShowsProgressOnATerminalOnlyAndOnlyForAListingFile) {
   EXPECT_NE(failed.out.find("Segments..."), std::string::npos) << failed.out;
   EXPECT_EQ(failed.out.substr(failed.out.rfind('%') + 1),
             clear + "octaview-list: out.txt: I/O error 223 (file too large)\r\n");
+
+  // Killed while it reads: the line is cleared too. Once head has put 2 MiB
+  // into the pipe, the program has read and shown at least 1 MiB of it, and
+  // waits for more.
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  Result killed = onTerminal(
+      "\"$L\" --size all - out.txt < fifo & pid=$!; exec 3>fifo; head -c 2M /dev/zero >&3; "
+      "kill -TERM $pid; wait $pid");
+  EXPECT_EQ(killed.status, 128 + SIGTERM) << killed.out;
+  EXPECT_NE(killed.out.find("Reading File 1 MiB"), std::string::npos) << killed.out;
+  EXPECT_TRUE(EndsWith(killed.out, clear)) << killed.out;
 }
 
 }  // namespace
