@@ -1,10 +1,12 @@
 // The listing of random bytes, a random listed length N and a random input
-// path, read back by an independent decoder:
+// path, written as the Process command and octaview-list write it (ListBytes),
+// read back by an independent decoder:
 // - every line ends in CR LF, and no other byte below 32 appears, except
 //   inside the path;
 // - the RAW, ASC and HEX cells decode back to the listed bytes;
 // - the size is the header's lengths plus 942 per full segment plus
-//   492 + 9r for a last segment of r bytes.
+//   492 + 9r for a last segment of r bytes;
+// - the progress runs from 0 to the segment count, one step per segment.
 //
 // Input layout (so seeds can be made by hand):
 //   byte 0      buffer size of the text output: 0 the program's default,
@@ -19,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/list_bytes.h"
 #include "listing/listing.h"
 #include "support/string_output.h"
 
@@ -94,6 +97,33 @@ class Reader {
   std::size_t pos_ = 0;
 };
 
+// Checks the progress calls as they come: the range 0 to S set before any
+// step, then the positions 1 to S in order.
+class Progress : public ov::ProgressSink {
+ public:
+  explicit Progress(int64_t segments) : segments_(segments) {}
+  int64_t GetMin() override { return min_; }
+  void SetMin(int64_t value) override { min_ = value; }
+  int64_t GetMax() override { return max_; }
+  void SetMax(int64_t value) override { max_ = value; }
+  void SetPosition(int64_t value) override {
+    if (value != 0) {
+      if (max_ != segments_ || min_ != 0) Fail("progress range is not 0 to the segment count", 0);
+      if (value != position_ + 1) Fail("progress skipped or repeated a segment", 0);
+    }
+    position_ = value;
+  }
+  void SetStatus(const std::string&) override {}
+  void Repaint() override {}
+  void CheckDone() const {
+    if (position_ != segments_) Fail("progress did not reach the segment count", 0);
+  }
+
+ private:
+  int64_t segments_;
+  int64_t min_ = 0, max_ = 100, position_ = 0;
+};
+
 std::string Repeat(std::string_view s, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += s;
@@ -115,9 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string totalText = std::to_string(total);
 
   ov::test::StringOutput out(capacity);
-  ov::WriteListingHeader(out, path, static_cast<int64_t>(n), totalText);
-  const int64_t segments = ov::SegmentCount(static_cast<int64_t>(n));
-  for (int64_t s = 1; s <= segments; ++s) ov::WriteSegment(out, bytes, static_cast<int64_t>(n), s);
+  Progress progress(static_cast<int64_t>((n + 49) / 50));
+  ov::ListBytes(bytes, static_cast<int64_t>(n), totalText, path, out, progress);
+  progress.CheckDone();
   const std::string listing = out.Text();
 
   // Size by the formula.
