@@ -1,12 +1,21 @@
 #include "settings/appdir.h"
 
+#include <pwd.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
 
+#ifndef OV_INSTALLED_MARKER
+#error "the build sets OV_INSTALLED_MARKER from the install layout"
+#endif
+
 namespace ov {
 
-std::string AppDir() {
+const char* const kInstalledMarker = OV_INSTALLED_MARKER;
+
+std::string ExecutableDir() {
   // readlink() does not say whether it cut the name short, so grow the
   // buffer until the answer leaves room to spare.
   std::vector<char> buf(256);
@@ -21,6 +30,54 @@ std::string AppDir() {
     }
     buf.resize(buf.size() * 2);
   }
+}
+
+bool IsInstalledCopy(const std::string& exeDir) {
+  // stat() opens nothing, so a FIFO or device planted there cannot block;
+  // only a regular file counts.
+  struct stat st {};
+  return ::stat((exeDir + kInstalledMarker).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+namespace {
+
+bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+// "/a/b//" -> "/a/b"; "/" stays "" so that appending "/x" gives "/x".
+std::string WithoutTrailingSlashes(std::string path) {
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string HomeFromPasswordDatabase() {
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  struct passwd pw {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) != 0 || found == nullptr) return "";
+  return found->pw_dir != nullptr ? found->pw_dir : "";
+}
+
+}  // namespace
+
+std::string UserSettingsDir(const char* xdgConfigHome, const char* home) {
+  if (IsAbsolute(xdgConfigHome)) return WithoutTrailingSlashes(xdgConfigHome) + "/octaview/";
+  if (IsAbsolute(home)) return WithoutTrailingSlashes(home) + "/.config/octaview/";
+  return "";
+}
+
+std::string AppDir() {
+  const std::string exeDir = ExecutableDir();
+  if (!IsInstalledCopy(exeDir)) return exeDir;
+  const char* home = ::getenv("HOME");
+  std::string dir = UserSettingsDir(::getenv("XDG_CONFIG_HOME"), home);
+  if (dir.empty()) {
+    const std::string fromDatabase = HomeFromPasswordDatabase();
+    dir = UserSettingsDir(nullptr, fromDatabase.c_str());
+  }
+  // No home folder at all: stay beside the executable, where a write then
+  // fails with the usual message naming the file.
+  return dir.empty() ? exeDir : dir;
 }
 
 std::string SettingsFilePath() { return AppDir() + "Octaview.INI"; }
