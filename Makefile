@@ -3,7 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test setup build build-asan bench clean
+.PHONY: run test setup build build-asan bench clean package install
 
 setup:
 	@bash tools/setup.sh
@@ -27,6 +27,14 @@ test: build build-asan
 
 bench: build
 	bash bench/listing_speed.sh $(BUILD)/octaview-list
+
+# The Debian package, $(BUILD)/octaview_<version>_<arch>.deb: `apt install ./$(BUILD)/octaview_*.deb`.
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# Installs into /usr/local (PREFIX=/usr, DESTDIR=/tmp/stage as usual); run as root or with sudo.
+install: build
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

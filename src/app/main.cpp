@@ -20,6 +20,8 @@ int main(int argc, char* argv[]) {
   auto guard = std::make_unique<ov::DisplayStartGuard>();
   QApplication app(argc, argv);
   guard.reset();
+  // Lets the desktop match the window to its menu entry and icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("com.tavrix.octaview"));
   // The help viewer outlives the main window: it is told to close after it.
   ov::HelpWindow help;
   ov::ShellLauncher shell;
