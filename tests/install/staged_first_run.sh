@@ -85,9 +85,18 @@ sleep 1
 
 # Started as the menu starts it: the desktop entry's command, found on PATH.
 # The sanitizer build's options go along; nothing else of this environment.
+# The user may not be able to read a suppressions file in root's checkout:
+# it goes along as a copy.
 passed=()
 for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
-  [ -n "${!v:-}" ] && passed+=("$v=${!v}")
+  value=${!v:-}
+  [ -n "$value" ] || continue
+  if [[ $value =~ (^|:)suppressions=([^:]*) ]]; then
+    copy=$stage/$v.supp
+    cp "${BASH_REMATCH[2]}" "$copy" && chmod 644 "$copy"
+    value=${value/suppressions=${BASH_REMATCH[2]}/suppressions=$copy}
+  fi
+  passed+=("$v=$value")
 done
 exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/applications/com.tavrix.octaview.desktop")
 [ -n "$exec_line" ] || fail "the desktop entry has no Exec line"
