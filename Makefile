@@ -3,7 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test setup build build-asan bench clean package install
+.PHONY: run test setup build build-asan bench clean
 
 setup:
 	@bash tools/setup.sh
@@ -28,6 +28,7 @@ test: build build-asan
 bench: build
 	bash bench/listing_speed.sh $(BUILD)/octaview-list
 
+.PHONY: package install
 # The Debian package, $(BUILD)/octaview_<version>_<arch>.deb: `apt install ./$(BUILD)/octaview_*.deb`.
 package: build
 	cd $(BUILD) && cpack -G DEB
