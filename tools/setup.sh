@@ -12,7 +12,7 @@ packages=(
   # end-to-end tests and screenshots: a real X server, a window manager, real input
   xvfb xauth openbox xdotool x11-utils
   # install rules and their checks, the Debian package
-  dpkg-dev fakeroot desktop-file-utils appstream librsvg2-bin man-db
+  dpkg-dev desktop-file-utils appstream librsvg2-bin man-db
   # benchmarks
   xxd time
 )
