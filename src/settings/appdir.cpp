@@ -1,5 +1,6 @@
 #include "settings/appdir.h"
 
+#include <limits.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -7,13 +8,14 @@
 
 #include <vector>
 
-#ifndef OV_INSTALLED_MARKER
-#error "the build sets OV_INSTALLED_MARKER from the install layout"
+#if !defined(OV_INSTALLED_MARKER) || !defined(OV_MARKER_TO_BINDIR)
+#error "the build sets OV_INSTALLED_MARKER and OV_MARKER_TO_BINDIR from the install layout"
 #endif
 
 namespace ov {
 
 const char* const kInstalledMarker = OV_INSTALLED_MARKER;
+const char* const kMarkerToBinDir = OV_MARKER_TO_BINDIR;
 
 std::string ExecutableDir() {
   // readlink() does not say whether it cut the name short, so grow the
@@ -32,11 +34,28 @@ std::string ExecutableDir() {
   }
 }
 
+namespace {
+
+// The path with every link and "..", resolved; empty when it does not exist.
+// realpath() only looks names up, so nothing can block.
+std::string Resolved(const std::string& path) {
+  char buf[PATH_MAX];
+  return ::realpath(path.c_str(), buf) != nullptr ? std::string(buf) : std::string();
+}
+
+}  // namespace
+
 bool IsInstalledCopy(const std::string& exeDir) {
   // stat() opens nothing, so a FIFO or device planted there cannot block;
   // only a regular file counts.
+  const std::string marker = exeDir + kInstalledMarker;
   struct stat st {};
-  return ::stat((exeDir + kInstalledMarker).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::stat(marker.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // The marker must lead back to this very folder: beside an install into
+  // ~/bin, a build in ~/build reaches ~/share/octaview/installed as well.
+  const std::string markerDir = marker.substr(0, marker.rfind('/') + 1);
+  const std::string self = Resolved(exeDir);
+  return !self.empty() && Resolved(markerDir + kMarkerToBinDir) == self;
 }
 
 namespace {

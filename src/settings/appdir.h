@@ -17,9 +17,13 @@ std::string ExecutableDir();
 // unpacked from a package finds it as well as one in its final place.
 extern const char* const kInstalledMarker;
 
+// From the marker's folder back to the executable's ("../../bin").
+extern const char* const kMarkerToBinDir;
+
 // True when `exeDir` (ending in "/") holds a program that `cmake --install`
-// or the package put there: the marker is a regular file at its place. A
-// copy in the build folder or one copied elsewhere by hand has none.
+// or the package put there: the marker is a regular file at its place, and
+// the way back from it leads to `exeDir` itself. A copy in the build folder
+// or one copied elsewhere by hand has no marker there.
 bool IsInstalledCopy(const std::string& exeDir);
 
 // The user's own settings folder, ${XDG_CONFIG_HOME:-$HOME/.config}/octaview/,

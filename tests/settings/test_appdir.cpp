@@ -48,14 +48,21 @@ TEST(UserSettingsDir, FollowsXdgConfigHomeThenHome) {
   }
 }
 
-// A folder laid out like an install: <root>/bin/ and, where asked, the marker.
+// A folder laid out like an install: the program's folder and, where asked,
+// the marker, placed as the build's install layout places them.
 class InstallTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    bin_ = tmp_ / "bin/";
-    fs::create_directories(bin_);
+    // From a folder deep enough for every "..", the way back from the
+    // marker names the program's folder; the way to the marker then names
+    // the marker's place.
+    const fs::path deep = tmp_ / "d1/d2/d3/d4/d5/d6/d7/d8";
+    bin_ = fs::weakly_canonical(deep / ov::kMarkerToBinDir).string() + "/";
     marker_ = fs::weakly_canonical(fs::path(bin_) / ov::kInstalledMarker).string();
+    fs::create_directories(bin_);
     fs::create_directories(fs::path(marker_).parent_path());
+    ASSERT_EQ(fs::weakly_canonical(fs::path(marker_).parent_path() / ov::kMarkerToBinDir).string() + "/", bin_)
+        << "the way to the marker and the way back do not meet";
   }
   TempDir tmp_;
   std::string bin_;
@@ -84,6 +91,17 @@ TEST_F(InstallTree, OnlyARegularFileMarksAnInstalledCopy) {
   ov::test::WriteFile(marker_, "");
   EXPECT_TRUE(ov::IsInstalledCopy(bin_));
   EXPECT_FALSE(ov::IsInstalledCopy(tmp_ / "elsewhere/")) << "another folder";
+
+  // A build folder beside the install's program folder reaches the same
+  // marker, yet is not the installed copy.
+  const std::string sibling = fs::path(bin_).parent_path().parent_path().string() + "/build/";
+  fs::create_directories(sibling);
+  ASSERT_TRUE(fs::exists(sibling + ov::kInstalledMarker));
+  EXPECT_FALSE(ov::IsInstalledCopy(sibling)) << sibling;
+
+  // Reached through a link to the program's folder, it is the same copy.
+  fs::create_directory_symlink(fs::path(bin_).parent_path(), tmp_ / "link");
+  EXPECT_TRUE(ov::IsInstalledCopy(tmp_ / "link/"));
 }
 
 // Runs `program` with exactly `env`; gives its standard output.
