@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -25,7 +26,12 @@ constexpr int kMaxLinkDepth = 40;
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// Windows takes every control character around names and values for a blank
+// (vertical tab and form feed too), and so does the rest of this program.
+// CR and LF never reach here: they end lines.
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -47,34 +53,22 @@ bool SameName(std::string_view a, std::string_view b) {
 
 enum class LineKind { kOther, kSection, kKey };
 
-// One line of the file, as offsets into the content so that a write can put
-// back every untouched line exactly as it was.
-struct Line {
-  std::size_t begin = 0;  // first byte of the line
-  std::size_t end = 0;    // just past its line end (or the end of the content)
-  bool terminated = false;  // ends in "\n"
+// What one line says, its line end left out.
+struct Parsed {
   LineKind kind = LineKind::kOther;
   std::string_view name;   // section or key name, blanks dropped
   std::string_view value;  // key lines: text after the first "=", blanks dropped
 };
 
-Line ParseLine(std::string_view content, std::size_t begin) {
-  Line line;
-  line.begin = begin;
-  const std::size_t nl = content.find('\n', begin);
-  line.terminated = nl != std::string_view::npos;
-  const std::size_t textEnd = line.terminated ? nl : content.size();
-  line.end = line.terminated ? nl + 1 : content.size();
-
-  std::string_view text = content.substr(begin, textEnd - begin);
-  // A CR before the LF (or a stray one at the very end) belongs to the line
-  // end, never to a value.
-  while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+Parsed ParseText(std::string_view text) {
+  Parsed line;
   text = Trim(text);
   if (text.empty() || text.front() == ';' || text.front() == '#') return line;
 
   if (text.front() == '[') {
-    const std::size_t close = text.rfind(']');
+    // Windows ends the name at the first ']', so "[Files] ; was [Old]" is
+    // the section Files.
+    const std::size_t close = text.find(']');
     if (close == std::string_view::npos) return line;
     line.kind = LineKind::kSection;
     line.name = Trim(text.substr(1, close - 1));
@@ -91,86 +85,106 @@ Line ParseLine(std::string_view content, std::size_t begin) {
   return line;
 }
 
-std::vector<Line> SplitLines(std::string_view content) {
-  std::vector<Line> lines;
-  std::size_t pos = 0;
-  while (pos < content.size()) {
-    lines.push_back(ParseLine(content, pos));
-    pos = lines.back().end;
-  }
-  return lines;
+// Length of the line end at `pos` in `content`: CR LF, a lone LF or a lone CR
+// (which Windows takes for a line end too); 0 when `pos` holds none.
+std::size_t LineEndLength(std::string_view content, std::size_t pos) {
+  if (pos >= content.size() || !IsLineEnd(content[pos])) return 0;
+  return (content[pos] == '\r' && pos + 1 < content.size() && content[pos + 1] == '\n')
+             ? 2
+             : 1;
 }
 
-constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+// Windows reads and writes a key only in the first section of its name; a
+// later section of the same name is never looked at. The finder walks the
+// file once, holding nothing but the current line.
+class KeyFinder {
+ public:
+  KeyFinder(std::string_view section, std::string_view key)
+      : section_(section), key_(key) {}
 
-// Index of the first line holding `key` inside any section named `section`,
-// in file order; kNotFound when there is none.
-std::size_t FindKey(const std::vector<Line>& lines, std::string_view section,
-                    std::string_view key) {
-  bool inSection = false;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const Line& line = lines[i];
+  enum class Step { kGoOn, kFoundKey, kPastSection };
+
+  // Feeds the next line; says whether the search is over.
+  Step Feed(const Parsed& line) {
     if (line.kind == LineKind::kSection) {
-      inSection = SameName(line.name, section);
-    } else if (inSection && line.kind == LineKind::kKey &&
-               SameName(line.name, key)) {
-      return i;
+      if (inSection_) {
+        inSection_ = false;
+        return Step::kPastSection;
+      }
+      if (!seenSection_ && SameName(line.name, section_)) {
+        inSection_ = seenSection_ = true;
+        sectionHeader_ = true;
+      }
+      return Step::kGoOn;
     }
+    sectionHeader_ = false;
+    if (inSection_ && line.kind == LineKind::kKey && SameName(line.name, key_)) {
+      return Step::kFoundKey;
+    }
+    return Step::kGoOn;
   }
-  return kNotFound;
-}
 
-// Index of the line after which a new key of `section` goes: the last key
-// line of the first section of that name, or its header when it has no key.
-std::size_t FindInsertionLine(const std::vector<Line>& lines,
-                              std::string_view section) {
-  std::size_t header = kNotFound;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].kind == LineKind::kSection && SameName(lines[i].name, section)) {
-      header = i;
-      break;
-    }
-  }
-  if (header == kNotFound) return kNotFound;
-  std::size_t last = header;
-  for (std::size_t i = header + 1; i < lines.size(); ++i) {
-    if (lines[i].kind == LineKind::kSection) break;
-    if (lines[i].kind == LineKind::kKey) last = i;
-  }
-  return last;
-}
+  bool InSection() const { return inSection_; }
+  // The line just fed was the header of the section looked for.
+  bool AtHeader() const { return sectionHeader_; }
+
+ private:
+  std::string_view section_;
+  std::string_view key_;
+  bool inSection_ = false;
+  bool seenSection_ = false;
+  bool sectionHeader_ = false;
+};
 
 // The file content with `key` in `section` set to `value`.
 std::string WithValue(const std::string& content, std::string_view section,
                       std::string_view key, const std::string& value) {
-  const std::vector<Line> lines = SplitLines(content);
+  KeyFinder finder(section, key);
+  // Where a new key goes: after the last key line of the section, or after
+  // its header when it has none.
+  std::size_t insertAt = std::string::npos;
+  bool insertNeedsLineEnd = false;
+  bool lastTerminated = true;
 
-  const std::size_t keyLine = FindKey(lines, section, key);
-  if (keyLine != kNotFound) {
-    const Line& line = lines[keyLine];
-    std::string out = content.substr(0, line.begin);
-    out.append(line.name).append("=").append(value).append(kLineEnd);
-    out.append(content, line.end, std::string::npos);
-    return out;
+  std::size_t pos = 0;
+  while (pos < content.size()) {
+    std::size_t textEnd = pos;
+    while (textEnd < content.size() && !IsLineEnd(content[textEnd])) ++textEnd;
+    const std::size_t endLength = LineEndLength(content, textEnd);
+    const std::size_t lineEnd = textEnd + endLength;
+    const Parsed line = ParseText(std::string_view(content).substr(pos, textEnd - pos));
+    lastTerminated = endLength != 0;
+
+    const KeyFinder::Step step = finder.Feed(line);
+    if (step == KeyFinder::Step::kFoundKey) {
+      // Only this line is rewritten; the key keeps its spelling.
+      std::string out = content.substr(0, pos);
+      out.append(line.name).append("=").append(value).append(kLineEnd);
+      out.append(content, lineEnd, std::string::npos);
+      return out;
+    }
+    if (step == KeyFinder::Step::kPastSection) break;
+    if (finder.AtHeader() || (finder.InSection() && line.kind == LineKind::kKey)) {
+      insertAt = lineEnd;
+      insertNeedsLineEnd = endLength == 0;
+    }
+    pos = lineEnd;
   }
 
   std::string added;
-  const std::size_t after = FindInsertionLine(lines, section);
-  if (after == kNotFound) {
+  if (insertAt == std::string::npos) {
+    // A line with no line end (the last one of the file) gets one before
+    // anything goes after it.
+    insertAt = content.size();
+    insertNeedsLineEnd = !lastTerminated;
     added.append("[").append(section).append("]").append(kLineEnd);
   }
   added.append(key).append("=").append(value).append(kLineEnd);
 
-  // A line with no line end (the last one of the file) gets one before
-  // anything goes after it.
-  const std::size_t at = after == kNotFound ? content.size() : lines[after].end;
-  const bool needsLineEnd = after == kNotFound
-                                ? (!lines.empty() && !lines.back().terminated)
-                                : !lines[after].terminated;
-  std::string out = content.substr(0, at);
-  if (needsLineEnd) out.append(kLineEnd);
+  std::string out = content.substr(0, insertAt);
+  if (insertNeedsLineEnd) out.append(kLineEnd);
   out.append(added);
-  out.append(content, at, std::string::npos);
+  out.append(content, insertAt, std::string::npos);
   return out;
 }
 
@@ -298,11 +312,24 @@ std::string TIniFile::ReadString(const std::string& section,
                                  const std::string& def) const {
   std::string content;
   if (!ReadWholeFile(path_, content)) return def;
-  const std::vector<Line> lines = SplitLines(content);
-  const std::size_t i = FindKey(lines, Trim(section), Trim(key));
-  if (i == kNotFound) return def;
+  KeyFinder finder(Trim(section), Trim(key));
+  std::string_view rest = content;
+  std::string_view value;
+  bool found = false;
+  while (!rest.empty() && !found) {
+    std::size_t textEnd = 0;
+    while (textEnd < rest.size() && !IsLineEnd(rest[textEnd])) ++textEnd;
+    const Parsed line = ParseText(rest.substr(0, textEnd));
+    rest.remove_prefix(std::min(rest.size(), textEnd + 1));
+    const KeyFinder::Step step = finder.Feed(line);
+    if (step == KeyFinder::Step::kPastSection) break;
+    if (step == KeyFinder::Step::kFoundKey) {
+      value = line.value;
+      found = true;
+    }
+  }
+  if (!found) return def;
 
-  std::string_view value = lines[i].value;
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
       value.back() == value.front()) {
     value = value.substr(1, value.size() - 2);

@@ -155,7 +155,8 @@ const ReadCase kReadCases[] = {
     {"Window", "Lone", "\""},
     {"Window", "Path", "C:\\Temp\\new\\file.bin"},
     {"Window", "Tail", "\\"},
-    {"Window", "Extra", "only in the second section"},
+    // Only the first section of a name is looked at, as on Windows.
+    {"Window", "Extra", kDefault},
     {"Other", "LEFT", "99"},
     {"Bytes", "High", "\xC3\xA9\xFF\x80"},
     {"Bytes", "Last", "no line end"},
@@ -284,7 +285,9 @@ TEST(IniWrite, ReplacingAValueKeepsEveryOtherLineByteForByte) {
   EXPECT_EQ(Slurp(path), after);
   EXPECT_EQ(ini.ReadString("FILES", "lastfile", kDefault), "C:\\new\\x.bin");
   EXPECT_EQ(ini.ReadString("Unknown", "Foo", kDefault), "bar");
-  EXPECT_EQ(ini.ReadString("Files", "Tail", kDefault), "no line end");
+  // Tail sits in the second [files] block, which Windows never looks at.
+  EXPECT_EQ(ini.ReadString("Files", "Tail", kDefault), kDefault);
+  EXPECT_EQ(ini.ReadString("Files", "After", kDefault), "2");
 }
 
 struct PlacementCase {
@@ -396,6 +399,113 @@ TEST(IniWrite, WritesThroughASymbolicLink) {
   EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
   EXPECT_EQ(Slurp(target), "[S]\r\nK=new\r\n");
   EXPECT_EQ(Names(dir / "real"), std::vector<std::string>{"settings.ini"});
+}
+
+// ---------------------------------------------------------------------------
+// Hand-edited and foreign files: each row is read as Windows reads it, and a
+// write goes where Windows would then find it.
+
+struct ForeignCase {
+  const char* name;
+  std::string content;
+  const char* section;
+  const char* key;
+  std::string read;   // what the key reads as before the write
+  std::string after;  // the file after writing "w" to the key
+};
+
+const std::string kWineCrOnly =
+    "[section1]\rname1=val1\rname2=\"val2\"\rname3\rname4=a\r[section2]\r";
+
+const ForeignCase kForeignCases[] = {
+    // Windows: only the first section of a name is looked at.
+    {"DuplicateSection", "[s]\r\n[s]\r\nk=v\r\n", "s", "k", kDefault,
+     "[s]\r\nk=w\r\n[s]\r\nk=v\r\n"},
+    // Windows: a pasted second [Files] block is never seen.
+    {"PastedSecondBlock",
+     "[Files]\r\nInput=a\r\n[Options]\r\nEditor=e\r\n[Files]\r\nOutput=b\r\n",
+     "Files", "Output", kDefault,
+     "[Files]\r\nInput=a\r\nOutput=w\r\n[Options]\r\nEditor=e\r\n[Files]\r\nOutput=b\r\n"},
+    // Windows: the first block's key is the one read and written.
+    {"FirstOfTwoBlocks", "[Files]\r\nInput=a\r\n[Files]\r\nInput=b\r\n", "files", "input",
+     "a", "[Files]\r\nInput=w\r\n[Files]\r\nInput=b\r\n"},
+    // Wine's test (run on Windows): a lone CR ends a line.
+    {"CrOnlyFirstKey", kWineCrOnly, "section1", "name1", "val1",
+     "[section1]\rname1=w\r\nname2=\"val2\"\rname3\rname4=a\r[section2]\r"},
+    // Wine's test: quotes are dropped in a CR-only file too.
+    {"CrOnlyQuoted", kWineCrOnly, "section1", "name2", "val2",
+     "[section1]\rname1=val1\rname2=w\r\nname3\rname4=a\r[section2]\r"},
+    // Wine's test: a key line that ends the section.
+    {"CrOnlyLastKey", kWineCrOnly, "section1", "name4", "a",
+     "[section1]\rname1=val1\rname2=\"val2\"\rname3\rname4=w\r\n[section2]\r"},
+    // Wine's test: a line without "=" holds no value.
+    {"CrOnlyNoEquals", kWineCrOnly, "section1", "name3", kDefault,
+     "[section1]\rname1=val1\rname2=\"val2\"\rname3\rname4=a\rname3=w\r\n[section2]\r"},
+    // Wine's test file: a new key joins the existing CR-only section.
+    {"CrOnlyNewKeyInLastSection", kWineCrOnly, "section2", "name5", kDefault,
+     kWineCrOnly + "name5=w\r\n"},
+    // Windows: vertical tabs around a value are blanks.
+    {"VerticalTabsAroundValue", "[Files]\r\nInput=\vC:\\a.txt\v\r\n", "Files", "Input",
+     "C:\\a.txt", "[Files]\r\nInput=w\r\n"},
+    // Windows: vertical tabs around a section name are blanks.
+    {"VerticalTabsInHeader", "[\vFiles\v]\r\nInput=x\r\n", "Files", "Input", "x",
+     "[\vFiles\v]\r\nInput=w\r\n"},
+    // Windows: form feeds around a key name and a value are blanks.
+    {"FormFeeds", "[Files]\r\n\fInput\f=\fx\f\r\n", "Files", "Input", "x",
+     "[Files]\r\nInput=w\r\n"},
+    // Windows: the section name ends at the first ']'.
+    {"CommentAfterHeader", "[Files] ; was [Old]\r\nInput=x\r\n", "Files", "Input", "x",
+     "[Files] ; was [Old]\r\nInput=w\r\n"},
+};
+
+void PrintTo(const ForeignCase& c, std::ostream* os) { *os << c.name; }
+
+class IniForeignFileTest : public ::testing::TestWithParam<ForeignCase> {};
+
+TEST_P(IniForeignFileTest, ReadsAndWritesAsWindowsDoes) {
+  const ForeignCase& c = GetParam();
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  Spit(path, c.content);
+  ov::TIniFile ini(path);
+  EXPECT_EQ(ini.ReadString(c.section, c.key, kDefault), c.read);
+  ini.WriteString(c.section, c.key, "w");
+  EXPECT_EQ(Slurp(path), c.after);
+  EXPECT_EQ(ini.ReadString(c.section, c.key, kDefault), "w");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniForeignFileTest, ::testing::ValuesIn(kForeignCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IniForeignFile, WritingIntoACrOnlyFileLosesNoKey) {
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  Spit(path, kWineCrOnly);
+  ov::TIniFile ini(path);
+  ini.WriteString("section1", "name9", "nine");
+  ini.WriteString("section2", "other", "two");
+  ini.WriteString("section1", "name1", "one");
+  EXPECT_EQ(ini.ReadString("section1", "name1", kDefault), "one");
+  EXPECT_EQ(ini.ReadString("section1", "name2", kDefault), "val2");
+  EXPECT_EQ(ini.ReadString("section1", "name4", kDefault), "a");
+  EXPECT_EQ(ini.ReadString("section1", "name9", kDefault), "nine");
+  EXPECT_EQ(ini.ReadString("section2", "other", kDefault), "two");
+  const std::string file = Slurp(path);
+  EXPECT_EQ(std::count(file.begin(), file.end(), '['), 2) << "a section was added twice";
+}
+
+TEST(IniForeignFile, ByteOrderMarkIsPartOfTheFirstLine) {
+  // Windows does not honour a UTF-8 byte-order mark: the first header is
+  // "\xEF\xBB\xBF[Files]", which is no section header at all.
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  const std::string bom = "\xEF\xBB\xBF";
+  Spit(path, bom + "[Files]\r\nInput=x\r\n[Options]\r\nEditor=e\r\n");
+  ov::TIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("Files", "Input", kDefault), kDefault);
+  EXPECT_EQ(ini.ReadString("Options", "Editor", kDefault), "e");
+  ini.WriteString("Options", "Editor", "f");
+  EXPECT_EQ(Slurp(path), bom + "[Files]\r\nInput=x\r\n[Options]\r\nEditor=f\r\n");
 }
 
 // ---------------------------------------------------------------------------
