@@ -1,6 +1,8 @@
 #include "settings/inifile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,14 @@ constexpr std::size_t kMaxValueLength = 2047;
 
 // Symbolic links followed before giving up, as the kernel does (ELOOP).
 constexpr int kMaxLinkDepth = 40;
+
+// A settings file holds three short lines. One larger than this is damaged
+// or not a settings file at all: it reads as all defaults and is never
+// rewritten, so no file makes a read or a write take memory without bound.
+constexpr off_t kMaxFileSize = off_t{16} << 20;
+
+// What one read() asks for while streaming the file.
+constexpr std::size_t kChunkSize = 64 * 1024;
 
 constexpr std::string_view kLineEnd = "\r\n";
 
@@ -188,32 +198,134 @@ std::string WithValue(const std::string& content, std::string_view section,
   return out;
 }
 
-// Reads the whole file; false with errno set when it cannot.
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  out.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buf[8192];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n > 0) {
-      out.append(buf, static_cast<std::size_t>(n));
+// Closes a descriptor on every way out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Opens an existing settings file with `flags` without ever blocking: only a
+// path that names a regular file is opened at all (so no device or FIFO is
+// opened), O_NONBLOCK and O_NOCTTY cover one swapped in meanwhile, and fstat
+// checks what was really opened. -1 for anything but a regular file of at
+// most kMaxFileSize bytes; errno is ENOENT only when nothing is there.
+int OpenSettingsFile(const std::string& path, int flags, struct stat& st) {
+  if (stat(path.c_str(), &st) != 0) return -1;
+  if (!S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    return -1;
+  }
+  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) errno = EINVAL;  // it was there a moment ago
+    return -1;
+  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
+// Hands out the lines of a file one at a time, holding only the line being
+// looked at, so a read costs the longest line rather than the whole file.
+// A lone CR, a lone LF and CR LF all end a line (an empty line between CR
+// and LF changes nothing for a reader). Gives up past kMaxFileSize bytes, for
+// a file that grows while it is read.
+class LineReader {
+ public:
+  explicit LineReader(int fd) : fd_(fd) {}
+
+  // The next line without its line end, valid until the next call; false at
+  // the end of the file or when the file could not be read to its end.
+  bool Next(std::string_view& text) {
+    for (;;) {
+      while (scanned_ < buffer_.size() && !IsLineEnd(buffer_[scanned_])) ++scanned_;
+      if (scanned_ < buffer_.size()) {
+        text = std::string_view(buffer_).substr(start_, scanned_ - start_);
+        start_ = ++scanned_;
+        return true;
+      }
+      if (failed_) return false;
+      if (atEnd_) {
+        if (start_ == buffer_.size()) return false;
+        text = std::string_view(buffer_).substr(start_);
+        start_ = scanned_ = buffer_.size();
+        return true;
+      }
+      Fill();
+    }
+  }
+
+  bool Failed() const { return failed_; }
+
+ private:
+  void Fill() {
+    // Only the unfinished line is kept.
+    buffer_.erase(0, start_);
+    scanned_ -= start_;
+    start_ = 0;
+    const std::size_t kept = buffer_.size();
+    buffer_.resize(kept + kChunkSize);
+    ssize_t n;
+    do {
+      n = read(fd_, &buffer_[kept], kChunkSize);
+    } while (n < 0 && errno == EINTR);
+    buffer_.resize(kept + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    if (n < 0) {
+      failed_ = true;
     } else if (n == 0) {
-      break;
+      atEnd_ = true;
+    } else {
+      total_ += n;
+      if (total_ > kMaxFileSize) failed_ = true;
+    }
+  }
+
+  int fd_;
+  std::string buffer_;
+  std::size_t start_ = 0;    // first byte of the current line
+  std::size_t scanned_ = 0;  // bytes from start_ on known to hold no line end
+  off_t total_ = 0;
+  bool atEnd_ = false;
+  bool failed_ = false;
+};
+
+// Reads the rest of a file of at most kMaxFileSize bytes; false when it
+// cannot, or when the file has grown past the bound.
+bool ReadAll(int fd, std::string& out) {
+  out.clear();
+  std::string chunk(kChunkSize, '\0');
+  for (;;) {
+    const ssize_t n = read(fd, chunk.data(), chunk.size());
+    if (n > 0) {
+      out.append(chunk, 0, static_cast<std::size_t>(n));
+      if (out.size() > static_cast<std::size_t>(kMaxFileSize)) return false;
+    } else if (n == 0) {
+      return true;
     } else if (errno != EINTR) {
-      const int err = errno;
-      close(fd);
-      errno = err;
       return false;
     }
   }
-  close(fd);
-  return true;
 }
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool HasLineBreak(std::string_view s) {
+  return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
 // The file a path finally names once its symbolic links are followed, so
@@ -232,6 +344,90 @@ std::string FollowLinks(std::string path) {
   }
   return path;
 }
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Creates `folder` and its missing parents, for the owner alone: a per-user
+// settings folder (~/.config/octaview) need not exist before the first write.
+bool MakeFolders(const std::string& folder) {
+  if (folder.empty() || IsFolder(folder)) return true;
+  for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
+       slash = folder.find('/', slash + 1)) {
+    // Errors are judged once at the end: an existing parent may refuse
+    // mkdir with EACCES rather than EEXIST.
+    mkdir(folder.substr(0, slash + 1).c_str(), 0700);
+  }
+  return IsFolder(folder);
+}
+
+// Serialises the read-modify-write of every settings file in one folder, as
+// Windows serialises its profile functions system-wide. The lock is taken on
+// the folder, not on the file: the atomic replace renames a new inode over
+// the file, so a second writer would lock the old inode and then read a
+// content that is already gone. A lock file would need a writable folder and
+// would be left lying about; the folder is there whenever the file is.
+// Where the folder cannot be opened for reading (mode -r) the write goes on
+// unlocked, as it did before; nothing else could be done there.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder)
+      : fd_(open(folder.empty() ? "." : folder.c_str(),
+                 O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC)) {
+    if (fd_.get() < 0) return;
+    int rc;
+    do {
+      rc = flock(fd_.get(), LOCK_EX);
+    } while (rc != 0 && errno == EINTR);
+    locked_ = rc == 0;
+  }
+
+  // Removes the temporary files of writers killed between creating and
+  // renaming them. Only under the lock: then no writer can be using one.
+  void RemoveStaleTemporaries(const std::string& base) const {
+    if (!locked_) return;
+    const int dirFd = dup(fd_.get());
+    if (dirFd < 0) return;
+    DIR* dir = fdopendir(dirFd);
+    if (dir == nullptr) {
+      close(dirFd);
+      return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+      if (!IsTemporaryName(entry->d_name, base)) continue;
+      struct stat st;
+      if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISREG(st.st_mode)) {
+        unlinkat(dirfd(dir), entry->d_name, 0);
+      }
+    }
+    closedir(dir);
+  }
+
+  // The names CreateTemporary gives: ".BASE.PID-COUNT.tmp".
+  static bool IsTemporaryName(std::string_view name, const std::string& base) {
+    const std::string prefix = "." + base + ".";
+    constexpr std::string_view suffix = ".tmp";
+    if (name.size() <= prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix ||
+        name.substr(name.size() - suffix.size()) != suffix) {
+      return false;
+    }
+    const std::string_view middle =
+        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const std::size_t dash = middle.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == middle.size()) return false;
+    for (std::size_t i = 0; i < middle.size(); ++i) {
+      if (i != dash && (middle[i] < '0' || middle[i] > '9')) return false;
+    }
+    return true;
+  }
+
+ private:
+  Descriptor fd_;  // closing it releases the lock
+  bool locked_ = false;
+};
 
 bool WriteAll(int fd, const std::string& data) {
   std::size_t done = 0;
@@ -263,14 +459,20 @@ int CreateTemporary(const std::string& target, std::string& tempPath) {
   return -1;
 }
 
+enum class ReplaceResult { kDone, kFolderRefused, kFailed };
+
 // Writes `content` to a temporary file and renames it over `target`, so the
 // settings file is at every moment either the old one or the new one, never
 // a truncated mix. `old` is the replaced file's status, or null for a new one.
-bool ReplaceFile(const std::string& target, const std::string& content,
-                 const struct stat* old) {
+ReplaceResult ReplaceFile(const std::string& target, const std::string& content,
+                          const struct stat* old) {
   std::string tempPath;
   int fd = CreateTemporary(target, tempPath);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    return (errno == EACCES || errno == EPERM || errno == EROFS)
+               ? ReplaceResult::kFolderRefused
+               : ReplaceResult::kFailed;
+  }
 
   bool ok = true;
   if (old != nullptr) {
@@ -286,7 +488,7 @@ bool ReplaceFile(const std::string& target, const std::string& content,
   ok = ok && rename(tempPath.c_str(), target.c_str()) == 0;
   if (!ok) {
     unlink(tempPath.c_str());
-    return false;
+    return ReplaceResult::kFailed;
   }
 
   // Make the rename itself durable. The new content is complete already, so
@@ -298,7 +500,30 @@ bool ReplaceFile(const std::string& target, const std::string& content,
     fsync(dirFd);
     close(dirFd);
   }
-  return true;
+  return ReplaceResult::kDone;
+}
+
+// Rewrites an open file where it stands, as Windows does: for a writable
+// file in a folder that refuses new files, where no replace is possible.
+bool RewriteInPlace(int fd, const std::string& content, off_t oldSize) {
+  const off_t newSize = static_cast<off_t>(content.size());
+  // Reserve the room first, so that a full disk fails the write before the
+  // old content is touched.
+  if (newSize > oldSize && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, newSize) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS) {
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = pwrite(fd, content.data() + done, content.size() - done,
+                             static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return ftruncate(fd, newSize) == 0 && fsync(fd) == 0;
 }
 
 }  // namespace
@@ -310,58 +535,65 @@ const std::string& TIniFile::FileName() const { return path_; }
 std::string TIniFile::ReadString(const std::string& section,
                                  const std::string& key,
                                  const std::string& def) const {
-  std::string content;
-  if (!ReadWholeFile(path_, content)) return def;
+  struct stat st;
+  const Descriptor fd(OpenSettingsFile(path_, O_RDONLY, st));
+  if (fd.get() < 0) return def;
+
   KeyFinder finder(Trim(section), Trim(key));
-  std::string_view rest = content;
-  std::string_view value;
-  bool found = false;
-  while (!rest.empty() && !found) {
-    std::size_t textEnd = 0;
-    while (textEnd < rest.size() && !IsLineEnd(rest[textEnd])) ++textEnd;
-    const Parsed line = ParseText(rest.substr(0, textEnd));
-    rest.remove_prefix(std::min(rest.size(), textEnd + 1));
+  LineReader reader(fd.get());
+  std::string_view text;
+  while (reader.Next(text)) {
+    const Parsed line = ParseText(text);
     const KeyFinder::Step step = finder.Feed(line);
     if (step == KeyFinder::Step::kPastSection) break;
-    if (step == KeyFinder::Step::kFoundKey) {
-      value = line.value;
-      found = true;
-    }
-  }
-  if (!found) return def;
+    if (step != KeyFinder::Step::kFoundKey) continue;
 
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-      value.back() == value.front()) {
-    value = value.substr(1, value.size() - 2);
+    std::string_view value = line.value;
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+      value = value.substr(1, value.size() - 2);
+    }
+    if (value.size() > kMaxValueLength) value = value.substr(0, kMaxValueLength);
+    return std::string(value);
   }
-  if (value.size() > kMaxValueLength) value = value.substr(0, kMaxValueLength);
-  return std::string(value);
+  return def;
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
   const Exception failure("Unable to write to " + path_);
+  // A line break would end the line early and let the rest pose as
+  // sections and keys of its own (a file name choosing the editor, say).
+  if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) throw failure;
+
   const std::string target = FollowLinks(path_);
+  const std::string folder = FolderOf(target);
+  if (!MakeFolders(folder)) throw failure;
+
+  const FolderLock lock(folder);
+  lock.RemoveStaleTemporaries(target.substr(folder.size()));
 
   std::string content;
   struct stat st;
-  const bool exists = stat(target.c_str(), &st) == 0;
-  if (exists) {
-    if (!S_ISREG(st.st_mode)) throw failure;
-    // The folder may let us rename over a file we may not write; that would
-    // override its owner's wish, so ask for write access to the file itself.
-    // O_NONBLOCK keeps this from hanging should it be a FIFO after all.
-    const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw failure;
-    close(fd);
-    // Content we cannot read could not be carried over to the new file.
-    if (!ReadWholeFile(target, content)) throw failure;
-  } else if (errno != ENOENT) {
-    throw failure;
-  }
+  // Read and write access to the file itself: the folder may let us rename
+  // over a file we may not write, which would override its owner's wish;
+  // content we cannot read could not be carried over.
+  const Descriptor fd(OpenSettingsFile(target, O_RDWR, st));
+  const bool exists = fd.get() >= 0;
+  if (!exists && errno != ENOENT) throw failure;
+  if (exists && !ReadAll(fd.get(), content)) throw failure;
 
   const std::string updated = WithValue(content, Trim(section), Trim(key), value);
-  if (!ReplaceFile(target, updated, exists ? &st : nullptr)) throw failure;
+  switch (ReplaceFile(target, updated, exists ? &st : nullptr)) {
+    case ReplaceResult::kDone:
+      return;
+    case ReplaceResult::kFolderRefused:
+      if (exists && RewriteInPlace(fd.get(), updated, st.st_size)) return;
+      throw failure;
+    case ReplaceResult::kFailed:
+      throw failure;
+  }
+  throw failure;
 }
 
 }  // namespace ov
