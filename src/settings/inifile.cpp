@@ -303,8 +303,9 @@ class LineReader {
 
 // Reads the rest of a file of at most kMaxFileSize bytes; false when it
 // cannot, or when the file has grown past the bound.
-bool ReadAll(int fd, std::string& out) {
+bool ReadAll(int fd, std::string& out, off_t expectedSize) {
   out.clear();
+  out.reserve(static_cast<std::size_t>(std::min(expectedSize, kMaxFileSize)) + 1);
   std::string chunk(kChunkSize, '\0');
   for (;;) {
     const ssize_t n = read(fd, chunk.data(), chunk.size());
@@ -581,7 +582,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
   const Descriptor fd(OpenSettingsFile(target, O_RDWR, st));
   const bool exists = fd.get() >= 0;
   if (!exists && errno != ENOENT) throw failure;
-  if (exists && !ReadAll(fd.get(), content)) throw failure;
+  if (exists && !ReadAll(fd.get(), content, st.st_size)) throw failure;
 
   const std::string updated = WithValue(content, Trim(section), Trim(key), value);
   switch (ReplaceFile(target, updated, exists ? &st : nullptr)) {
