@@ -821,8 +821,11 @@ TEST(IniBound, ReadingCostsTheLongestLineNotTheFile) {
   }
   ASSERT_GT(SizeOf(path), off_t{14} << 20);
   const ov::test::ChildOutcome r = ov::test::InChild([&] {
-    // Resets the peak to what is resident now (Linux 4.0 and later).
-    std::ofstream("/proc/self/clear_refs") << "5";
+    // Resets the peak to what is resident now (Linux 4.0 and later), so
+    // that a peak inherited from the test process cannot hide the growth.
+    std::ofstream refs("/proc/self/clear_refs");
+    refs << "5" << std::flush;
+    if (!refs) return std::string("<cannot reset the peak>");
     const long before = PeakKiB();
     if (before < 0) return std::string("<no VmHWM>");
     const std::string got = ov::TIniFile(path).ReadString("S", "Missing", kDefault);
