@@ -48,6 +48,15 @@ wait_window() {
   done
   return 1
 }
+# Waits until the visible window $1, titled $2, is gone: the dialog's answer
+# has been taken before the next key goes out.
+wait_gone() {
+  for _ in $(seq 1 200); do
+    xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | grep -qx "$1" || return 0
+    sleep 0.1
+  done
+  return 1
+}
 wait_file() {
   for _ in $(seq 1 200); do [ -s "$1" ] && return 0; sleep 0.1; done
   return 1
@@ -58,10 +67,11 @@ type_path() { xdotool key ctrl+a; xdotool type --delay 5 "$1"; sleep 0.2; xdotoo
 # the run, it shows anything written beside the program.
 snapshot() { (cd "$prefix" && find . -printf '%P %s %m %T@\n' | sort); }
 
-# The user's home: empty, theirs alone; no ~/.config yet.
+# The user's home: empty, theirs alone; no ~/.config yet. A runtime folder of
+# their own too, as a login session gives one.
 home=$stage/home
-mkdir -m 700 "$home" "$stage/data"
-chown "$user:$user" "$home"
+mkdir -m 700 "$home" "$stage/runtime" "$stage/data"
+chown "$user:$user" "$home" "$stage/runtime"
 chmod 755 "$stage/data"
 head -c 3000 /dev/urandom > "$stage/data/input.bin"
 chmod 644 "$stage/data/input.bin"
@@ -101,7 +111,7 @@ done
 exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/applications/com.tavrix.octaview.desktop")
 [ -n "$exec_line" ] || fail "the desktop entry has no Exec line"
 setpriv --reuid="$user" --regid="$user" --clear-groups \
-  env -i -C "$home" HOME="$home" DISPLAY="$DISPLAY" PATH="$prefix/bin:/usr/bin:/bin" "${passed[@]}" \
+  env -i -C "$home" HOME="$home" XDG_RUNTIME_DIR="$stage/runtime" DISPLAY="$DISPLAY" PATH="$prefix/bin:/usr/bin:/bin" "${passed[@]}" \
   sh -c "exec $exec_line" > "$stage/app.log" 2>&1 &
 app=$!
 
@@ -114,6 +124,7 @@ xdotool search --onlyvisible --name "^Octaview File Reader by Tavrix\$" >/dev/nu
   fail "the main window was visible before the editor prompt was answered"
 focus "$dlg"
 type_path "$home/editor.sh"
+wait_gone "$dlg" "Locate Editor for displaying results..." || fail "the editor prompt stayed open"
 main=$(wait_window "Octaview File Reader by Tavrix") || fail "no main window after the editor prompt"
 grep -q "^Editor=$home/editor.sh" "$ini" 2>/dev/null || fail "editor not recorded in $ini"
 [ "$(stat -c '%u %a' "$config")" = "$user 700" ] || fail "$config: owner and mode $(stat -c '%u %a' "$config")"
@@ -125,7 +136,7 @@ xdotool key alt+b
 dlg=$(wait_window "Open") || fail "no input file dialog"
 focus "$dlg"
 type_path "$stage/data/input.bin"
-sleep 0.5
+wait_gone "$dlg" Open || fail "the input file dialog stayed open"
 
 # 3. The listing: the proposal taken as it is.
 focus "$main"
@@ -135,7 +146,7 @@ xdotool key t
 dlg=$(wait_window "Open") || fail "no output file dialog"
 focus "$dlg"
 xdotool key Return
-sleep 0.5
+wait_gone "$dlg" Open || fail "the output file dialog stayed open"
 
 # 4. Process; the editor gets the listing, which is Output.txt in the user's folder.
 focus "$main"
@@ -143,6 +154,7 @@ xdotool key alt+p
 box=$(wait_window "Octaview File reader") || fail "no completion message"
 focus "$box"
 xdotool key Return
+wait_gone "$box" "Octaview File reader" || fail "the completion box stayed open"
 wait_file "$home/editor.args" || fail "the editor was not started"
 [ "$(cat "$home/editor.args")" = "$config/Output.txt" ] || fail "editor arguments: $(cat "$home/editor.args")"
 
