@@ -13,6 +13,8 @@ packages=(
   xvfb xauth openbox xdotool x11-utils
   # fuzz targets: clang with libFuzzer and the sanitizer run-times
   clang-14 libclang-rt-14-dev
+  # install rules and their checks, the Debian package
+  dpkg-dev desktop-file-utils appstream librsvg2-bin man-db
   # benchmarks
   xxd time
 )
