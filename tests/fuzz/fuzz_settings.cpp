@@ -134,19 +134,31 @@ std::string ReadChecked(const ov::TIniFile& ini, const std::string& section, con
   return a;
 }
 
+// The file's lines, each with its line end: CR LF, a lone LF or a lone CR.
 std::vector<std::string> Lines(const std::string& content) {
   std::vector<std::string> lines;
   std::size_t pos = 0;
   while (pos < content.size()) {
-    std::size_t end = content.find('\n', pos);
-    end = end == std::string::npos ? content.size() : end + 1;
+    std::size_t end = content.find_first_of("\r\n", pos);
+    if (end == std::string::npos) {
+      end = content.size();
+    } else if (content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n') {
+      end += 2;
+    } else {
+      end += 1;
+    }
     lines.push_back(content.substr(pos, end - pos));
     pos = end;
   }
   return lines;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool Terminated(const std::string& line) {
+  return !line.empty() && (line.back() == '\n' || line.back() == '\r');
+}
+
+// Every control character around a name counts as a blank, as on Windows.
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 std::string Trim(const std::string& s) {
   std::size_t b = 0, e = s.size();
@@ -193,7 +205,7 @@ void CheckOnlyOwnLineChanged(const std::string& before, const std::string& after
   if (gone.size() > 1) Fail(where + "changed more than one line of the file");
   if (gone.size() == 1) {
     const std::string& old = gone[0];
-    if (old.empty() || old.back() != '\n') {
+    if (!Terminated(old)) {
       // The unterminated last line: kept, with a line end, before the new lines.
       if (added.empty() || added[0] != old + "\r\n") {
         // ... or it was the key's own line.
@@ -255,7 +267,7 @@ std::vector<std::pair<std::string, std::string>> OddNames(const std::string& con
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     line = Trim(line);
     if (!line.empty() && line[0] == '[') {
-      const std::size_t close = line.rfind(']');
+      const std::size_t close = line.find(']');
       section = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
     } else if (line.find('=') != std::string::npos) {
       names.emplace_back(section, KeyNameOf(line));
