@@ -105,7 +105,7 @@ TEST_F(CliTest, ErrorsUseTheWindowsTexts) {
       {"--size -5 in.bin out.txt", "octaview-list: User Defined Size is not valid\n"},
       {"--size abc in.bin out.txt", "octaview-list: 'abc' is not a valid integer value\n"},
       {"in.bin in.bin", "octaview-list: I/O error 32\n"},
-      {"--size all in.bin /dev/full", "octaview-list: Disk full\n"},
+      {"--size all in.bin /dev/full", "octaview-list: /dev/full is a character device, not a file.\n"},
   };
   for (const auto& c : cases) {
     Result r = Run("\"$L\" " + c.args);
