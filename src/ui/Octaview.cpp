@@ -345,9 +345,9 @@ void TfrmOctaview::cmdBrowseClick() {
       size = ov::MeasureFile(InputFileName);
     } catch (const ov::ENotAFile& e) {
       // A FIFO or device is no choice: refused as a line break is.
-      dialogs_->ShowMessage(e.Message());
       InputFileName.clear();
       ui->txtOpenFile->clear();
+      dialogs_->ShowMessage(e.Message());
       return;
     }
     ui->txtTotal->setText(QString::number(size));
