@@ -87,7 +87,7 @@ void InputFile::ReadExact(uint8_t* buf, std::size_t n) {
       if (errno == EINTR) continue;
       RaiseIoError(errno, path_);
     }
-    if (got == 0) throw EInOutError(100);
+    if (got == 0) throw EInOutError(100, 0, path_);
     buf += got;
     n -= static_cast<std::size_t>(got);
   }
@@ -142,7 +142,7 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path) {
     // A file system without locks still gets its listing.
     if (err != EINVAL && err != ENOLCK && err != EOPNOTSUPP) {
       ::close(fd);
-      if (err == EAGAIN || err == EACCES) throw EInOutError(32, err);
+      if (err == EAGAIN || err == EACCES) throw EInOutError(32, 0, path);
       RaiseIoError(err, path);
     }
   }

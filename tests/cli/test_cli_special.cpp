@@ -87,7 +87,7 @@ TEST_F(CliSpecialTest, AListingBeingWrittenElsewhereIsASharingViolation) {
   first->Flush();
   Result r = Run("in.bin out.txt");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "octaview-list: I/O error 32\n");
+  EXPECT_EQ(r.err, "octaview-list: out.txt: I/O error 32 (the listing is the input file, or another program is writing it)\n");
   EXPECT_EQ(ReadFile(dir / "out.txt"), "the other writer's listing");
   first->Close();
   EXPECT_EQ(Run("in.bin out.txt").status, 0);

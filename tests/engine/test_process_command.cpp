@@ -14,11 +14,18 @@
 #include "platform/errors.h"
 #include "platform/fileio.h"
 #include "settings/inifile.h"
-#include "support/guarded.h"
+#include "support/in_child.h"
 #include "support/temp_dir.h"
 
 namespace ov {
 namespace {
+
+// The step's result in a child under an alarm, or how the child ended: a
+// step that blocks fails instead of hanging the run.
+std::string Guarded(const std::function<std::string()>& step) {
+  const test::ChildOutcome o = test::InChild(step);
+  return o.finished ? o.result : "<" + o.how + ">";
+}
 
 using test::ReadFile;
 using test::TempDir;
@@ -270,7 +277,7 @@ TEST_F(ProcessCommandTest, AFullDiskFailsAndNothingStaysOpen) {
   const std::string error = RunError();
   ::setrlimit(RLIMIT_FSIZE, &was);
   std::signal(SIGXFSZ, oldHandler);
-  EXPECT_EQ(error, "I/O error " + std::to_string(EInOutError::kErrnoCodeBase + EFBIG));
+  EXPECT_EQ(error, EInOutError::TextFor(IoCodeForErrno(EFBIG, request.outputFileName)));
   EXPECT_EQ(OpenDescriptors(), before);
   EXPECT_FALSE(rec.Logged("status Complete"));
   EXPECT_EQ(rec.log.back().substr(0, 7), "status ");  // no message, no launch after a failure
@@ -349,7 +356,7 @@ TEST_F(ProcessCommandTest, LineBreakNamesAreRefusedBeforeAnythingIsWritten) {
 TEST_F(ProcessCommandTest, SpecialFilesAreRefusedAtOnce) {
   const std::string fifo = dir / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
-  const auto runGuarded = [this] { return test::Guarded([this] { return RunError(); }); };
+  const auto runGuarded = [this] { return Guarded([this] { return RunError(); }); };
 
   request.inputFileName = fifo;
   EXPECT_EQ(runGuarded(), fifo + " is a FIFO (named pipe), not a file.");

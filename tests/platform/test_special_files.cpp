@@ -1,6 +1,8 @@
 // Paths that name no file, and two writers of one listing.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -11,13 +13,19 @@
 
 #include "platform/errors.h"
 #include "platform/fileio.h"
-#include "support/guarded.h"
+#include "support/in_child.h"
 #include "support/temp_dir.h"
 
 namespace ov {
 namespace {
 
-using test::Guarded;
+// The step's result in a child under an alarm, or how the child ended: a
+// step that blocks fails instead of hanging the run.
+std::string Guarded(const std::function<std::string()>& step) {
+  const test::ChildOutcome o = test::InChild(step);
+  return o.finished ? o.result : "<" + o.how + ">";
+}
+
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
@@ -123,7 +131,9 @@ TEST(BlockDevices, SizeComesFromTheDeviceItself) {
   file.st_mode = S_IFREG | 0644;
   file.st_size = 77;
   EXPECT_EQ(SizeOfOpenFile(-1, device, "/dev/x", FakeDevice), 3 * 512 + 7);
-  EXPECT_EQ(Outcome([&] { SizeOfOpenFile(-1, device, "/dev/x", NoSuchIoctl); }), "1025 I/O error 1025");
+  const int code = IoCodeForErrno(ENOTTY, "/dev/x");
+  EXPECT_EQ(Outcome([&] { SizeOfOpenFile(-1, device, "/dev/x", NoSuchIoctl); }),
+            std::to_string(code) + " " + EInOutError::TextFor(code));
   EXPECT_EQ(SizeOfOpenFile(-1, file, "/f", NeverAsked), 77);
 }
 
@@ -169,7 +179,7 @@ TEST(ListingLock, HeldByAnotherProcessUntilItCloses) {
   ASSERT_EQ(::pipe(go), 0);
   pid_t pid = ::fork();
   if (pid == 0) {
-    ::alarm(test::kGuardSeconds);
+    ::alarm(10);
     auto out = OutputFile::Create(path);
     out->Write("whole listing");
     out->Flush();
