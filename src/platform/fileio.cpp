@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/errors.h"
+#include "platform/text.h"
 
 namespace ov {
 
@@ -121,6 +122,9 @@ OutputFile::OutputFile(std::string path, int fd, bool owned)
     : path_(std::move(path)), fd_(fd), owned_(owned) {}
 
 std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path) {
+  // The listing's name becomes a line of the settings file and is handed to
+  // the editor: one with a line break is refused wherever it comes from.
+  if (HoldsLineBreak(path)) throw Exception(LineBreakInNameText(path));
   RefuseSpecialBeforeOpening(path);
   // Not emptied on opening: only once it is known to be a file that no one
   // else is writing.

@@ -65,9 +65,12 @@ TEST_F(CliSpecialTest, ALineBreakInANameIsRefusedBeforeTheListingIsTouched) {
   EXPECT_EQ(ReadFile(dir / "out.txt"), "an earlier listing");
 
   WriteFile(dir / "in.bin", "abc");
-  r = Run("in.bin 'out\r.txt'");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(::access((dir / "out\r.txt").c_str(), F_OK), -1);
+  for (const std::string args : {"in.bin 'out\r.txt'", "- 'out\r.txt' < in.bin"}) {
+    r = Run(args);
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_EQ(r.err, "octaview-list: out\\r.txt has a line break in its name. Rename it to list it.\n");
+    EXPECT_EQ(::access((dir / "out\r.txt").c_str(), F_OK), -1);
+  }
 }
 
 TEST_F(CliSpecialTest, NamesThatAreNotUtf8GoIntoTheHeaderAsTheyAre) {
