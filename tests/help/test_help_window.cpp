@@ -422,8 +422,8 @@ TEST_F(HelpTabsTest, TheCommandLineTopicDescribesOctaviewList) {
   ASSERT_EQ(window.CurrentPage(), QStringLiteral("commandline"));
   EXPECT_EQ(window.CurrentHeading(), QStringLiteral("The Command-Line Front End"));
   const QString text = window.CurrentText();
-  for (const char* part : {"octaview-list [--size 1k|8k|all|COUNT] INPUT LISTING", "standard input",
-                           "standard output", "--version", "1024", "$40", "exit code 2"})
+  for (const char* part : {"octaview-list [--size SIZE] INPUT LISTING", "(standard input)", "standard output",
+                           "--version", "1k", "8k", "all", "(1024 bytes)", "$40", "exit code 2"})
     EXPECT_TRUE(text.contains(QString::fromLatin1(part))) << part;
 }
 
