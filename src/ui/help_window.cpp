@@ -11,6 +11,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
@@ -287,6 +288,19 @@ void HelpWindow::Render(const Location& at) {
 
 void HelpWindow::Present() {
   LoadHelpData();
+  if (!placed_) {
+    // The first showing is in the middle of the screen, wholly on it; after
+    // that the window stays where the user leaves it.
+    placed_ = true;
+    // The layout settles the size first (the tabs may ask for more room).
+    if (layout() != nullptr) layout()->activate();
+    if (QScreen* s = screen()) {
+      const QRect area = s->availableGeometry();
+      const QSize frame = frameGeometry().size();
+      move(area.x() + std::max(0, (area.width() - frame.width()) / 2),
+           area.y() + std::max(0, (area.height() - frame.height()) / 2));
+    }
+  }
   if (isMinimized()) showNormal();
   show();
   raise();

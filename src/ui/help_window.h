@@ -82,6 +82,7 @@ class HelpWindow : public QWidget, public HelpViewer {
   QTemporaryDir helpDataDir_;
   QHelpEngine* engine_ = nullptr;
   int indexingRuns_ = 0;
+  bool placed_ = false;
 };
 
 }  // namespace ov

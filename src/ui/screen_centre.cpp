@@ -25,9 +25,12 @@ class ScreenCentrer : public QObject {
       if (screen == nullptr) screen = QGuiApplication::primaryScreen();
       if (screen != nullptr) {
         const QRect area = screen->geometry();
-        // A window's move places its frame; before the window manager has
-        // framed it, the frame is the window itself.
-        const QSize frame = dialog->frameGeometry().size();
+        // A window's move places its frame. Before the window manager has
+        // framed the dialog its frame is unknown; the owner's, once framed,
+        // is the better guess, as both get the same decorations.
+        QSize frame = dialog->frameGeometry().size();
+        if (frame == dialog->size() && owner != nullptr && owner->isVisible())
+          frame += owner->frameGeometry().size() - owner->size();
         dialog->move(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
       }
     }

@@ -10,6 +10,7 @@
 #include <QHelpSearchResultWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QSet>
 #include <QSignalSpy>
@@ -18,6 +19,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <vector>
@@ -413,6 +415,21 @@ TEST_F(HelpTabsTest, EscapeClosesTheHelpWindowWhereverTheFocusIs) {
     QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
   }
+}
+
+TEST_F(HelpTabsTest, FirstShownInTheMiddleOfTheScreen) {
+  window.WinHelp(kHelpFile, HelpViewer::HELP_FINDER, 0);
+  const QRect area = window.screen()->availableGeometry();
+  // Up to the frame, which the window manager adds only after the window is placed.
+  const QRect frame = window.frameGeometry();
+  EXPECT_TRUE(area.contains(frame));
+  EXPECT_LE(std::abs(frame.center().x() - area.center().x()), (frame.width() - window.width()) / 2 + 1);
+  EXPECT_LE(std::abs(frame.center().y() - area.center().y()), (frame.height() - window.height()) / 2 + 1);
+  // Moved by the user, it stays there when asked again.
+  window.move(area.topLeft() + QPoint(10, 10));
+  const QPoint moved = window.pos();
+  window.WinHelp(kHelpFile, HelpViewer::HELP_CONTEXT, 30);
+  EXPECT_EQ(window.pos(), moved);
 }
 
 TEST_F(HelpTabsTest, TheCommandLineTopicDescribesOctaviewList) {
