@@ -121,11 +121,13 @@ void HelpWindow::BuildTabs() {
 // compressed help is copied from the resources into a folder of this window's
 // own, and registered in a fresh collection there.
 void HelpWindow::LoadHelpData() {
-  if (engine_ != nullptr || !helpDataDir_.isValid()) return;
-  const QString qch = helpDataDir_.filePath(QStringLiteral("octaview.qch"));
+  if (engine_ != nullptr) return;
+  if (helpDataDir_ == nullptr) helpDataDir_ = std::make_unique<QTemporaryDir>();
+  if (!helpDataDir_->isValid()) return;
+  const QString qch = helpDataDir_->filePath(QStringLiteral("octaview.qch"));
   if (!QFile::copy(QStringLiteral(":/helpdata/octaview.qch"), qch)) return;
   QFile::setPermissions(qch, QFile::ReadOwner | QFile::WriteOwner);
-  engine_ = new QHelpEngine(helpDataDir_.filePath(QStringLiteral("octaview.qhc")), this);
+  engine_ = new QHelpEngine(helpDataDir_->filePath(QStringLiteral("octaview.qhc")), this);
   engine_->setReadOnly(false);
   if (!engine_->setupData() || !engine_->registerDocumentation(qch)) {
     delete engine_;

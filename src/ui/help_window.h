@@ -79,7 +79,7 @@ class HelpWindow : public QWidget, public HelpViewer {
   QVector<Location> history_;
   QTabWidget* tabs_ = nullptr;
   QLineEdit* txtIndexLookFor_ = nullptr;
-  QTemporaryDir helpDataDir_;
+  std::unique_ptr<QTemporaryDir> helpDataDir_;  // made at the first showing
   QHelpEngine* engine_ = nullptr;
   int indexingRuns_ = 0;
   bool placed_ = false;
