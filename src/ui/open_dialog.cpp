@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "ui/screen_centre.h"
+#include "ui/stat_icon_provider.h"
 
 namespace ov {
 
@@ -101,6 +102,7 @@ int SelectedPair(const QStringList& nameFilters, const QStringList& descriptions
 bool QtDialogs::ExecuteOpenDialog(OpenDialogState& state) {
   OpenFileDialog dialog(owner_, (state.Options & ofPathMustExist) != 0);
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setIconProvider(&DialogIconProvider());
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode((state.Options & ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   if (!state.Title.empty()) dialog.setWindowTitle(Q(state.Title));
@@ -124,7 +126,8 @@ bool QtDialogs::ExecuteOpenDialog(OpenDialogState& state) {
     if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
     dialog.SetDefaultExtension(suffix);
   }
-  if (!state.FileName.empty()) dialog.selectFile(Q(state.FileName));
+  // A name that is not UTF-8 would be proposed as a different name.
+  if (!state.FileName.empty() && Q(state.FileName).toStdString() == state.FileName) dialog.selectFile(Q(state.FileName));
   CentreOnScreenWhenShown(&dialog);
 
   if (dialog.exec() != QDialog::Accepted) return false;
