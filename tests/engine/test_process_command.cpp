@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <sched.h>
+#include <stdexcept>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +17,7 @@
 #include "listing/listing.h"
 #include "platform/errors.h"
 #include "settings/inifile.h"
+#include "support/in_child.h"
 #include "support/temp_dir.h"
 
 namespace ov {
@@ -25,6 +32,7 @@ struct Recorder : ProgressState, MessageSink, Launcher {
   std::vector<std::string> log;
   std::vector<int64_t> positions;
   std::function<void(int64_t)> onSetMax;  // lets a test act at a precise step
+  std::function<void(int64_t)> onSetPosition;
 
   void SetMin(int64_t v) override {
     log.push_back("min " + std::to_string(v));
@@ -38,6 +46,7 @@ struct Recorder : ProgressState, MessageSink, Launcher {
   void SetPosition(int64_t v) override {
     positions.push_back(v);
     ProgressState::SetPosition(v);
+    if (onSetPosition) onSetPosition(v);
   }
   void SetStatus(const std::string& s) override {
     log.push_back("status " + s);
@@ -51,13 +60,15 @@ struct Recorder : ProgressState, MessageSink, Launcher {
   bool Logged(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
 };
 
-int OpenDescriptors() {
+int Entries(const char* folder) {
   int n = 0;
-  DIR* d = ::opendir("/proc/self/fd");
+  DIR* d = ::opendir(folder);
   while (::readdir(d) != nullptr) ++n;
   ::closedir(d);
   return n;
 }
+int OpenDescriptors() { return Entries("/proc/self/fd"); }
+int Threads() { return Entries("/proc/self/task") - 2; }
 
 class ProcessCommandTest : public ::testing::Test {
  protected:
@@ -265,6 +276,94 @@ TEST_F(ProcessCommandTest, AFullDiskFailsAndNothingStaysOpen) {
   rec = Recorder();
   EXPECT_EQ(Run(), ProcessOutcome::Completed);
   EXPECT_EQ(Segments(), 60);
+}
+
+// Listings of several buffers, so that the failure meets the writer thread.
+class LargeListingTest : public ProcessCommandTest {
+ protected:
+  LargeListingTest() {
+    Input(200000);  // a listing of 3.8 MB
+    request.sizeChoice = SizeChoice::TotalFile;
+    const std::string path = request.outputFileName;
+    request.outputFileName = dir / "reference.txt";
+    EXPECT_EQ(Run(), ProcessOutcome::Completed);
+    reference = ReadFile(request.outputFileName);
+    request.outputFileName = path;
+    rec = Recorder();
+  }
+  // Runs the command expecting a failure; describes the outcome in one line:
+  // the message, whether files or threads were left behind, whether
+  // completion was reported, and how the listing compares with the reference.
+  std::string FailedRun() {
+    const int fds = OpenDescriptors(), threads = Threads();
+    std::string error = "<no failure>";
+    try {
+      Run();
+    } catch (const Exception& e) {
+      error = e.Message();
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    std::string out = error;
+    out += OpenDescriptors() == fds ? "|closed" : "|left open";
+    out += Threads() == threads ? "|joined" : "|thread left";
+    out += rec.Logged("status Complete") || rec.Logged("message Done.\r\nWill now open with specified Editor....")
+               ? "|reported done"
+               : "|not done";
+    if (request.outputFileName != "/dev/full") {
+      const std::string text = ReadFile(request.outputFileName);
+      out += reference.compare(0, text.size(), text) == 0 ? "|prefix" : "|not a prefix";
+      listingSize = text.size();
+    }
+    return out;
+  }
+  std::string reference;
+  std::size_t listingSize = 0;
+};
+
+TEST_F(LargeListingTest, AFailedWriteLeavesExactlyWhatReachedTheSystem) {
+  // A full device; and a file size limit that cuts a write short at an odd
+  // byte, which the system reports as EFBIG (I/O error 1000 + 27).
+  request.outputFileName = "/dev/full";
+  EXPECT_EQ(test::InChild([&] { return FailedRun(); }), "Disk full|closed|joined|not done");
+
+  request.outputFileName = dir / "limited.txt";
+  const rlim_t limit = (rlim_t{2} << 20) + 1234;
+  const std::string outcome = test::InChild([&] {
+    const rlimit r = {limit, limit};
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (::setrlimit(RLIMIT_FSIZE, &r) != 0) return std::string("<no limit>");
+    const std::string failed = FailedRun();
+    return failed + "|" + std::to_string(listingSize);
+  });
+  EXPECT_EQ(outcome, "I/O error 1027|closed|joined|not done|prefix|" + std::to_string(limit));
+}
+
+TEST_F(LargeListingTest, AFullFileSystemLeavesExactlyWhatReachedIt) {
+  const std::string mountPoint = dir / "small";
+  ASSERT_EQ(::mkdir(mountPoint.c_str(), 0755), 0);
+  request.outputFileName = mountPoint + "/listing.txt";
+  const std::string outcome = test::InChild([&] {
+    // A namespace of the child's own, so the mount goes with it.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=2m") != 0)
+      return "<cannot mount a tmpfs: " + std::string(std::strerror(errno)) + ">";
+    const std::string failed = FailedRun();
+    return failed + (listingSize > 0 ? "|something written" : "|nothing written");
+  });
+  if (outcome.rfind("<cannot mount", 0) == 0) GTEST_SKIP() << outcome;
+  EXPECT_EQ(outcome, "Disk full|closed|joined|not done|prefix|something written");
+}
+
+TEST_F(LargeListingTest, AnErrorMidWayStopsTheWriterAndClosesBothFiles) {
+  // Thrown from the progress display at segment 3000, 2.8 MB into the listing.
+  rec.onSetPosition = [&](int64_t k) {
+    if (k == 3000 && rec.Status().rfind("Writing", 0) == 0) throw std::runtime_error("display gone");
+  };
+  EXPECT_EQ(FailedRun(), "display gone|closed|joined|not done|prefix");
+  // Only whole buffers went out: at least the first, and whole pages.
+  EXPECT_GE(listingSize, std::size_t{1} << 20);
+  EXPECT_EQ(listingSize % 4096, 0u);
 }
 
 TEST_F(ProcessCommandTest, UnwritableSettingsStopBeforeAnyFileIsOpened) {
