@@ -33,10 +33,12 @@ TextOutput::TextOutput(std::size_t capacity)
 
 TextOutput::~TextOutput() { StopWriting(); }
 
+char* TextOutput::Current() { return buffers_[handed_ % kBuffers].get(); }
+
 void TextOutput::Write(std::string_view text) {
   while (!text.empty()) {
     const std::size_t n = std::min(text.size(), capacity_ - used_);
-    std::memcpy(buffers_[current_].get() + used_, text.data(), n);
+    std::memcpy(Current() + used_, text.data(), n);
     text.remove_prefix(n);
     Commit(n);
   }
@@ -44,33 +46,32 @@ void TextOutput::Write(std::string_view text) {
 
 char* TextOutput::Reserve(std::size_t n) {
   if (n > kMaxReserve) throw std::length_error("TextOutput::Reserve beyond kMaxReserve");
-  return buffers_[current_].get() + used_;
+  return Current() + used_;
 }
 
 void TextOutput::HandOverFull() {
-  char* const full = buffers_[current_].get();
+  char* const full = Current();
   const std::size_t carried = used_ - capacity_;
   used_ = 0;  // whatever happens next, these bytes are not handed over twice
-  const int next = 1 - current_;
-  if (background_ && !stop_ && !buffers_[next]) buffers_[next] = NewBuffer(capacity_ + kMaxReserve);
   if (background_ && !stop_ && StartWriter()) {
+    Buffer& next = buffers_[(handed_ + 1) % kBuffers];
+    if (!next) next = NewBuffer(capacity_ + kMaxReserve);
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      // The other buffer is free once the writer has finished with it.
-      WaitIdle(lock);
-      job_ = full;
-      writing_ = true;
+      // The next buffer is free once the writer is done with the one handed
+      // over kBuffers - 1 before this one.
+      WaitForWriter(lock, kBuffers - 2);
+      ++handed_;
     }
     changed_.notify_all();
-    std::memcpy(buffers_[next].get(), full + capacity_, carried);
-    current_ = next;
+    std::memcpy(next.get(), full + capacity_, carried);
     used_ = carried;
     return;
   }
 
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    WaitIdle(lock);
+    WaitForWriter(lock, 0);
   }
   try {
     Sink(full, capacity_);
@@ -97,7 +98,7 @@ bool TextOutput::StartWriter() {
 void TextOutput::Flush() {
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    WaitIdle(lock);
+    WaitForWriter(lock, 0);
   }
   if (used_ == 0) return;
   const std::size_t n = used_;
@@ -105,7 +106,7 @@ void TextOutput::Flush() {
   // The writer is idle, so the rest goes from this thread: a small output
   // never starts one.
   try {
-    Sink(buffers_[current_].get(), n);
+    Sink(Current(), n);
   } catch (...) {
     std::lock_guard<std::mutex> lock(mutex_);
     failure_ = std::current_exception();
@@ -113,18 +114,17 @@ void TextOutput::Flush() {
   }
 }
 
-void TextOutput::WaitIdle(std::unique_lock<std::mutex>& lock) {
-  changed_.wait(lock, [this] { return !writing_; });
+void TextOutput::WaitForWriter(std::unique_lock<std::mutex>& lock, long pending) {
+  changed_.wait(lock, [&] { return failure_ || handed_ - written_ <= pending; });
   if (failure_) std::rethrow_exception(failure_);
 }
 
 void TextOutput::WriterLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return stop_ || job_ != nullptr; });
+    changed_.wait(lock, [this] { return stop_ || written_ < handed_; });
     if (stop_) break;
-    const char* data = job_;
-    job_ = nullptr;
+    const char* data = buffers_[written_ % kBuffers].get();
     lock.unlock();
     std::exception_ptr failed;
     try {
@@ -133,13 +133,17 @@ void TextOutput::WriterLoop() {
       failed = std::current_exception();
     }
     lock.lock();
-    if (failed) failure_ = failed;
-    writing_ = false;
+    if (failed) {
+      // Nothing after a failure is written: what reached the system stays
+      // a prefix of the listing.
+      failure_ = failed;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return stop_; });
+      break;
+    }
+    ++written_;
     changed_.notify_all();
   }
-  job_ = nullptr;
-  writing_ = false;
-  changed_.notify_all();
 }
 
 void TextOutput::StopWriting() noexcept {
@@ -149,6 +153,8 @@ void TextOutput::StopWriting() noexcept {
   }
   changed_.notify_all();
   if (writer_.joinable()) writer_.join();
+  // Buffers the writer never took are gone; nothing waits for them.
+  written_ = handed_;
 }
 
 }  // namespace ov

@@ -26,6 +26,10 @@ class TextOutput {
   static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 20;
   // The most one Reserve may ask for.
   static constexpr std::size_t kMaxReserve = std::size_t{64} << 10;
+  // Buffers in turn with a writer thread: while one is filled, the others
+  // wait for the system or are being written, which rides out the moments
+  // when either thread is not scheduled.
+  static constexpr int kBuffers = 4;
 
   // The capacity is rounded up to whole pages.
   explicit TextOutput(std::size_t capacity = kDefaultCapacity);
@@ -75,24 +79,28 @@ class TextOutput {
   using Buffer = std::unique_ptr<char, FreeDeleter>;
 
   static Buffer NewBuffer(std::size_t bytes);
+  char* Current();
   void HandOverFull();
   // Starts the writer thread unless it runs; false when none can be had.
   bool StartWriter();
-  // Waits until the writer thread holds no buffer; raises a recorded failure.
-  void WaitIdle(std::unique_lock<std::mutex>& lock);
+  // Waits until at most `pending` handed buffers are still unwritten;
+  // raises a recorded failure.
+  void WaitForWriter(std::unique_lock<std::mutex>& lock, long pending);
   void WriterLoop();
 
   std::size_t capacity_;
-  Buffer buffers_[2];
-  int current_ = 0;
+  Buffer buffers_[kBuffers];
   std::size_t used_ = 0;  // below capacity_ between calls
 
   bool background_ = false;
   std::thread writer_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  const char* job_ = nullptr;  // a full buffer for the writer, when not null
-  bool writing_ = false;       // the writer holds job_ or is writing it
+  // Buffers handed to the writer and written by it, counted from the start;
+  // buffer k is buffers_[k % kBuffers], and the one being filled is number
+  // handed_ (always 0 without a writer).
+  long handed_ = 0;
+  long written_ = 0;
   bool stop_ = false;
   std::exception_ptr failure_;
 };

@@ -282,7 +282,7 @@ TEST_F(ProcessCommandTest, AFullDiskFailsAndNothingStaysOpen) {
 class LargeListingTest : public ProcessCommandTest {
  protected:
   LargeListingTest() {
-    Input(200000);  // a listing of 3.8 MB
+    Input(400000);  // a listing of 7.5 MB: seven full buffers and a part
     request.sizeChoice = SizeChoice::TotalFile;
     const std::string path = request.outputFileName;
     request.outputFileName = dir / "reference.txt";
@@ -356,9 +356,9 @@ TEST_F(LargeListingTest, AFullFileSystemLeavesExactlyWhatReachedIt) {
 }
 
 TEST_F(LargeListingTest, AnErrorMidWayStopsTheWriterAndClosesBothFiles) {
-  // Thrown from the progress display at segment 3000, 2.8 MB into the listing.
+  // Thrown from the progress display at segment 6000, 5.6 MB into the listing.
   rec.onSetPosition = [&](int64_t k) {
-    if (k == 3000 && rec.Status().rfind("Writing", 0) == 0) throw std::runtime_error("display gone");
+    if (k == 6000 && rec.Status().rfind("Writing", 0) == 0) throw std::runtime_error("display gone");
   };
   EXPECT_EQ(FailedRun(), "display gone|closed|joined|not done|prefix");
   // Only whole buffers went out: at least the first, and whole pages.
