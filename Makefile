@@ -26,7 +26,7 @@ test: build build-asan
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
-	bash bench/listing_speed.sh $(BUILD)/octaview-list
+	bash bench/listing_speed.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-window-bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
