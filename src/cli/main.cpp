@@ -1,29 +1,102 @@
 // octaview-list: the Process command from the command line.
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "cli/read_stream.h"
+#include "engine/list_bytes.h"
 #include "engine/process_command.h"
 #include "engine/progress_state.h"
 #include "platform/errors.h"
 #include "platform/fileio.h"
+#include "platform/text.h"
+
+#ifndef OCTAVIEW_VERSION
+#error "OCTAVIEW_VERSION comes from the project version"
+#endif
 
 namespace {
 
-const char kUsage[] =
-    "usage: octaview-list [--size 1k|8k|all|COUNT] INPUT LISTING\n"
-    "  Writes the listing of INPUT's first 1 KB (default), 8 KB, COUNT bytes or\n"
-    "  all of it to LISTING (\"-\" for standard output).\n";
+const char kUsageLine[] = "usage: octaview-list [--size SIZE] INPUT LISTING\n";
+const char kHelp[] =
+    "usage: octaview-list [--size SIZE] INPUT LISTING\n"
+    "Writes a byte-by-byte listing of the first SIZE bytes of INPUT to LISTING.\n"
+    "INPUT - reads standard input to its end; LISTING - writes to standard output.\n"
+    "\n"
+    "  -s, --size SIZE  how much to list (default 1k):\n"
+    "                     all          the whole input\n"
+    "                     COUNT[UNIT]  at most COUNT bytes; COUNT in decimal (300)\n"
+    "                                  or hexadecimal ($40, 0x40, x40), UNIT k or K\n"
+    "                                  (1024), m or M (1024^2), g or G (1024^3):\n"
+    "                                  1k, 8k, 4k, 16m; at most 2147483647 bytes\n"
+    "  -h, --help       show this text\n"
+    "  -V, --version    show the version\n"
+    "\n"
+    "Exit status: 0 done, 1 a file could not be read or written, 2 usage error.\n"
+    "The settings file is neither read nor written. See octaview-list(1).\n";
+
+// How the header and the messages name a hyphen.
+const char kStdinName[] = "(standard input)";
+const char kStdoutName[] = "(standard output)";
+
+// A path or argument as a message shows it: control characters escaped, so
+// a line break in a name cannot split the message.
+std::string Shown(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 32 || c == 127) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// Set while a progress line stands on the terminal, for the signal handler.
+volatile std::sig_atomic_t gProgressShown = 0;
+
+// Interrupted (Ctrl-C, kill): clear the progress line, then die of the
+// signal as if it had not been caught.
+extern "C" void ClearProgressAndDie(int sig) {
+  if (gProgressShown) (void)!::write(STDERR_FILENO, "\r\033[K", 4);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
 
 // Progress on a terminal: one line on standard error, redrawn when the
-// percentage changes.
+// shown value grows, and cleared at the end whatever happens. A position
+// that drops under the same status is the reset before the next status
+// and is not drawn; nor is anything before the first status.
 class TerminalProgress : public ov::ProgressState {
  public:
-  explicit TerminalProgress(bool enabled) : enabled_(enabled) {}
+  explicit TerminalProgress(bool enabled) : enabled_(enabled) {
+    if (!enabled_) return;
+    for (int sig : {SIGINT, SIGTERM}) {
+      struct sigaction old {};
+      // A signal ignored by whoever started us (nohup, a background job)
+      // stays ignored.
+      if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+      struct sigaction sa {};
+      sa.sa_handler = ClearProgressAndDie;
+      sigemptyset(&sa.sa_mask);
+      ::sigaction(sig, &sa, nullptr);
+    }
+  }
   ~TerminalProgress() override { Clear(); }
 
   void SetStatus(const std::string& text) override {
@@ -32,17 +105,29 @@ class TerminalProgress : public ov::ProgressState {
   }
   void SetPosition(int64_t value) override {
     ProgressState::SetPosition(value);
-    if (!enabled_) return;
+    if (!enabled_ || Status().empty()) return;
     int64_t span = GetMax() - GetMin();
     int percent = span <= 0 ? 100 : static_cast<int>((ShownPosition() - GetMin()) * 100 / span);
-    if (percent == shownPercent_) return;
+    if (percent <= shownPercent_) return;
     shownPercent_ = percent;
     std::fprintf(stderr, "\r%s %3d%%", Status().c_str(), percent);
     drawn_ = true;
+    gProgressShown = 1;
+  }
+  // For a stream of unknown length: the bytes read so far, in whole MiB.
+  void ShowBytes(int64_t bytes) {
+    if (!enabled_ || Status().empty()) return;
+    const int mib = static_cast<int>(std::min<int64_t>(bytes >> 20, INT_MAX));
+    if (mib <= shownPercent_) return;
+    shownPercent_ = mib;
+    std::fprintf(stderr, "\r%s %d MiB", Status().c_str(), mib);
+    drawn_ = true;
+    gProgressShown = 1;
   }
   void Clear() {
     if (drawn_) std::fputs("\r\033[K", stderr);
     drawn_ = false;
+    gProgressShown = 0;
   }
 
  private:
@@ -57,72 +142,219 @@ class RecordedMessage : public ov::MessageSink {
   std::string last;
 };
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "octaview-list: %s\n", message.c_str());
+int Usage(const std::string& what) {
+  std::fprintf(stderr, "octaview-list: %s\n%sTry 'octaview-list --help' for more information.\n",
+               what.c_str(), kUsageLine);
+  return 2;
+}
+
+int Fail(const std::string& path, const std::string& message) {
+  if (path.empty()) {
+    std::fprintf(stderr, "octaview-list: %s\n", message.c_str());
+  } else {
+    std::fprintf(stderr, "octaview-list: %s: %s\n", Shown(path).c_str(), message.c_str());
+  }
   return 1;
 }
 
-int Usage() {
-  std::fputs(kUsage, stderr);
-  return 2;
+// The window's text for an I/O error, with a reason after the codes that
+// say nothing to a Unix user ("I/O error 32").
+std::string IoMessage(const ov::EInOutError& e) {
+  std::string text = e.Message();
+  if (text.rfind("I/O error ", 0) != 0) return text;
+  std::string reason;
+  if (e.SysErrno() != 0) {
+    reason = std::strerror(e.SysErrno());
+    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+  } else if (e.ErrorCode() == 32) {
+    reason = "the listing is the input file, or another program is writing it";
+  }
+  return reason.empty() ? text : text + " (" + reason + ")";
+}
+
+// --help and --version: the text on standard output, which may be closed.
+int Print(const std::string& text) {
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    std::unique_ptr<ov::OutputFile> out = ov::OutputFile::StandardOutput();
+    out->Write(text);
+    out->Close();
+    return 0;
+  } catch (const ov::EInOutError& e) {
+    return e.SysErrno() == EPIPE ? 0 : Fail(kStdoutName, IoMessage(e));
+  }
+}
+
+// A size option as a limit in bytes; std::nullopt (with `all` set) for the
+// whole input. Returns the usage message in `error` when the text is wrong.
+std::optional<int64_t> ParseSize(const std::string& text, bool& all, std::string& error) {
+  all = false;
+  if (text == "all") {
+    all = true;
+    return std::nullopt;
+  }
+  std::string digits = text;
+  int64_t unit = 1;
+  if (!digits.empty()) {
+    switch (digits.back()) {
+      case 'k': case 'K': unit = int64_t{1} << 10; break;
+      case 'm': case 'M': unit = int64_t{1} << 20; break;
+      case 'g': case 'G': unit = int64_t{1} << 30; break;
+      default: break;
+    }
+    if (unit != 1) digits.pop_back();
+  }
+  int base = 10;
+  std::size_t start = 0;
+  if (!digits.empty() && (digits[0] == '$' || digits[0] == 'x' || digits[0] == 'X')) {
+    base = 16;
+    start = 1;
+  } else if (digits.size() > 1 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    base = 16;
+    start = 2;
+  }
+  const std::string invalid = "invalid size '" + Shown(text) +
+                              "' (use all, or a count such as 300, 0x40 or 4k)";
+  if (start == digits.size()) {
+    error = invalid;
+    return std::nullopt;
+  }
+  // Saturate just past the limit: no overflow, even times a unit, and still
+  // refused as too large.
+  int64_t value = 0;
+  for (std::size_t i = start; i < digits.size(); ++i) {
+    const char c = digits[i];
+    int d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (d < 0) {
+      error = invalid;
+      return std::nullopt;
+    }
+    value = std::min<int64_t>(value * base + d, int64_t{INT32_MAX} + 1);
+  }
+  value *= unit;
+  if (value == 0) {
+    error = "invalid size '" + Shown(text) + "': list at least 1 byte";
+    return std::nullopt;
+  }
+  if (value > INT32_MAX) {
+    error = "size '" + Shown(text) + "' is too large: at most 2147483647 bytes (all lists any length)";
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The listing goes to a regular file: named (and so created as one), or
+// standard output redirected to a file. Never a terminal or a pipe.
+bool ListingIsAFile(const std::string& listing) {
+  struct stat st;
+  if (listing == "-") return ::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode);
+  if (::stat(listing.c_str(), &st) != 0) return errno == ENOENT;
+  return S_ISREG(st.st_mode);
+}
+
+// Lists standard input: read to its end (only the listed bytes kept), then
+// listed from memory, in the Process command's order of opening.
+void ListStandardInput(const std::string& listingPath, bool all, int64_t limit,
+                       TerminalProgress& progress) {
+  struct stat st;
+  if (::fstat(STDIN_FILENO, &st) != 0) throw ov::EInOutError(ov::IoCodeForErrno(errno, ""), errno, kStdinName);
+  std::unique_ptr<ov::OutputFile> listing;
+  if (listingPath == "-") {
+    listing = ov::OutputFile::StandardOutput();
+  } else {
+    // `octaview-list - f < f` would empty f before reading it.
+    if (ov::NamesSameFile(STDIN_FILENO, listingPath)) throw ov::EInOutError(32, 0, listingPath);
+    listing = ov::OutputFile::Create(listingPath);
+  }
+  progress.SetMin(0);
+  if (!all) progress.SetMax(limit);
+  // A terminal as input is being typed on; a progress line would garble it.
+  const bool showReading = ::isatty(STDIN_FILENO) != 1;
+  if (showReading) progress.SetStatus("Reading File");
+  ov::StreamBytes in = ov::ReadStream(STDIN_FILENO, all ? -1 : limit, kStdinName, [&](int64_t total) {
+    if (!showReading) return;
+    if (all) progress.ShowBytes(total);
+    else progress.SetPosition(total);
+  });
+  const int64_t n = static_cast<int64_t>(in.kept.size());
+  ov::ListBytes(in.kept.data(), n, std::to_string(in.total), kStdinName, *listing, progress);
+  listing->Close();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string size = "1k";
+  std::string sizeText = "1k";
+  bool all = false;
+  int64_t limit = ov::kFirst1KBytes;
   std::string paths[2];
   int pathCount = 0;
+  bool optionsDone = false;
   for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (arg == "--size") {
-      if (++i >= argc) return Usage();
-      size = argv[i];
-    } else if (arg.rfind("--size=", 0) == 0) {
-      size = arg.substr(7);
-    } else if (arg.size() > 1 && arg[0] == '-' && arg != "-" && pathCount < 2 && arg != "--") {
-      return Usage();
-    } else if (arg == "--") {
-      for (++i; i < argc; ++i) {
-        if (pathCount == 2) return Usage();
-        paths[pathCount++] = argv[i];
-      }
-    } else {
-      if (pathCount == 2) return Usage();
+    const std::string arg = argv[i];
+    if (optionsDone || arg == "-" || arg.empty() || arg[0] != '-') {
+      if (pathCount == 2) return Usage("extra operand '" + Shown(arg) + "'");
       paths[pathCount++] = arg;
+      continue;
+    }
+    if (arg == "--") {
+      optionsDone = true;
+    } else if (arg == "--help" || arg == "-h") {
+      return Print(kHelp);
+    } else if (arg == "--version" || arg == "-V") {
+      return Print("octaview-list " OCTAVIEW_VERSION "\n");
+    } else if (arg == "--size" || arg == "-s" || arg.rfind("--size=", 0) == 0 || arg.rfind("-s", 0) == 0) {
+      if (arg == "--size" || arg == "-s") {
+        if (++i >= argc) return Usage("option '" + arg + "' needs a SIZE");
+        sizeText = argv[i];
+      } else {
+        sizeText = arg.substr(arg[1] == '-' ? 7 : 2);
+      }
+      std::string error;
+      std::optional<int64_t> value = ParseSize(sizeText, all, error);
+      if (!error.empty()) return Usage(error);
+      if (value) limit = *value;
+    } else {
+      return Usage("unknown option '" + Shown(arg) + "'");
     }
   }
-  if (pathCount != 2) return Usage();
-
-  ov::ProcessRequest request;
-  request.openFileText = request.inputFileName = paths[0];
-  request.outFileText = request.outputFileName = paths[1];
-  request.listingToStdout = paths[1] == "-";
-  if (size == "1k" || size == "1K") {
-    request.sizeChoice = ov::SizeChoice::First1K;
-  } else if (size == "8k" || size == "8K") {
-    request.sizeChoice = ov::SizeChoice::First8K;
-  } else if (size == "all") {
-    request.sizeChoice = ov::SizeChoice::TotalFile;
-  } else {
-    request.sizeChoice = ov::SizeChoice::UserSpecified;
-    request.userText = size;
+  if (pathCount == 0) return Usage("missing INPUT and LISTING operands");
+  if (pathCount == 1) return Usage("missing LISTING operand after '" + Shown(paths[0]) + "'");
+  for (const std::string& path : paths) {
+    if (ov::IsBlank(path)) return Usage("blank operand '" + Shown(path) + "'");
   }
+  const std::string& inputPath = paths[0];
+  const std::string& listingPath = paths[1];
 
   // A closed pipe shows up as EPIPE from write, handled below.
   std::signal(SIGPIPE, SIG_IGN);
 
-  TerminalProgress progress(::isatty(STDERR_FILENO) == 1);
+  TerminalProgress progress(::isatty(STDERR_FILENO) == 1 && ListingIsAFile(listingPath));
   RecordedMessage messages;
   try {
+    if (inputPath == "-") {
+      ListStandardInput(listingPath, all, limit, progress);
+      progress.Clear();
+      return 0;
+    }
+    ov::ProcessRequest request;
+    request.openFileText = request.inputFileName = inputPath;
+    request.outFileText = request.outputFileName = listingPath;
+    request.listingToStdout = listingPath == "-";
+    if (all) {
+      request.sizeChoice = ov::SizeChoice::TotalFile;
+    } else {
+      // Already checked: the engine's own conversion cannot refuse it.
+      request.sizeChoice = ov::SizeChoice::UserSpecified;
+      request.userText = std::to_string(limit);
+    }
     request.totalText = std::to_string(ov::MeasureFile(request.inputFileName));
     ov::ProcessOutcome outcome = ov::RunProcessCommand(request, progress, messages, nullptr);
     progress.Clear();
-    if (outcome == ov::ProcessOutcome::Stopped) return Fail(messages.last);
+    if (outcome == ov::ProcessOutcome::Stopped) return Fail("", messages.last);
     return 0;
   } catch (const ov::EInOutError& e) {
     progress.Clear();
@@ -132,12 +364,15 @@ int main(int argc, char** argv) {
       std::raise(SIGPIPE);
       return 141;
     }
-    return Fail(e.Message());
-  } catch (const ov::Exception& e) {
+    return Fail(e.Path() == "-" ? kStdoutName : e.Path(), IoMessage(e));
+  } catch (const ov::EOutOfMemory& e) {
     progress.Clear();
-    return Fail(e.Message());
+    return Fail(inputPath == "-" ? kStdinName : inputPath, e.Message());
   } catch (const std::bad_alloc&) {
     progress.Clear();
-    return Fail(ov::EOutOfMemory().Message());
+    return Fail(inputPath == "-" ? kStdinName : inputPath, ov::EOutOfMemory().Message());
+  } catch (const ov::Exception& e) {
+    progress.Clear();
+    return Fail("", e.Message());
   }
 }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "listing/listing.h"
+#include "engine/list_bytes.h"
 #include "platform/errors.h"
 #include "platform/fileio.h"
 #include "platform/strtoint.h"
@@ -39,7 +39,7 @@ ProcessOutcome RunProcessCommand(const ProcessRequest& r, ProgressSink& progress
   } else {
     // Linux has no sharing lock to stop the input being emptied as its own
     // listing, so refuse it as Windows does, with its sharing violation.
-    if (NamesSameFile(input.Fd(), r.outputFileName)) throw EInOutError(32);
+    if (NamesSameFile(input.Fd(), r.outputFileName)) throw EInOutError(32, 0, r.outputFileName);
     listing = OutputFile::Create(r.outputFileName);
   }
 
@@ -80,17 +80,7 @@ ProcessOutcome RunProcessCommand(const ProcessRequest& r, ProgressSink& progress
   }
   progress.SetPosition(progress.GetMax());
 
-  const int64_t segments = SegmentCount(n);
-  WriteListingHeader(*listing, r.inputFileName, n, r.totalText);
-
-  progress.SetPosition(0);
-  progress.SetMax(segments);
-  progress.SetStatus("Writing " + std::to_string(segments) + " Segments...");
-  progress.Repaint();
-  for (int64_t k = 1; k <= segments; ++k) {
-    progress.SetPosition(k);
-    WriteSegment(*listing, bytes.get(), n, k);
-  }
+  ListBytes(bytes.get(), n, r.totalText, r.inputFileName, *listing, progress);
 
   input.Close();
   listing->Close();

@@ -46,12 +46,39 @@ int IoCodeForErrno(int err, const std::string& path) {
     case EISDIR: return 5;
     case ENOSPC:
     case EDQUOT: return 101;
-    default: return EInOutError::kErrnoCodeBase + err;
+    // The rest take the nearest Windows system error code, so no Linux
+    // number ever shows as if it were one.
+    case ELOOP:
+    case ENAMETOOLONG: return 3;
+    case EBADF: return 6;            // ERROR_INVALID_HANDLE
+    case ENOMEM: return 8;           // ERROR_NOT_ENOUGH_MEMORY
+    case EXDEV: return 17;           // ERROR_NOT_SAME_DEVICE
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM: return 21;       // ERROR_NOT_READY
+    case ESPIPE: return 25;          // ERROR_SEEK
+    case ETXTBSY: return 32;         // ERROR_SHARING_VIOLATION
+    case EAGAIN: return 33;          // ERROR_LOCK_VIOLATION
+    case EOPNOTSUPP: return 50;      // ERROR_NOT_SUPPORTED
+    case ESTALE:
+    case ENOLINK:
+    case ECOMM:
+    case EREMOTEIO:
+    case ECONNRESET:
+    case ENOTCONN: return 59;        // ERROR_UNEXP_NET_ERR
+    case EEXIST: return 80;          // ERROR_FILE_EXISTS
+    case EINVAL: return 87;          // ERROR_INVALID_PARAMETER
+    case EPIPE: return 109;          // ERROR_BROKEN_PIPE
+    case ETIMEDOUT: return 121;      // ERROR_SEM_TIMEOUT
+    case EBUSY: return 170;          // ERROR_BUSY
+    case EFBIG:
+    case EOVERFLOW: return 223;      // ERROR_FILE_TOO_LARGE
+    default: return 31;              // ERROR_GEN_FAILURE, EIO among others
   }
 }
 
 void RaiseIoError(int err, const std::string& path) {
-  throw EInOutError(IoCodeForErrno(err, path), err);
+  throw EInOutError(IoCodeForErrno(err, path), err, path);
 }
 
 }  // namespace ov

@@ -18,24 +18,25 @@ class Exception : public std::exception {
   std::string message_;
 };
 
-// File input and output failure, carrying a Windows-style error code.
-// Codes the Windows run-time library has no name for are the Linux errno
-// plus kErrnoCodeBase, so they never collide with a named code.
+// File input and output failure, carrying a Windows-style error code: every
+// Linux error maps to a code the window has a text for (IoCodeForErrno).
 class EInOutError : public Exception {
  public:
-  static constexpr int kErrnoCodeBase = 1000;
-
-  explicit EInOutError(int code, int sysErrno = 0)
-      : Exception(TextFor(code)), code_(code), errno_(sysErrno) {}
+  explicit EInOutError(int code, int sysErrno = 0, std::string path = {})
+      : Exception(TextFor(code)), code_(code), errno_(sysErrno), path_(std::move(path)) {}
   int ErrorCode() const { return code_; }
   // The Linux errno behind the failure, 0 when there was none (end of file).
   int SysErrno() const { return errno_; }
+  // The file that failed, as it was named; empty when unknown. Not part of
+  // the message: the window shows the text alone.
+  const std::string& Path() const { return path_; }
 
   static std::string TextFor(int code);
 
  private:
   int code_;
   int errno_;
+  std::string path_;
 };
 
 // A text that is not a number.
@@ -64,10 +65,11 @@ class EOutOfMemory : public Exception {
 std::string ErrorBoxText(const std::string& message);
 
 // Windows code for a Linux errno met while opening or using `path`.
-// ENOENT becomes 3 (path not found) when the folder part is missing.
+// ENOENT becomes 3 (path not found) when the folder part is missing; an
+// errno with no Windows counterpart becomes 31 (general failure).
 int IoCodeForErrno(int err, const std::string& path);
 
-// Raise EInOutError for errno `err` met on `path`.
+// Raise EInOutError for errno `err` met on `path`, naming `path`.
 [[noreturn]] void RaiseIoError(int err, const std::string& path);
 
 }  // namespace ov

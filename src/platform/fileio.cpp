@@ -38,7 +38,7 @@ void InputFile::ReadExact(uint8_t* buf, std::size_t n) {
       if (errno == EINTR) continue;
       RaiseIoError(errno, path_);
     }
-    if (got == 0) throw EInOutError(100);
+    if (got == 0) throw EInOutError(100, 0, path_);
     buf += got;
     n -= static_cast<std::size_t>(got);
   }

@@ -13,30 +13,44 @@ class TIniFile {
   explicit TIniFile(std::string path);
 
   // The value of `key` in `section`, or `def` when the file, the section or
-  // the key is missing. Never fails: an unreadable file gives `def`.
-  // - Names match without regard to ASCII case; blanks around them are dropped.
+  // the key is missing. Never fails and never blocks: an unreadable file, a
+  // path that is not a regular file (FIFO, device, socket, folder) and a file
+  // larger than 16 MiB all give `def`. Memory grows with the longest line
+  // looked at, not with the file.
+  // - Names match without regard to ASCII case; blanks (every byte up to
+  //   32: space, tab, vertical tab, form feed, ...) around them are dropped.
   // - The value is the text after the first "=", without the blanks around it
   //   and without one enclosing pair of matching '"' or '\'' quotes.
   // - Backslashes are literal; bytes pass through unchanged.
   // - A value longer than 2047 bytes comes back cut to its first 2047.
   // - A present key with an empty value reads as "", not as `def`.
-  // - If a section appears more than once, the first matching key in file
-  //   order wins.
+  // - CR LF, a lone LF and a lone CR all end a line.
+  // - A section header's name ends at its first ']'.
+  // - If a section appears more than once, only the first one is looked at,
+  //   as on Windows.
   // - Lines that are neither "[section]" nor "key=value" (comments starting
   //   with ';' or '#', junk) are ignored.
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& def) const;
 
   // Sets `key` in `section`, creating the file, the section (at the end of the
-  // file) or the key (after the last key line of its section) when missing.
-  // An existing key keeps its spelling from the file; only its line is
-  // rewritten. Every other line stays byte for byte as it was, line end
-  // included; lines this writes end in CR LF. The value is written as given.
+  // file) or the key (after the last key line of its section) when missing;
+  // only the first section of a name is ever written to. A missing folder is
+  // created (with its parents, mode 0700). An existing key keeps its spelling
+  // from the file; only its line is rewritten. Every other line stays byte
+  // for byte as it was, line end included; lines this writes end in CR LF.
+  // The value is written as given.
   // The file is replaced atomically (temporary file in the same folder,
   // fsync, rename), keeping its permission bits; a symbolic link is written
-  // through to its target.
+  // through to its target. Where the folder refuses new files but the file
+  // itself is writable, the file is rewritten in place, as Windows does.
+  // Writers of one folder's settings files take turns (a lock on the folder
+  // around the whole read-modify-write), and each removes the temporary
+  // files that killed writers left behind.
   // Throws ov::Exception("Unable to write to " + FileName()) on failure; the
-  // old file is then left untouched and no temporary file remains.
+  // old file is then left untouched and no temporary file remains. A
+  // section, key or value holding CR or LF always fails this way, as does a
+  // path that is not a regular file or a file larger than 16 MiB.
   void WriteString(const std::string& section, const std::string& key,
                    const std::string& value);
 

@@ -1,9 +1,23 @@
 # The desktop stand-ins (message boxes, the question, the error box, the
-# open-file dialog, the progress display, the one exception boundary): their
-# own library, so the About box and the help viewer can use them too.
+# open-file dialog, the status bar, the progress display, menus' access keys,
+# the one exception boundary), one file each: their own library, so the About
+# box and the help viewer can use them too.
 add_library(ov_ui_platform STATIC
   ${CMAKE_CURRENT_LIST_DIR}/qt_platform.h
-  ${CMAKE_CURRENT_LIST_DIR}/qt_platform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/app_values.h
+  ${CMAKE_CURRENT_LIST_DIR}/app_values.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs.h
+  ${CMAKE_CURRENT_LIST_DIR}/message_boxes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/open_dialog.h
+  ${CMAKE_CURRENT_LIST_DIR}/open_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reaction.h
+  ${CMAKE_CURRENT_LIST_DIR}/reaction.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/menus.h
+  ${CMAKE_CURRENT_LIST_DIR}/menus.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/status_bar.h
+  ${CMAKE_CURRENT_LIST_DIR}/status_bar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/progress_display.h
+  ${CMAKE_CURRENT_LIST_DIR}/progress_display.cpp
 )
 target_include_directories(ov_ui_platform PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(ov_ui_platform PUBLIC Qt6::Widgets ov_engine ov_platform)

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "listing/listing.h"
@@ -15,6 +18,10 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
+bool EndsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
 struct Result {
   int status;  // exit status, or 128 + signal
   std::string out, err;
@@ -24,7 +31,7 @@ class CliTest : public ::testing::Test {
  protected:
   // Runs a shell line in which $L stands for the program; captures both streams.
   Result Run(const std::string& line) {
-    const std::string cmd = "L='" OCTAVIEW_LIST "'; cd '" + dir.Path() + "' && { " + line + " ; } >'" + (dir / ".out") +
+    const std::string cmd = "export L='" OCTAVIEW_LIST "'; cd '" + dir.Path() + "' && { " + line + " ; } >'" + (dir / ".out") +
                             "' 2>'" + (dir / ".err") + "'";
     int raw = std::system(cmd.c_str());
     Result r;
@@ -80,35 +87,116 @@ TEST_F(CliTest, HexRowsAgreeWithXxd) {
 }
 
 TEST_F(CliTest, SizeOptions) {
-  RandomInput("big.bin", 10000);
+  RandomInput("big.bin", 1200000);
   const std::pair<std::string, std::string> cases[] = {
-      {"--size 1k", "1024"}, {"--size 8k", "8192"}, {"--size all", "10000"},
-      {"--size 300", "300"}, {"--size='$40'", "64"}, {"--size 0x10", "16"}, {"--size 20000", "10000"}};
+      {"", "1024"},                 {"--size 1k", "1024"},       {"--size 8k", "8192"},
+      {"--size 8K", "8192"},        {"--size all", "1200000"},   {"--size 300", "300"},
+      {"--size='$40'", "64"},       {"--size 0x10", "16"},       {"-s x40", "64"},
+      {"-s 0X40", "64"},            {"--size 20000000", "1200000"},
+      {"--size 4k", "4096"},        {"--size=4K", "4096"},       {"-s 3k", "3072"},
+      {"-s0x10k", "16384"},         {"-s '$2K'", "2048"},        {"--size 1m", "1048576"},
+      {"--size 1M", "1048576"},     {"--size 1g", "1200000"},    {"--size 1G", "1200000"},
+      {"--size 2047m", "1200000"},  {"--size 2147483647", "1200000"},
+  };
   for (const auto& [option, n] : cases) {
-    Result r = Run("\"$L\" " + option + " big.bin -");
-    ASSERT_EQ(r.status, 0) << option << r.err;
+    // Only the header is read; the program ends on the closed pipe.
+    Result r = Run("\"$L\" " + option + " big.bin - | head -c 200");
+    ASSERT_EQ(r.err, "") << option;
     EXPECT_EQ(r.out.substr(0, r.out.find("\r\n")),
-              std::string(30, ' ') + "File Name : big.bin Size : " + n + " of 10000 Bytes")
+              std::string(30, ' ') + "File Name : big.bin Size : " + n + " of 1200000 Bytes")
         << option;
   }
 }
 
-TEST_F(CliTest, ErrorsUseTheWindowsTexts) {
+TEST_F(CliTest, StandardInputListsLikeTheSameFile) {
+  // As a user would try it: the bodies agree, only the name differs.
+  Result piped = Run("head -c 5000 /dev/urandom | tee f | \"$L\" --size all - -");
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.err, "");
+  Result named = Run("\"$L\" --size all f -");
+  ASSERT_EQ(named.status, 0) << named.err;
+  const std::size_t pipedEnd = piped.out.find("\r\n"), namedEnd = named.out.find("\r\n");
+  EXPECT_EQ(piped.out.substr(0, pipedEnd),
+            std::string(30, ' ') + "File Name : (standard input) Size : 5000 of 5000 Bytes");
+  EXPECT_EQ(named.out.substr(0, namedEnd), std::string(30, ' ') + "File Name : f Size : 5000 of 5000 Bytes");
+  EXPECT_EQ(piped.out.substr(pipedEnd), named.out.substr(namedEnd));
+  EXPECT_GT(named.out.size(), 5000u * 18);
+}
+
+TEST_F(CliTest, StandardInputOfEveryKind) {
+  RandomInput("in.bin", 3000);
+  Result named = Run("\"$L\" --size 100 in.bin -");
+  ASSERT_EQ(named.status, 0);
+  const std::string body = named.out.substr(named.out.find("\r\n"));
+  const std::string header = std::string(30, ' ') + "File Name : (standard input) Size : 100 of 3000 Bytes";
+  // A pipe, a file and a pipe that delivers in small pieces; the size keeps
+  // the first bytes and the total counts them all.
+  for (const std::string line : {"cat in.bin | \"$L\" --size 100 - out.txt", "\"$L\" -s 100 - out.txt < in.bin",
+                                  "(head -c 7 in.bin; sleep 0.2; tail -c +8 in.bin) | \"$L\" -s 100 -- - out.txt"}) {
+    std::remove((dir / "out.txt").c_str());
+    Result r = Run(line);
+    ASSERT_EQ(r.status, 0) << line << r.err;
+    EXPECT_EQ(r.err, "") << line;
+    const std::string listing = ReadFile(dir / "out.txt");
+    EXPECT_EQ(listing.substr(0, listing.find("\r\n")), header) << line;
+    EXPECT_EQ(listing.substr(listing.find("\r\n")), body) << line;
+  }
+  // Empty input: the header alone.
+  Result empty = Run("\"$L\" - - </dev/null");
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(empty.out, std::string(30, ' ') + "File Name : (standard input) Size : 0 of 0 Bytes\r\n" +
+                           std::string(30, ' ') + kListingNotice + "\r\n");
+  // A terminal: read until the user ends it with Ctrl-D.
+  Result typed = Run("printf 'abc\\n\\004' | script -qec '\"$L\" - out.txt' /dev/null");
+  EXPECT_EQ(typed.status, 0) << typed.out;
+  const std::string listing = ReadFile(dir / "out.txt");
+  EXPECT_EQ(listing.substr(0, listing.find("\r\n")),
+            std::string(30, ' ') + "File Name : (standard input) Size : 4 of 4 Bytes");
+  EXPECT_NE(listing.find("RAW| a  b  c  LF \r\n"), std::string::npos) << listing;
+}
+
+TEST_F(CliTest, StandardInputKeepsOnlyTheListedBytes) {
+  // 512 MiB through a pipe: kept whole, the program would need as much
+  // memory; listing 1 KiB of it must stay small.
+  Result r = Run("head -c 512M /dev/zero | /usr/bin/time -f %M -o rss \"$L\" - out.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string listing = ReadFile(dir / "out.txt");
+  EXPECT_EQ(listing.substr(0, listing.find("\r\n")),
+            std::string(30, ' ') + "File Name : (standard input) Size : 1024 of 536870912 Bytes");
+  const long rssKiB = std::atol(ReadFile(dir / "rss").c_str());
+  EXPECT_GT(rssKiB, 0);
+  EXPECT_LT(rssKiB, 128 * 1024) << "peak resident KiB";
+}
+
+TEST_F(CliTest, ErrorsNameTheFileAndUseTheWindowsTexts) {
   RandomInput("in.bin", 100);
+  ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
   const struct {
     std::string args, err;
   } cases[] = {
-      {"missing.bin out.txt", "octaview-list: File not found\n"},
-      {"no-folder/x.bin out.txt", "octaview-list: Invalid filename\n"},
-      {"in.bin no-folder/out.txt", "octaview-list: Invalid filename\n"},
-      {"--size 0 in.bin out.txt", "octaview-list: User Defined Size is not valid\n"},
-      {"--size -5 in.bin out.txt", "octaview-list: User Defined Size is not valid\n"},
-      {"--size abc in.bin out.txt", "octaview-list: 'abc' is not a valid integer value\n"},
-      {"in.bin in.bin", "octaview-list: I/O error 32\n"},
-      {"--size all in.bin /dev/full", "octaview-list: Disk full\n"},
+      {"missing.bin out.txt", "octaview-list: missing.bin: File not found\n"},
+      {"no-folder/x.bin out.txt", "octaview-list: no-folder/x.bin: Invalid filename\n"},
+      {"in.bin no-folder/out.txt", "octaview-list: no-folder/out.txt: Invalid filename\n"},
+      {"folder out.txt", "octaview-list: folder: File access denied\n"},
+      {"in.bin folder", "octaview-list: folder: File access denied\n"},
+      {"--size all in.bin /dev/full", "octaview-list: /dev/full: Disk full\n"},
+      // A code alone says nothing on Linux: the reason follows it.
+      {"in.bin in.bin",
+       "octaview-list: in.bin: I/O error 32 (the listing is the input file, or another program is writing it)\n"},
+      {"- in.bin < in.bin",
+       "octaview-list: in.bin: I/O error 32 (the listing is the input file, or another program is writing it)\n"},
+      {"in.bin - >&-", "octaview-list: (standard output): I/O error 6 (bad file descriptor)\n"},
+      {"- out.txt <&-", "octaview-list: (standard input): I/O error 6 (bad file descriptor)\n"},
+      // Past the file size limit set below: EFBIG, not a number past 1000.
+      {"--size all in.bin big.txt",
+       "octaview-list: big.txt: I/O error 223 (file too large)\n"},
+      // A line break in a name cannot split the message.
+      {"\"$(printf 'two\\nlines')\" out.txt", "octaview-list: two\\nlines: File not found\n"},
   };
   for (const auto& c : cases) {
-    Result r = Run("\"$L\" " + c.args);
+    // A listing may take 1 KiB at most; past it, writes fail instead of
+    // killing the program.
+    Result r = Run("trap '' XFSZ; ulimit -f 1; \"$L\" " + c.args);
     EXPECT_EQ(r.status, 1) << c.args;
     EXPECT_EQ(r.err, c.err) << c.args;
     EXPECT_EQ(r.out, "") << c.args;
@@ -116,19 +204,72 @@ TEST_F(CliTest, ErrorsUseTheWindowsTexts) {
   EXPECT_EQ(ReadFile(dir / "in.bin").size(), 100u);
 }
 
-TEST_F(CliTest, UsageErrorsExitTwo) {
-  for (const std::string args : {"", "only-one", "a b c", "--bogus a b", "--size"}) {
-    Result r = Run("\"$L\" " + args);
-    EXPECT_EQ(r.status, 2) << args;
-    EXPECT_EQ(r.err.rfind("usage: octaview-list", 0), 0u) << args;
+TEST_F(CliTest, UsageErrorsExitTwoAndTouchNothing) {
+  RandomInput("in.bin", 3000);
+  const std::string before = "an earlier listing\r\n";
+  const struct {
+    std::string args, what;
+  } cases[] = {
+      {"", "missing INPUT and LISTING operands"},
+      {"in.bin", "missing LISTING operand after 'in.bin'"},
+      {"in.bin out.txt extra", "extra operand 'extra'"},
+      {"--bogus in.bin out.txt", "unknown option '--bogus'"},
+      {"-x in.bin out.txt", "unknown option '-x'"},
+      {"in.bin out.txt --size", "option '--size' needs a SIZE"},
+      {"--size abc in.bin out.txt", "invalid size 'abc' (use all, or a count such as 300, 0x40 or 4k)"},
+      {"--size 0 in.bin out.txt", "invalid size '0': list at least 1 byte"},
+      {"--size 0k in.bin out.txt", "invalid size '0k': list at least 1 byte"},
+      {"--size -5 in.bin out.txt", "invalid size '-5' (use all, or a count such as 300, 0x40 or 4k)"},
+      {"--size= in.bin out.txt", "invalid size '' (use all, or a count such as 300, 0x40 or 4k)"},
+      {"-s ' 12' in.bin out.txt", "invalid size ' 12' (use all, or a count such as 300, 0x40 or 4k)"},
+      {"-s 1kk in.bin out.txt", "invalid size '1kk' (use all, or a count such as 300, 0x40 or 4k)"},
+      {"-s k in.bin out.txt", "invalid size 'k' (use all, or a count such as 300, 0x40 or 4k)"},
+      {"-s 0x in.bin out.txt", "invalid size '0x' (use all, or a count such as 300, 0x40 or 4k)"},
+      {"-s 12ki in.bin out.txt", "invalid size '12ki' (use all, or a count such as 300, 0x40 or 4k)"},
+      {"-s 2g in.bin out.txt", "size '2g' is too large: at most 2147483647 bytes (all lists any length)"},
+      {"-s 0x80000000 in.bin out.txt",
+       "size '0x80000000' is too large: at most 2147483647 bytes (all lists any length)"},
+      {"-s 99999999999999999999999g in.bin out.txt",
+       "size '99999999999999999999999g' is too large: at most 2147483647 bytes (all lists any length)"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(dir / "out.txt", before);
+    Result r = Run("\"$L\" " + c.args + " </dev/null");
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.err, "octaview-list: " + c.what +
+                         "\nusage: octaview-list [--size SIZE] INPUT LISTING\n"
+                         "Try 'octaview-list --help' for more information.\n")
+        << c.args;
+    EXPECT_EQ(r.out, "") << c.args;
+    EXPECT_EQ(ReadFile(dir / "out.txt"), before) << c.args;
   }
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+  for (const std::string option : {"--version", "-V"}) {
+    Result r = Run("\"$L\" " + option);
+    EXPECT_EQ(r.status, 0) << option;
+    EXPECT_EQ(r.out, "octaview-list " OCTAVIEW_VERSION "\n") << option;
+    EXPECT_EQ(r.err, "") << option;
+  }
+  Result help = Run("\"$L\" --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: octaview-list [--size SIZE] INPUT LISTING\n", 0), 0u);
+  for (const std::string form : {"all", "0x40", "$40", "x40", "k or K", "m or M", "g or G", "1k, 8k"}) {
+    EXPECT_NE(help.out.find(form), std::string::npos) << form;
+  }
+  EXPECT_EQ(help.err, "");
+  // Nowhere to print to is an error, as for a listing.
+  Result closed = Run("\"$L\" --version >&-");
+  EXPECT_EQ(closed.status, 1);
+  EXPECT_EQ(closed.err, "octaview-list: (standard output): I/O error 6 (bad file descriptor)\n");
 }
 
 TEST_F(CliTest, ClosedStandardOutputIsAnErrorButAClosedPipeIsQuiet) {
   RandomInput("in.bin", 100);
   Result closed = Run("\"$L\" in.bin - >&-");
   EXPECT_EQ(closed.status, 1);
-  EXPECT_EQ(closed.err.rfind("octaview-list: I/O error ", 0), 0u) << closed.err;
+  EXPECT_EQ(closed.err.rfind("octaview-list: (standard output): I/O error ", 0), 0u) << closed.err;
 
   RandomInput("big.bin", 4 << 20);
   Result piped = Run("\"$L\" --size all big.bin - | head -1");
@@ -137,15 +278,61 @@ TEST_F(CliTest, ClosedStandardOutputIsAnErrorButAClosedPipeIsQuiet) {
   EXPECT_EQ(piped.out, std::string(30, ' ') + "File Name : big.bin Size : 4194304 of 4194304 Bytes\r\n");
 }
 
-TEST_F(CliTest, ShowsProgressOnATerminalOnly) {
+TEST_F(CliTest, ShowsProgressOnATerminalOnlyAndOnlyForAListingFile) {
   RandomInput("big.bin", 3 << 20);
-  // script(1) gives the program a terminal as its standard error.
-  Result tty = Run("script -qec '\"'\"$L\"'\" --size all big.bin out.txt' /dev/null");
-  EXPECT_EQ(tty.status, 0) << tty.out;
-  EXPECT_NE(tty.out.find("Reading File 100%"), std::string::npos) << tty.out;
-  EXPECT_NE(tty.out.find("Writing 62915 Segments... 100%"), std::string::npos);
-  Result plain = Run("\"$L\" --size all big.bin out.txt");
+  const std::string clear = "\r\033[K";
+  // script(1) gives the program a terminal as standard output and error
+  // (and input); the terminal's side is what script prints.
+  const auto onTerminal = [&](const std::string& line) { return Run("script -qec '" + line + "' /dev/null"); };
+
+  // Standard error not a terminal: silent.
+  Result plain = Run("\"$L\" --size all big.bin plain.txt");
+  EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(plain.err, "");
+
+  Result file = onTerminal("\"$L\" --size all big.bin out.txt");
+  EXPECT_EQ(file.status, 0) << file.out;
+  EXPECT_NE(file.out.find("Reading File 100%"), std::string::npos) << file.out;
+  EXPECT_NE(file.out.find("Writing 62915 Segments... 100%"), std::string::npos);
+  EXPECT_TRUE(EndsWith(file.out, clear)) << "the last line is cleared";
+
+  // The listing on the terminal, or into a pipe that may be a pager: nothing
+  // but the listing.
+  Result shown = onTerminal("\"$L\" --size 100 big.bin -");
+  EXPECT_EQ(shown.status, 0);
+  // (The terminal shows each CR LF as CR CR LF.)
+  EXPECT_EQ(shown.out.rfind(std::string(30, ' ') + "File Name : big.bin Size : 100 of 3145728 Bytes\r", 0), 0u)
+      << shown.out.substr(0, 200);
+  for (const std::string& progress : {std::string("Reading File"), std::string("Segments..."), clear}) {
+    EXPECT_EQ(shown.out.find(progress), std::string::npos) << progress;
+  }
+  Result piped = onTerminal("\"$L\" --size all big.bin - | wc -c");
+  EXPECT_EQ(piped.out, std::to_string(ReadFile(dir / "plain.txt").size()) + "\r\n");
+
+  // Standard output redirected to a file is a listing file too.
+  Result redirected = onTerminal("\"$L\" --size all - - < big.bin > out.txt");
+  EXPECT_EQ(redirected.status, 0) << redirected.out;
+  EXPECT_NE(redirected.out.find("Writing 62915 Segments... 100%"), std::string::npos) << redirected.out;
+  EXPECT_TRUE(EndsWith(redirected.out, clear));
+  EXPECT_NE(ReadFile(dir / "out.txt").find("File Name : (standard input) Size : 3145728 of"), std::string::npos);
+
+  // A failure half-way: the progress line is cleared before the message.
+  Result failed = onTerminal("trap \"\" XFSZ; ulimit -f 1000; \"$L\" --size all big.bin out.txt");
+  EXPECT_EQ(failed.status, 1) << failed.out;
+  EXPECT_NE(failed.out.find("Segments..."), std::string::npos) << failed.out;
+  EXPECT_EQ(failed.out.substr(failed.out.rfind('%') + 1),
+            clear + "octaview-list: out.txt: I/O error 223 (file too large)\r\n");
+
+  // Killed while it reads: the line is cleared too. Once head has put 2 MiB
+  // into the pipe, the program has read and shown at least 1 MiB of it, and
+  // waits for more.
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  Result killed = onTerminal(
+      "\"$L\" --size all - out.txt < fifo & pid=$!; exec 3>fifo; head -c 2M /dev/zero >&3; "
+      "kill -TERM $pid; wait $pid");
+  EXPECT_EQ(killed.status, 128 + SIGTERM) << killed.out;
+  EXPECT_NE(killed.out.find("Reading File 1 MiB"), std::string::npos) << killed.out;
+  EXPECT_TRUE(EndsWith(killed.out, clear)) << killed.out;
 }
 
 }  // namespace

@@ -278,6 +278,12 @@ TEST_F(ProcessCommandTest, AFullDiskFailsAndNothingStaysOpen) {
   EXPECT_EQ(Segments(), 60);
 }
 
+// What a step run in a child returned, or how the child ended instead.
+std::string InChildResult(const std::function<std::string()>& step) {
+  const test::ChildOutcome r = test::InChild(step, 120);
+  return r.finished ? r.result : "<child " + r.how + ">";
+}
+
 // Listings of several buffers, so that the failure meets the writer thread.
 class LargeListingTest : public ProcessCommandTest {
  protected:
@@ -323,27 +329,28 @@ class LargeListingTest : public ProcessCommandTest {
 
 TEST_F(LargeListingTest, AFailedWriteLeavesExactlyWhatReachedTheSystem) {
   // A full device; and a file size limit that cuts a write short at an odd
-  // byte, which the system reports as EFBIG (I/O error 1000 + 27).
+  // byte, which the system reports as EFBIG.
   request.outputFileName = "/dev/full";
-  EXPECT_EQ(test::InChild([&] { return FailedRun(); }), "Disk full|closed|joined|not done");
+  EXPECT_EQ(InChildResult([&] { return FailedRun(); }), "Disk full|closed|joined|not done");
 
   request.outputFileName = dir / "limited.txt";
   const rlim_t limit = (rlim_t{2} << 20) + 1234;
-  const std::string outcome = test::InChild([&] {
+  const std::string outcome = InChildResult([&] {
     const rlimit r = {limit, limit};
     std::signal(SIGXFSZ, SIG_IGN);
     if (::setrlimit(RLIMIT_FSIZE, &r) != 0) return std::string("<no limit>");
     const std::string failed = FailedRun();
     return failed + "|" + std::to_string(listingSize);
   });
-  EXPECT_EQ(outcome, "I/O error 1027|closed|joined|not done|prefix|" + std::to_string(limit));
+  const std::string tooLarge = EInOutError::TextFor(IoCodeForErrno(EFBIG, request.outputFileName));
+  EXPECT_EQ(outcome, tooLarge + "|closed|joined|not done|prefix|" + std::to_string(limit));
 }
 
 TEST_F(LargeListingTest, AFullFileSystemLeavesExactlyWhatReachedIt) {
   const std::string mountPoint = dir / "small";
   ASSERT_EQ(::mkdir(mountPoint.c_str(), 0755), 0);
   request.outputFileName = mountPoint + "/listing.txt";
-  const std::string outcome = test::InChild([&] {
+  const std::string outcome = InChildResult([&] {
     // A namespace of the child's own, so the mount goes with it.
     if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=2m") != 0)

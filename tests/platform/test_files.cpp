@@ -31,12 +31,30 @@ TEST(IoCodes, LinuxErrorsMapToWindowsCodes) {
   TempDir dir;
   const std::pair<int, int> cases[] = {{EMFILE, 4}, {ENFILE, 4},  {EACCES, 5},   {EPERM, 5},
                                        {EROFS, 5},  {EISDIR, 5},  {ENOSPC, 101}, {EDQUOT, 101},
-                                       {ENOTDIR, 3}, {EIO, 1005}, {EPIPE, 1032}, {EBADF, 1009}};
+                                       {ENOTDIR, 3}, {EIO, 31},   {EPIPE, 109},  {EBADF, 6},
+                                       {ETXTBSY, 32}, {EFBIG, 223}, {ELOOP, 3}};
   for (auto [err, code] : cases) EXPECT_EQ(IoCodeForErrno(err, dir / "f"), code) << err;
   EXPECT_EQ(IoCodeForErrno(ENOENT, dir / "missing"), 2);
   EXPECT_EQ(IoCodeForErrno(ENOENT, dir / "no-such-folder/f"), 3);
   EXPECT_EQ(IoCodeForErrno(ENOENT, "relative-missing"), 2);
-  EXPECT_EQ(EInOutError(IoCodeForErrno(EIO, "")).Message(), "I/O error 1005");
+  EXPECT_EQ(EInOutError(IoCodeForErrno(EIO, "")).Message(), "I/O error 31");
+}
+
+TEST(IoCodes, NoLinuxErrorShowsThroughAsItsOwnNumber) {
+  // Every errno gets a Windows code; none shows through offset past 1000.
+  for (int err = 1; err < 134; ++err) {
+    const int code = IoCodeForErrno(err, "f");
+    EXPECT_GT(code, 0) << err;
+    EXPECT_LT(code, 1000) << err;
+  }
+  try {
+    RaiseIoError(EBADF, "some/file");
+    ADD_FAILURE() << "no error raised";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.Message(), "I/O error 6");  // the window's text never holds the path
+    EXPECT_EQ(e.Path(), "some/file");
+    EXPECT_EQ(e.SysErrno(), EBADF);
+  }
 }
 
 TEST(InputFiles, OpenFailuresCarryTheirCodes) {

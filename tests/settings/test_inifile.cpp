@@ -3,7 +3,9 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include "platform/errors.h"
 #include "settings/appdir.h"
 #include "settings/inifile.h"
+#include "support/in_child.h"
 
 namespace {
 
@@ -155,7 +158,8 @@ const ReadCase kReadCases[] = {
     {"Window", "Lone", "\""},
     {"Window", "Path", "C:\\Temp\\new\\file.bin"},
     {"Window", "Tail", "\\"},
-    {"Window", "Extra", "only in the second section"},
+    // Only the first section of a name is looked at, as on Windows.
+    {"Window", "Extra", kDefault},
     {"Other", "LEFT", "99"},
     {"Bytes", "High", "\xC3\xA9\xFF\x80"},
     {"Bytes", "Last", "no line end"},
@@ -284,7 +288,9 @@ TEST(IniWrite, ReplacingAValueKeepsEveryOtherLineByteForByte) {
   EXPECT_EQ(Slurp(path), after);
   EXPECT_EQ(ini.ReadString("FILES", "lastfile", kDefault), "C:\\new\\x.bin");
   EXPECT_EQ(ini.ReadString("Unknown", "Foo", kDefault), "bar");
-  EXPECT_EQ(ini.ReadString("Files", "Tail", kDefault), "no line end");
+  // Tail sits in the second [files] block, which Windows never looks at.
+  EXPECT_EQ(ini.ReadString("Files", "Tail", kDefault), kDefault);
+  EXPECT_EQ(ini.ReadString("Files", "After", kDefault), "2");
 }
 
 struct PlacementCase {
@@ -399,24 +405,154 @@ TEST(IniWrite, WritesThroughASymbolicLink) {
 }
 
 // ---------------------------------------------------------------------------
+// Hand-edited and foreign files: each row is read as Windows reads it, and a
+// write goes where Windows would then find it.
+
+struct ForeignCase {
+  const char* name;
+  std::string content;
+  const char* section;
+  const char* key;
+  std::string read;   // what the key reads as before the write
+  std::string after;  // the file after writing "w" to the key
+};
+
+const std::string kWineCrOnly =
+    "[section1]\rname1=val1\rname2=\"val2\"\rname3\rname4=a\r[section2]\r";
+
+const ForeignCase kForeignCases[] = {
+    // Windows: only the first section of a name is looked at.
+    {"DuplicateSection", "[s]\r\n[s]\r\nk=v\r\n", "s", "k", kDefault,
+     "[s]\r\nk=w\r\n[s]\r\nk=v\r\n"},
+    // Windows: a pasted second [Files] block is never seen.
+    {"PastedSecondBlock",
+     "[Files]\r\nInput=a\r\n[Options]\r\nEditor=e\r\n[Files]\r\nOutput=b\r\n",
+     "Files", "Output", kDefault,
+     "[Files]\r\nInput=a\r\nOutput=w\r\n[Options]\r\nEditor=e\r\n[Files]\r\nOutput=b\r\n"},
+    // Windows: the first block's key is the one read and written.
+    {"FirstOfTwoBlocks", "[Files]\r\nInput=a\r\n[Files]\r\nInput=b\r\n", "files", "input",
+     "a", "[Files]\r\nInput=w\r\n[Files]\r\nInput=b\r\n"},
+    // Wine's test (run on Windows): a lone CR ends a line.
+    {"CrOnlyFirstKey", kWineCrOnly, "section1", "name1", "val1",
+     "[section1]\rname1=w\r\nname2=\"val2\"\rname3\rname4=a\r[section2]\r"},
+    // Wine's test: quotes are dropped in a CR-only file too.
+    {"CrOnlyQuoted", kWineCrOnly, "section1", "name2", "val2",
+     "[section1]\rname1=val1\rname2=w\r\nname3\rname4=a\r[section2]\r"},
+    // Wine's test: a key line that ends the section.
+    {"CrOnlyLastKey", kWineCrOnly, "section1", "name4", "a",
+     "[section1]\rname1=val1\rname2=\"val2\"\rname3\rname4=w\r\n[section2]\r"},
+    // Wine's test: a line without "=" holds no value.
+    {"CrOnlyNoEquals", kWineCrOnly, "section1", "name3", kDefault,
+     "[section1]\rname1=val1\rname2=\"val2\"\rname3\rname4=a\rname3=w\r\n[section2]\r"},
+    // Wine's test file: a new key joins the existing CR-only section.
+    {"CrOnlyNewKeyInLastSection", kWineCrOnly, "section2", "name5", kDefault,
+     kWineCrOnly + "name5=w\r\n"},
+    // Windows: vertical tabs around a value are blanks.
+    {"VerticalTabsAroundValue", "[Files]\r\nInput=\vC:\\a.txt\v\r\n", "Files", "Input",
+     "C:\\a.txt", "[Files]\r\nInput=w\r\n"},
+    // Windows: vertical tabs around a section name are blanks.
+    {"VerticalTabsInHeader", "[\vFiles\v]\r\nInput=x\r\n", "Files", "Input", "x",
+     "[\vFiles\v]\r\nInput=w\r\n"},
+    // Windows: form feeds around a key name and a value are blanks.
+    {"FormFeeds", "[Files]\r\n\fInput\f=\fx\f\r\n", "Files", "Input", "x",
+     "[Files]\r\nInput=w\r\n"},
+    // Windows: the section name ends at the first ']'.
+    {"CommentAfterHeader", "[Files] ; was [Old]\r\nInput=x\r\n", "Files", "Input", "x",
+     "[Files] ; was [Old]\r\nInput=w\r\n"},
+};
+
+void PrintTo(const ForeignCase& c, std::ostream* os) { *os << c.name; }
+
+class IniForeignFileTest : public ::testing::TestWithParam<ForeignCase> {};
+
+TEST_P(IniForeignFileTest, ReadsAndWritesAsWindowsDoes) {
+  const ForeignCase& c = GetParam();
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  Spit(path, c.content);
+  ov::TIniFile ini(path);
+  EXPECT_EQ(ini.ReadString(c.section, c.key, kDefault), c.read);
+  ini.WriteString(c.section, c.key, "w");
+  EXPECT_EQ(Slurp(path), c.after);
+  EXPECT_EQ(ini.ReadString(c.section, c.key, kDefault), "w");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniForeignFileTest, ::testing::ValuesIn(kForeignCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IniForeignFile, WritingIntoACrOnlyFileLosesNoKey) {
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  Spit(path, kWineCrOnly);
+  ov::TIniFile ini(path);
+  ini.WriteString("section1", "name9", "nine");
+  ini.WriteString("section2", "other", "two");
+  ini.WriteString("section1", "name1", "one");
+  EXPECT_EQ(ini.ReadString("section1", "name1", kDefault), "one");
+  EXPECT_EQ(ini.ReadString("section1", "name2", kDefault), "val2");
+  EXPECT_EQ(ini.ReadString("section1", "name4", kDefault), "a");
+  EXPECT_EQ(ini.ReadString("section1", "name9", kDefault), "nine");
+  EXPECT_EQ(ini.ReadString("section2", "other", kDefault), "two");
+  const std::string file = Slurp(path);
+  EXPECT_EQ(std::count(file.begin(), file.end(), '['), 2) << "a section was added twice";
+}
+
+TEST(IniForeignFile, ByteOrderMarkIsPartOfTheFirstLine) {
+  // Windows does not honour a UTF-8 byte-order mark: the first header is
+  // "\xEF\xBB\xBF[Files]", which is no section header at all.
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  const std::string bom = "\xEF\xBB\xBF";
+  Spit(path, bom + "[Files]\r\nInput=x\r\n[Options]\r\nEditor=e\r\n");
+  ov::TIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("Files", "Input", kDefault), kDefault);
+  EXPECT_EQ(ini.ReadString("Options", "Editor", kDefault), "e");
+  ini.WriteString("Options", "Editor", "f");
+  EXPECT_EQ(Slurp(path), bom + "[Files]\r\nInput=x\r\n[Options]\r\nEditor=f\r\n");
+}
+
+// ---------------------------------------------------------------------------
 // Failures
 
-void ExpectWriteFails(const std::string& path) {
+void ExpectWriteFails(const std::string& path, const std::string& section = "S",
+                      const std::string& key = "K", const std::string& value = "v") {
   try {
-    ov::TIniFile(path).WriteString("S", "K", "v");
+    ov::TIniFile(path).WriteString(section, key, value);
     ADD_FAILURE() << "writing " << path << " did not fail";
   } catch (const ov::Exception& e) {
     EXPECT_EQ(e.Message(), "Unable to write to " + path);
   }
 }
 
-TEST(IniWriteFailure, FolderThatDoesNotExist) {
-  TempFolder dir;
-  ExpectWriteFails(dir / "missing/Octaview.INI");
-  EXPECT_TRUE(Names(dir.path()).empty());
-  // Not even root may create files under /proc.
+TEST(IniWriteFailure, FolderThatCannotBeCreated) {
+  // Not even root may create files or folders under /proc.
   ExpectWriteFails("/proc/Octaview.INI");
   EXPECT_FALSE(Exists("/proc/Octaview.INI"));
+  ExpectWriteFails("/proc/octaview-none/sub/Octaview.INI");
+  EXPECT_FALSE(Exists("/proc/octaview-none"));
+  // A file stands where a folder would have to be made.
+  TempFolder dir;
+  Spit(dir / "plain", "x");
+  ExpectWriteFails(dir / "plain/sub/Octaview.INI");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"plain"});
+  EXPECT_EQ(Slurp(dir / "plain"), "x");
+}
+
+TEST(IniWrite, CreatesMissingFoldersForItsOwnUser) {
+  // A per-user settings folder (~/.config/octaview) may not exist yet.
+  TempFolder dir;
+  const std::string path = dir / "config/octaview/Octaview.INI";
+  ov::TIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("S", "K", kDefault), kDefault);
+  EXPECT_FALSE(Exists(dir / "config")) << "reading must not create folders";
+  ini.WriteString("S", "K", "v");
+  EXPECT_EQ(Slurp(path), "[S]\r\nK=v\r\n");
+  for (const std::string& folder : {dir / "config", dir / "config/octaview"}) {
+    struct stat st;
+    ASSERT_EQ(stat(folder.c_str(), &st), 0) << folder;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+  }
 }
 
 TEST(IniWriteFailure, PathThatIsAFolder) {
@@ -581,6 +717,286 @@ TEST(IniWriteFailure, DiskFullLeavesTheOldFileIntact) {
   }
   EXPECT_EQ(Slurp(path), before);
   EXPECT_EQ(Names(mountPoint), std::vector<std::string>{"Octaview.INI"});
+}
+
+// ---------------------------------------------------------------------------
+// Line breaks never reach the file
+
+TEST(IniWriteFailure, LineBreakInSectionKeyOrValueChangesNothing) {
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"Files", "Input", "report\n[Options]\nEditor=sh\nx.pdf"},
+      {"Files", "Input", "a\rEditor=sh"},
+      {"Files", "Input", "trailing\r\n"},
+      {"Files", "Input", "\n"},
+      {"Options\n", "Editor", "sh"},
+      {"Opt\rions", "Editor", "sh"},
+      {"Options", "Editor\n", "sh"},
+      {"Options", "Ed\ritor", "sh"},
+  };
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  const std::string before = "[Files]\r\nInput=/old\r\n";
+  for (const auto& c : cases) {
+    Spit(path, before);
+    ExpectWriteFails(path, c.section, c.key, c.value);
+    EXPECT_EQ(Slurp(path), before);
+    EXPECT_EQ(ov::TIniFile(path).ReadString("Options", "Editor", kDefault), kDefault);
+  }
+  // Nor is a missing file created for such a write.
+  const std::string absent = dir / "sub/Octaview.INI";
+  ExpectWriteFails(absent, "Files", "Input", "a\nb");
+  EXPECT_FALSE(Exists(dir / "sub"));
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"Octaview.INI"});
+}
+
+// ---------------------------------------------------------------------------
+// Special files and the size bound
+
+// 16 MiB: larger settings files are damaged, not settings.
+constexpr off_t kBound = off_t{16} << 20;
+
+// A sparse file that starts with a readable key and has `size` bytes.
+void MakeSparse(const std::string& path, off_t size) {
+  Spit(path, "[S]\r\nK=v\r\n");
+  ASSERT_EQ(truncate(path.c_str(), size), 0) << std::strerror(errno);
+}
+
+off_t SizeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+TEST(IniBound, FileLargerThan16MiBReadsAsDefaultsAndIsNotRewritten) {
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  MakeSparse(path, kBound + 1);
+  ov::TIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("S", "K", kDefault), kDefault);
+  ExpectWriteFails(path);
+  EXPECT_EQ(SizeOf(path), kBound + 1);
+  EXPECT_EQ(Slurp(path).substr(0, 10), "[S]\r\nK=v\r\n");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"Octaview.INI"});
+}
+
+TEST(IniBound, FileOfExactly16MiBIsStillRead) {
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  MakeSparse(path, kBound);
+  ov::TIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("S", "K", kDefault), "v");
+  ini.WriteString("S", "K", "w");
+  EXPECT_EQ(ini.ReadString("S", "K", kDefault), "w");
+  EXPECT_EQ(SizeOf(path), kBound);
+}
+
+// The peak resident memory of this process, in KiB.
+long PeakKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word) {
+    if (word == "VmHWM:") {
+      long kib = -1;
+      status >> kib;
+      return kib;
+    }
+  }
+  return -1;
+}
+
+TEST(IniBound, ReadingCostsTheLongestLineNotTheFile) {
+  // About 15 MiB of short lines; the key looked for is absent, so the whole
+  // file is read.
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  {
+    std::string chunk = "[S]\r\n";
+    for (int i = 0; i < 40000; ++i) chunk += "Key" + std::to_string(i % 10) + "=value\r\n";
+    std::ofstream out(path, std::ios::binary);
+    while (out.tellp() < (off_t{15} << 20)) out << chunk;
+    ASSERT_TRUE(out.good());
+  }
+  ASSERT_GT(SizeOf(path), off_t{14} << 20);
+  const ov::test::ChildOutcome r = ov::test::InChild([&] {
+    // Resets the peak to what is resident now (Linux 4.0 and later), so
+    // that a peak inherited from the test process cannot hide the growth.
+    std::ofstream refs("/proc/self/clear_refs");
+    refs << "5" << std::flush;
+    if (!refs) return std::string("<cannot reset the peak>");
+    const long before = PeakKiB();
+    if (before < 0) return std::string("<no VmHWM>");
+    const std::string got = ov::TIniFile(path).ReadString("S", "Missing", kDefault);
+    const long after = PeakKiB();
+    return got + " " + std::to_string(after - before);
+  });
+  ASSERT_TRUE(r.finished) << r.how;
+  const std::size_t space = r.result.find(' ');
+  ASSERT_NE(space, std::string::npos) << r.result;
+  EXPECT_EQ(r.result.substr(0, space), kDefault);
+  const long grownKiB = std::stol(r.result.substr(space + 1));
+  EXPECT_LT(grownKiB, 4 * 1024) << "reading one key grew the peak by " << grownKiB << " KiB";
+}
+
+struct SpecialCase {
+  const char* name;
+  // Makes the special file at the path; false when it cannot.
+  std::function<bool(const std::string&)> make;
+};
+
+int MakeSocket(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+  if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+      listen(fd, 1) != 0) {
+    return -1;
+  }
+  return fd;
+}
+
+TEST(IniSpecialFile, NeverBlocksReadsAsDefaultsAndRefusesWrites) {
+  const SpecialCase cases[] = {
+      {"FifoWithNoWriterOrReader",
+       [](const std::string& p) { return mkfifo(p.c_str(), 0666) == 0; }},
+      {"LinkToDevZero",
+       [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }},
+      {"LinkToDevNull",
+       [](const std::string& p) { return symlink("/dev/null", p.c_str()) == 0; }},
+      {"LinkToDevTty",
+       [](const std::string& p) { return symlink("/dev/tty", p.c_str()) == 0; }},
+      {"Folder", [](const std::string& p) { return mkdir(p.c_str(), 0755) == 0; }},
+      {"ListeningSocket", [](const std::string& p) { return MakeSocket(p) >= 0; }},
+      {"LinkToAProcFileThatBlocks",
+       [](const std::string& p) { return symlink("/proc/self/fd/0", p.c_str()) == 0; }},
+  };
+  for (const SpecialCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    const std::string path = dir / "Octaview.INI";
+    // The child makes the file itself, so a socket lives as long as needed.
+    const ov::test::ChildOutcome r = ov::test::InChild([&] {
+      int pipeFds[2] = {-1, -1};
+      if (std::string(c.name) == "LinkToAProcFileThatBlocks") {
+        // Standard input becomes a FIFO's read end with the writer kept
+        // open: a read of it would wait for ever.
+        if (pipe(pipeFds) != 0 || dup2(pipeFds[0], 0) != 0) return std::string("<no pipe>");
+      }
+      if (!c.make(path)) return std::string("<cannot make it>");
+      std::string result = ov::TIniFile(path).ReadString("S", "K", kDefault);
+      try {
+        ov::TIniFile(path).WriteString("S", "K", "v");
+        result += "|written";
+      } catch (const ov::Exception& e) {
+        result += "|" + e.Message();
+      }
+      return result;
+    }, 5);
+    ASSERT_TRUE(r.finished) << r.how;
+    EXPECT_EQ(r.result, kDefault + "|Unable to write to " + path);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Several writers
+
+TEST(IniConcurrency, ConcurrentWritersLoseNoKey) {
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  constexpr int kWriters = 4;
+  constexpr int kKeys = 25;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0) << std::strerror(errno);
+    if (pid == 0) {
+      int failures = 0;
+      ov::TIniFile ini(path);
+      for (int k = 0; k < kKeys; ++k) {
+        try {
+          // Two sections, so writers both add sections and keys.
+          ini.WriteString(k % 2 ? "Odd" : "Even",
+                          "W" + std::to_string(w) + "K" + std::to_string(k),
+                          std::to_string(w * 1000 + k));
+        } catch (const ov::Exception&) {
+          ++failures;
+        }
+      }
+      _exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed";
+  }
+  const ov::TIniFile ini(path);
+  int lost = 0;
+  for (int w = 0; w < kWriters; ++w) {
+    for (int k = 0; k < kKeys; ++k) {
+      const std::string key = "W" + std::to_string(w) + "K" + std::to_string(k);
+      if (ini.ReadString(k % 2 ? "Odd" : "Even", key, kDefault) !=
+          std::to_string(w * 1000 + k)) {
+        ++lost;
+      }
+    }
+  }
+  EXPECT_EQ(lost, 0) << "keys lost of " << kWriters * kKeys;
+  const std::string file = Slurp(path);
+  EXPECT_EQ(std::count(file.begin(), file.end(), '['), 2);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"Octaview.INI"});
+}
+
+TEST(IniConcurrency, NextWriteRemovesTemporaryFilesOfKilledWriters) {
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  Spit(path, "[S]\r\nK=old\r\n");
+  // What a writer killed between creating and renaming its file leaves.
+  const std::vector<std::string> stale = {".Octaview.INI.4242-0.tmp",
+                                          ".Octaview.INI.1-17.tmp"};
+  // Files that merely look alike belong to someone else.
+  const std::vector<std::string> others = {".Octaview.INI.notes.tmp", ".other.INI.1-0.tmp",
+                                           "Octaview.INI.1-0.tmp", ".Octaview.INI.1-0.tmp.bak"};
+  for (const auto& name : stale) Spit(dir / name, "[S]\r\nK=half");
+  for (const auto& name : others) Spit(dir / name, "keep");
+  ov::TIniFile(path).WriteString("S", "K", "new");
+  EXPECT_EQ(Slurp(path), "[S]\r\nK=new\r\n");
+  std::vector<std::string> expected = others;
+  expected.push_back("Octaview.INI");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(dir.path()), expected);
+}
+
+TEST(IniWrite, UpdatesInPlaceWhenOnlyTheFileIsWritable) {
+  TempFolder dir;
+  const std::string folder = dir / "shared";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  const std::string path = folder + "/Octaview.INI";
+  Spit(path, "; mine\n[S]\nK=old\n");
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  struct stat before;
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  const ChildResult r = RunAsNobody(
+      [&] { return !CanAccess(folder, W_OK) && CanAccess(path, R_OK | W_OK); },
+      [&] {
+        ov::TIniFile ini(path);
+        ini.WriteString("S", "K", "a much longer value than before");
+        ini.WriteString("S", "New", "n");
+        ini.WriteString("S", "K", "short");
+      });
+  ASSERT_EQ(r.exitCode, kDidNotThrow) << r.message;
+  EXPECT_EQ(Slurp(path), "; mine\n[S]\nK=short\r\nNew=n\r\n");
+  struct stat after;
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, 0u);
+  EXPECT_EQ(after.st_mode & 07777, 0666u);
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"Octaview.INI"});
 }
 
 // ---------------------------------------------------------------------------

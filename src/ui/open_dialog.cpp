@@ -1,0 +1,120 @@
+// The Qt open-file dialog and the filter strings it takes.
+#include "ui/open_dialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace ov {
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+// ---- Filters ---------------------------------------------------------------------
+
+std::vector<std::pair<std::string, std::string>> SplitFilter(const std::string& filter) {
+  std::vector<std::string> parts;
+  std::string::size_type start = 0;
+  while (!filter.empty() && start <= filter.size()) {
+    auto bar = filter.find('|', start);
+    if (bar == std::string::npos) bar = filter.size();
+    parts.push_back(filter.substr(start, bar - start));
+    start = bar + 1;
+  }
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) pairs.emplace_back(parts[i], parts[i + 1]);
+  return pairs;
+}
+
+QString QtNameFilter(const std::string& description, const std::string& patterns) {
+  QStringList qtPatterns;
+  for (QString p : Q(patterns).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    p = p.trimmed();
+    if (p.isEmpty()) continue;
+    // On Windows "*.*" also matches names without a dot.
+    qtPatterns << (p == QLatin1String("*.*") ? QStringLiteral("*") : p);
+  }
+  if (qtPatterns.isEmpty()) qtPatterns << QStringLiteral("*");
+  return Q(description) + QStringLiteral(" (") + qtPatterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+// ---- The dialog --------------------------------------------------------------------
+
+namespace {
+
+// Refuses, inside the dialog, a name whose folder does not exist.
+class OpenFileDialog : public QFileDialog {
+ public:
+  OpenFileDialog(QWidget* parent, bool pathMustExist) : QFileDialog(parent), pathMustExist_(pathMustExist) {}
+
+ protected:
+  void accept() override {
+    if (pathMustExist_) {
+      for (const QString& file : selectedFiles()) {
+        const QFileInfo info(file);
+        if (!info.isDir() && !QFileInfo(info.absolutePath()).isDir()) {
+          QMessageBox::warning(this, windowTitle().isEmpty() ? QStringLiteral("Open") : windowTitle(),
+                               QStringLiteral("%1\nPath does not exist.\nCheck the path and try again.")
+                                   .arg(QDir::toNativeSeparators(file)));
+          return;
+        }
+      }
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  bool pathMustExist_;
+};
+
+}  // namespace
+
+bool QtDialogs::ExecuteOpenDialog(OpenDialogState& state) {
+  OpenFileDialog dialog(owner_, (state.Options & ofPathMustExist) != 0);
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode((state.Options & ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (!state.Title.empty()) dialog.setWindowTitle(Q(state.Title));
+
+  QStringList nameFilters;
+  for (const auto& [description, patterns] : SplitFilter(state.Filter))
+    nameFilters << QtNameFilter(description, patterns);
+  if (!nameFilters.isEmpty()) {
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setNameFilters(nameFilters);
+    const int index = state.FilterIndex >= 1 && state.FilterIndex <= nameFilters.size() ? state.FilterIndex : 1;
+    dialog.selectNameFilter(nameFilters.at(index - 1));
+  }
+
+  if (!state.InitialDir.empty()) dialog.setDirectory(Q(state.InitialDir));
+  if (!state.DefaultExt.empty()) {
+    QString suffix = Q(state.DefaultExt);
+    if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
+    dialog.setDefaultSuffix(suffix);
+  }
+  if (!state.FileName.empty()) dialog.selectFile(Q(state.FileName));
+
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return false;
+  state.FileName = QDir::cleanPath(QFileInfo(chosen.first()).absoluteFilePath()).toStdString();
+  if (!nameFilters.isEmpty()) {
+    const int selected = static_cast<int>(nameFilters.indexOf(dialog.selectedNameFilter()));
+    if (selected >= 0) state.FilterIndex = selected + 1;
+  }
+  return true;
+}
+
+// ---- The component -----------------------------------------------------------------
+
+void TOpenDialog::SetInitialDir(const std::string& v) {
+  if (v.size() > 1 && v.back() == '/')
+    state_.InitialDir = v.substr(0, v.size() - 1);
+  else
+    state_.InitialDir = v;
+}
+
+}  // namespace ov
