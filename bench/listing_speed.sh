@@ -8,7 +8,7 @@
 # the command line when the window bench program is given.
 # Usage: bench/listing_speed.sh [octaview-list] [octaview-window-bench]
 # Environment: BENCH_DIR (default /dev/shm), BENCH_SIZES (MiB, default
-# "1 64 512"), BENCH_RUNS (default 7; sizes above 64 MiB take 3).
+# "1 64 512"), BENCH_RUNS (default 7; sizes above 64 MiB take 3, od 1).
 set -euo pipefail
 lister=$(realpath "${1:-build/octaview-list}")
 window_bench=${2:-}
@@ -51,7 +51,8 @@ for mib in $sizes; do
   for ((i = 0; i < n; i++)); do
     timed ours "$lister" --size all "$input" "$out"
     timed xxd sh -c 'exec xxd "$1" > "$2"' sh "$input" "$out"
-    timed od sh -c 'exec od -Ax -tx1z -v "$1" > "$2"' sh "$input" "$out"
+    # od is ten times slower than the rest: above 64 MiB its first run will do.
+    ((mib > 64 && i > 0)) || timed od sh -c 'exec od -Ax -tx1z -v "$1" > "$2"' sh "$input" "$out"
     timed dd dd if=/dev/zero of="$out" bs=1M iflag=count_bytes count="$listing_bytes" status=none
   done
   # Peak memory from one more run of ours.

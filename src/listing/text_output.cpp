@@ -55,7 +55,16 @@ void TextOutput::HandOverFull() {
   used_ = 0;  // whatever happens next, these bytes are not handed over twice
   if (background_ && !stop_ && StartWriter()) {
     Buffer& next = buffers_[(handed_ + 1) % kBuffers];
-    if (!next) next = NewBuffer(capacity_ + kMaxReserve);
+    if (!next) {
+      try {
+        next = NewBuffer(capacity_ + kMaxReserve);
+      } catch (...) {
+        // The full buffer is lost, so nothing may follow it.
+        std::lock_guard<std::mutex> lock(mutex_);
+        failure_ = std::current_exception();
+        throw;
+      }
+    }
     {
       std::unique_lock<std::mutex> lock(mutex_);
       // The next buffer is free once the writer is done with the one handed
