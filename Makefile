@@ -28,5 +28,14 @@ test: build build-asan
 bench: build
 	bash bench/listing_speed.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-window-bench
 
+.PHONY: package install
+# The Debian package, $(BUILD)/octaview_<version>_<arch>.deb: `apt install ./$(BUILD)/octaview_*.deb`.
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# Installs into /usr/local (PREFIX=/usr, DESTDIR=/tmp/stage as usual); run as root or with sudo.
+install: build
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

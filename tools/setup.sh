@@ -11,6 +11,8 @@ packages=(
   xdg-utils
   # end-to-end tests and screenshots: a real X server, a window manager, real input
   xvfb xauth openbox xdotool x11-utils
+  # install rules and their checks, the Debian package
+  dpkg-dev desktop-file-utils appstream librsvg2-bin man-db
   # benchmarks
   xxd time
 )

@@ -1,9 +1,11 @@
 // What the Process command needs from whoever drives it: a progress display,
-// a plain message box and a way to start the editor.
+// a plain message box and a way to start the editor (platform/launcher.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "platform/launcher.h"
 
 namespace ov {
 
@@ -29,19 +31,6 @@ class MessageSink {
  public:
   virtual ~MessageSink() = default;
   virtual void ShowMessage(const std::string& text) = 0;
-};
-
-// Starting another program, as the desktop shell does: `file` is the program
-// or document (a program's path may be enclosed in double quotation marks),
-// `parameters` its one argument. The outcome is not reported.
-class Launcher {
- public:
-  static constexpr int kShowNormal = 1;
-  static constexpr int kShowMaximized = 3;
-  virtual ~Launcher() = default;
-  virtual void ShellExecute(const std::string& operation, const std::string& file,
-                            const std::string& parameters, const std::string& directory,
-                            int showCommand) = 0;
 };
 
 }  // namespace ov

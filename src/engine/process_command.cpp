@@ -26,6 +26,15 @@ ProcessOutcome RunProcessCommand(const ProcessRequest& r, ProgressSink& progress
     return ProcessOutcome::Stopped;
   }
 
+  // A line break in a name would split the line of the settings file or the
+  // listing header it is written to, and could forge lines of its own.
+  for (const std::string* name : {&r.openFileText, &r.outFileText, &r.inputFileName, &r.outputFileName}) {
+    if (HoldsLineBreak(*name)) {
+      messages.ShowMessage(LineBreakInNameText(*name));
+      return ProcessOutcome::Stopped;
+    }
+  }
+
   if (!r.settingsPath.empty()) {
     TIniFile settings(r.settingsPath);
     settings.WriteString("Files", "Input", r.openFileText);

@@ -18,6 +18,19 @@ std::string EInOutError::TextFor(int code) {
   }
 }
 
+std::string LineBreakInNameText(const std::string& path) {
+  std::string shown;
+  for (char c : path) {
+    if (c == '\r')
+      shown += "\\r";
+    else if (c == '\n')
+      shown += "\\n";
+    else
+      shown += c;
+  }
+  return shown + " has a line break in its name. Rename it to list it.";
+}
+
 std::string ErrorBoxText(const std::string& message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
   return message;

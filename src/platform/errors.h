@@ -33,11 +33,31 @@ class EInOutError : public Exception {
 
   static std::string TextFor(int code);
 
+ protected:
+  // For a subclass whose message is its own text, naming the file itself.
+  struct OwnText {};
+  EInOutError(OwnText, int code, std::string message) : Exception(std::move(message)), code_(code), errno_(0) {}
+
  private:
   int code_;
   int errno_;
   std::string path_;
 };
+
+// A path that names no file to read or write but a FIFO, a socket or a
+// device: opening or reading it could block for ever or never end, so it is
+// refused before a byte moves. The message names the path and its kind; the
+// code is 5, as Windows denies access to such names.
+class ENotAFile : public EInOutError {
+ public:
+  ENotAFile(const std::string& path, const std::string& kind)
+      : EInOutError(OwnText{}, 5, path + " is " + kind + ", not a file.") {}
+};
+
+// The plain message for a name holding CR or LF, which no line of the
+// settings file or the listing may take. The name is shown with its line
+// breaks as \r and \n.
+std::string LineBreakInNameText(const std::string& path);
 
 // A text that is not a number.
 class EConvertError : public Exception {

@@ -2,22 +2,61 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/errors.h"
+#include "platform/text.h"
 
 namespace ov {
 
-InputFile::InputFile(const std::string& path) : path_(path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) RaiseIoError(errno, path);
+namespace {
+
+// What a path names, in the words of the refusal; null for a file, a block
+// device or a folder (which the open itself refuses).
+const char* SpecialKind(mode_t mode) {
+  if (S_ISREG(mode) || S_ISBLK(mode) || S_ISDIR(mode)) return nullptr;
+  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a character device";
+  return "a special file";
+}
+
+// Refuses `path` when it names a special file, without opening it: opening
+// some devices has effects of its own.
+void RefuseSpecialBeforeOpening(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return;  // the open reports what is wrong
+  if (const char* kind = SpecialKind(st.st_mode)) throw ENotAFile(path, kind);
+}
+
+// The look before opening can be raced; the open never blocks, and what was
+// opened is checked again. Closes `fd` and raises on a refusal. Leaves the
+// descriptor blocking again for the reads and writes that follow.
+void CheckOpened(int fd, const std::string& path, bool blockDeviceAllowed) {
   struct stat st;
   int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-  if (err != 0) {
-    ::close(fd);
-    RaiseIoError(err, path);
+  const char* kind = err != 0 ? nullptr : S_ISBLK(st.st_mode) && !blockDeviceAllowed ? "a block device"
+                                                                                      : SpecialKind(st.st_mode);
+  if (err == 0 && kind == nullptr) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) err = errno;
   }
+  if (err == 0 && kind == nullptr) return;
+  ::close(fd);
+  if (kind != nullptr) throw ENotAFile(path, kind);
+  RaiseIoError(err, path);
+}
+
+}  // namespace
+
+InputFile::InputFile(const std::string& path) : path_(path) {
+  RefuseSpecialBeforeOpening(path);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) RaiseIoError(errno, path);
+  CheckOpened(fd, path, true);
   fd_ = fd;
 }
 
@@ -28,7 +67,18 @@ InputFile::~InputFile() {
 int64_t InputFile::Size() const {
   struct stat st;
   if (::fstat(fd_, &st) != 0) RaiseIoError(errno, path_);
-  return static_cast<int64_t>(st.st_size);
+  return SizeOfOpenFile(fd_, st, path_);
+}
+
+int KernelBlockDeviceSize(int fd, uint64_t* bytes) { return ::ioctl(fd, BLKGETSIZE64, bytes) == 0 ? 0 : errno; }
+
+int64_t SizeOfOpenFile(int fd, const struct stat& st, const std::string& path, BlockDeviceSizer sizer) {
+  // A block device's st_size is 0; its capacity comes from the driver.
+  if (!S_ISBLK(st.st_mode)) return static_cast<int64_t>(st.st_size);
+  uint64_t bytes = 0;
+  if (const int err = sizer(fd, &bytes)) RaiseIoError(err, path);
+  if (bytes > static_cast<uint64_t>(INT64_MAX)) RaiseIoError(EFBIG, path);
+  return static_cast<int64_t>(bytes);
 }
 
 void InputFile::ReadExact(uint8_t* buf, std::size_t n) {
@@ -75,8 +125,39 @@ OutputFile::OutputFile(std::string path, int fd, bool owned)
 }
 
 std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) RaiseIoError(errno, path);
+  // The listing's name becomes a line of the settings file and is handed to
+  // the editor: one with a line break is refused wherever it comes from.
+  if (HoldsLineBreak(path)) throw Exception(LineBreakInNameText(path));
+  RefuseSpecialBeforeOpening(path);
+  // Not emptied on opening: only once it is known to be a file that no one
+  // else is writing.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  if (fd < 0) {
+    const int err = errno;
+    // A FIFO without a reader or a socket that appeared since the look.
+    if (err == ENXIO) RefuseSpecialBeforeOpening(path);
+    RaiseIoError(err, path);
+  }
+  CheckOpened(fd, path, false);
+  // An open-file-description lock, so two writers in one process exclude
+  // each other too, and it goes with the descriptor's close.
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    const int err = errno;
+    // A file system without locks still gets its listing.
+    if (err != EINVAL && err != ENOLCK && err != EOPNOTSUPP) {
+      ::close(fd);
+      if (err == EAGAIN || err == EACCES) throw EInOutError(32, 0, path);
+      RaiseIoError(err, path);
+    }
+  }
+  if (::ftruncate(fd, 0) != 0) {
+    const int err = errno;
+    ::close(fd);
+    RaiseIoError(err, path);
+  }
   return std::unique_ptr<OutputFile>(new OutputFile(path, fd, true));
 }
 

@@ -7,19 +7,25 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 #include "listing/text_output.h"
 
 namespace ov {
 
+// Opens take no chance on what a path names: they never block (a FIFO without
+// a writer, a terminal, a device), and a FIFO, socket or character device is
+// refused with ENotAFile before anything is read, created or emptied.
+
 class InputFile {
  public:
-  // Opens an existing file for reading only.
+  // Opens an existing file or block device for reading only.
   explicit InputFile(const std::string& path);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
+  // The length in bytes; a block device's capacity.
   int64_t Size() const;
   // Fills buf with exactly n bytes; a file that ends first raises code 100.
   void ReadExact(uint8_t* buf, std::size_t n);
@@ -30,6 +36,16 @@ class InputFile {
   std::string path_;
   int fd_ = -1;
 };
+
+// Asks the kernel for a block device's capacity in bytes (BLKGETSIZE64).
+// Returns 0, or an errno.
+using BlockDeviceSizer = int (*)(int fd, uint64_t* bytes);
+int KernelBlockDeviceSize(int fd, uint64_t* bytes);
+
+// The size of the open `fd` whose status is `st`: st_size for a file, the
+// sizer's answer for a block device. Raises for `path` when that fails.
+int64_t SizeOfOpenFile(int fd, const struct stat& st, const std::string& path,
+                       BlockDeviceSizer sizer = KernelBlockDeviceSize);
 
 // The size in bytes of the file at `path`, opened for reading just for that.
 int64_t MeasureFile(const std::string& path);
@@ -43,7 +59,10 @@ bool FileExists(const std::string& path);
 
 class OutputFile : public TextOutput {
  public:
-  // Creates the file, or empties it when it exists.
+  // Creates the file, or empties it when it exists. Only a regular file is
+  // taken, under a name without a line break. It stays locked for writing until closed: a second writer of the
+  // same file, in this or another process, fails at once with the sharing
+  // violation (code 32) and empties nothing. Readers are not hindered.
   static std::unique_ptr<OutputFile> Create(const std::string& path);
   // The process's standard output; it is flushed but not closed.
   static std::unique_ptr<OutputFile> StandardOutput();

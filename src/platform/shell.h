@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/interfaces.h"
+#include "platform/launcher.h"
 
 namespace ov {
 

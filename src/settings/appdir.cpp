@@ -1,12 +1,23 @@
 #include "settings/appdir.h"
 
+#include <limits.h>
+#include <pwd.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
 
+#if !defined(OV_INSTALLED_MARKER) || !defined(OV_MARKER_TO_BINDIR)
+#error "the build sets OV_INSTALLED_MARKER and OV_MARKER_TO_BINDIR from the install layout"
+#endif
+
 namespace ov {
 
-std::string AppDir() {
+const char* const kInstalledMarker = OV_INSTALLED_MARKER;
+const char* const kMarkerToBinDir = OV_MARKER_TO_BINDIR;
+
+std::string ExecutableDir() {
   // readlink() does not say whether it cut the name short, so grow the
   // buffer until the answer leaves room to spare.
   std::vector<char> buf(256);
@@ -21,6 +32,71 @@ std::string AppDir() {
     }
     buf.resize(buf.size() * 2);
   }
+}
+
+namespace {
+
+// The path with every link and "..", resolved; empty when it does not exist.
+// realpath() only looks names up, so nothing can block.
+std::string Resolved(const std::string& path) {
+  char buf[PATH_MAX];
+  return ::realpath(path.c_str(), buf) != nullptr ? std::string(buf) : std::string();
+}
+
+}  // namespace
+
+bool IsInstalledCopy(const std::string& exeDir) {
+  // stat() opens nothing, so a FIFO or device planted there cannot block;
+  // only a regular file counts.
+  const std::string marker = exeDir + kInstalledMarker;
+  struct stat st {};
+  if (::stat(marker.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // The marker must lead back to this very folder: beside an install into
+  // ~/bin, a build in ~/build reaches ~/share/octaview/installed as well.
+  const std::string markerDir = marker.substr(0, marker.rfind('/') + 1);
+  const std::string self = Resolved(exeDir);
+  return !self.empty() && Resolved(markerDir + kMarkerToBinDir) == self;
+}
+
+namespace {
+
+bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+// "/a/b//" -> "/a/b"; "/" stays "" so that appending "/x" gives "/x".
+std::string WithoutTrailingSlashes(std::string path) {
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string HomeFromPasswordDatabase() {
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  struct passwd pw {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) != 0 || found == nullptr) return "";
+  return found->pw_dir != nullptr ? found->pw_dir : "";
+}
+
+}  // namespace
+
+std::string UserSettingsDir(const char* xdgConfigHome, const char* home) {
+  if (IsAbsolute(xdgConfigHome)) return WithoutTrailingSlashes(xdgConfigHome) + "/octaview/";
+  if (IsAbsolute(home)) return WithoutTrailingSlashes(home) + "/.config/octaview/";
+  return "";
+}
+
+std::string AppDir() {
+  const std::string exeDir = ExecutableDir();
+  if (!IsInstalledCopy(exeDir)) return exeDir;
+  const char* home = ::getenv("HOME");
+  std::string dir = UserSettingsDir(::getenv("XDG_CONFIG_HOME"), home);
+  if (dir.empty()) {
+    const std::string fromDatabase = HomeFromPasswordDatabase();
+    dir = UserSettingsDir(nullptr, fromDatabase.c_str());
+  }
+  // No home folder at all: stay beside the executable, where a write then
+  // fails with the usual message naming the file.
+  return dir.empty() ? exeDir : dir;
 }
 
 std::string SettingsFilePath() { return AppDir() + "Octaview.INI"; }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "platform/errors.h"
 #include "platform/fileio.h"
 #include "platform/shell.h"
 #include "platform/text.h"
@@ -332,13 +333,24 @@ void TfrmOctaview::cmdBrowseClick() {
     dlgOpen_.SetFileName(InputFileName);
     dlgOpen_.SetTitle("");
     InputFileName = dlgOpen_.Execute() ? dlgOpen_.FileName() : std::string();
+    if (RefusedLineBreak(InputFileName, ui->txtOpenFile)) return;
     ui->txtOpenFile->setText(QString::fromStdString(InputFileName));
     if (ov::IsBlank(ui->txtOpenFile->text().toStdString())) {
       dialogs_->ShowMessage("No File to Process.");
       return;
     }
     // Opened for reading only: a read-only file is measured like any other.
-    ui->txtTotal->setText(QString::number(ov::MeasureFile(InputFileName)));
+    int64_t size = 0;
+    try {
+      size = ov::MeasureFile(InputFileName);
+    } catch (const ov::ENotAFile& e) {
+      // A FIFO or device is no choice: refused as a line break is.
+      InputFileName.clear();
+      ui->txtOpenFile->clear();
+      dialogs_->ShowMessage(e.Message());
+      return;
+    }
+    ui->txtTotal->setText(QString::number(size));
   });
 }
 
@@ -356,6 +368,7 @@ void TfrmOctaview::cmdBrowseOutClick() {
     dlgOpen_.SetFileName(OutputFileName);
     dlgOpen_.SetTitle("");
     OutputFileName = dlgOpen_.Execute() ? dlgOpen_.FileName() : std::string();
+    if (RefusedLineBreak(OutputFileName, ui->txtOutFile)) return;
     ui->txtOutFile->setText(QString::fromStdString(OutputFileName));
     // The dialog accepts existing files without asking, so we ask.
     if (ov::FileExists(OutputFileName) &&
@@ -364,6 +377,17 @@ void TfrmOctaview::cmdBrowseOutClick() {
       ui->txtOutFile->clear();
     }
   });
+}
+
+bool TfrmOctaview::RefusedLineBreak(std::string& chosen, QLineEdit* field) {
+  if (!ov::HoldsLineBreak(chosen)) return false;
+  // Such a name would split the line the settings file and the listing give
+  // it; the choice ends empty, as after a cancel.
+  const std::string name = chosen;
+  chosen.clear();
+  field->clear();
+  dialogs_->ShowMessage(ov::LineBreakInNameText(name));
+  return true;
 }
 
 void TfrmOctaview::mnuFileOpenClick() {

@@ -14,6 +14,7 @@
 #include "ui/qt_platform.h"
 
 class QAction;
+class QLineEdit;
 class QMenu;
 
 namespace ov {
@@ -103,6 +104,9 @@ class TfrmOctaview : public QMainWindow {
   // The editor dialog steps both editor handlers share; `initialDir` is
   // null when the dialog keeps the folder it has.
   void LocateEditor(ov::TIniFile& settings, const std::string* initialDir, const std::string& proposal);
+  // Refuses a chosen name holding a line break with a message, emptying the
+  // name and its field. True when refused.
+  bool RefusedLineBreak(std::string& chosen, QLineEdit* field);
 
   std::unique_ptr<Ui::frmOctaview> ui;
   std::unique_ptr<ov::Dialogs> ownDialogs_;

@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "ui/stat_icon_provider.h"
+
 namespace ov {
 
 namespace {
@@ -75,6 +77,7 @@ class OpenFileDialog : public QFileDialog {
 bool QtDialogs::ExecuteOpenDialog(OpenDialogState& state) {
   OpenFileDialog dialog(owner_, (state.Options & ofPathMustExist) != 0);
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setIconProvider(&DialogIconProvider());
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode((state.Options & ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   if (!state.Title.empty()) dialog.setWindowTitle(Q(state.Title));
@@ -95,7 +98,8 @@ bool QtDialogs::ExecuteOpenDialog(OpenDialogState& state) {
     if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
     dialog.setDefaultSuffix(suffix);
   }
-  if (!state.FileName.empty()) dialog.selectFile(Q(state.FileName));
+  // A name that is not UTF-8 would be proposed as a different name.
+  if (!state.FileName.empty() && Q(state.FileName).toStdString() == state.FileName) dialog.selectFile(Q(state.FileName));
 
   if (dialog.exec() != QDialog::Accepted) return false;
   const QStringList chosen = dialog.selectedFiles();

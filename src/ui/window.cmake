@@ -18,6 +18,8 @@ add_library(ov_ui_platform STATIC
   ${CMAKE_CURRENT_LIST_DIR}/status_bar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress_display.h
   ${CMAKE_CURRENT_LIST_DIR}/progress_display.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stat_icon_provider.h
+  ${CMAKE_CURRENT_LIST_DIR}/stat_icon_provider.cpp
 )
 target_include_directories(ov_ui_platform PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(ov_ui_platform PUBLIC Qt6::Widgets ov_engine ov_platform)

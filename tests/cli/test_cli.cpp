@@ -179,7 +179,7 @@ TEST_F(CliTest, ErrorsNameTheFileAndUseTheWindowsTexts) {
       {"in.bin no-folder/out.txt", "octaview-list: no-folder/out.txt: Invalid filename\n"},
       {"folder out.txt", "octaview-list: folder: File access denied\n"},
       {"in.bin folder", "octaview-list: folder: File access denied\n"},
-      {"--size all in.bin /dev/full", "octaview-list: /dev/full: Disk full\n"},
+      {"--size all in.bin /dev/full", "octaview-list: /dev/full is a character device, not a file.\n"},
       // A code alone says nothing on Linux: the reason follows it.
       {"in.bin in.bin",
        "octaview-list: in.bin: I/O error 32 (the listing is the input file, or another program is writing it)\n"},

@@ -16,12 +16,20 @@
 #include "engine/progress_state.h"
 #include "listing/listing.h"
 #include "platform/errors.h"
+#include "platform/fileio.h"
 #include "settings/inifile.h"
 #include "support/in_child.h"
 #include "support/temp_dir.h"
 
 namespace ov {
 namespace {
+
+// The step's result in a child under an alarm, or how the child ended: a
+// step that blocks fails instead of hanging the run.
+std::string Guarded(const std::function<std::string()>& step) {
+  const test::ChildOutcome o = test::InChild(step);
+  return o.finished ? o.result : "<" + o.how + ">";
+}
 
 using test::ReadFile;
 using test::TempDir;
@@ -264,9 +272,20 @@ TEST_F(ProcessCommandTest, AnInputThatShrinksIsReadBeyondItsEnd) {
 TEST_F(ProcessCommandTest, AFullDiskFailsAndNothingStaysOpen) {
   Input(3000);
   request.sizeChoice = SizeChoice::TotalFile;
-  request.outputFileName = "/dev/full";
+  // A device is never a listing, so the limit on a file's size stands in for
+  // the full disk: the failure shows when the buffer is handed over.
+  request.outputFileName = dir / "full.txt";
   const int before = OpenDescriptors();
-  EXPECT_EQ(RunError(), "Disk full");
+  struct rlimit was;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit tiny = was;
+  tiny.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  const std::string error = RunError();
+  ::setrlimit(RLIMIT_FSIZE, &was);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(error, EInOutError::TextFor(IoCodeForErrno(EFBIG, request.outputFileName)));
   EXPECT_EQ(OpenDescriptors(), before);
   EXPECT_FALSE(rec.Logged("status Complete"));
   EXPECT_EQ(rec.log.back().substr(0, 7), "status ");  // no message, no launch after a failure
@@ -316,7 +335,7 @@ class LargeListingTest : public ProcessCommandTest {
     out += rec.Logged("status Complete") || rec.Logged("message Done.\r\nWill now open with specified Editor....")
                ? "|reported done"
                : "|not done";
-    if (request.outputFileName != "/dev/full") {
+    if (!request.listingToStdout) {
       const std::string text = ReadFile(request.outputFileName);
       out += reference.compare(0, text.size(), text) == 0 ? "|prefix" : "|not a prefix";
       listingSize = text.size();
@@ -328,10 +347,18 @@ class LargeListingTest : public ProcessCommandTest {
 };
 
 TEST_F(LargeListingTest, AFailedWriteLeavesExactlyWhatReachedTheSystem) {
-  // A full device; and a file size limit that cuts a write short at an odd
-  // byte, which the system reports as EFBIG.
-  request.outputFileName = "/dev/full";
-  EXPECT_EQ(InChildResult([&] { return FailedRun(); }), "Disk full|closed|joined|not done");
+  // A full device as standard output (a device is never a listing file);
+  // and a file size limit that cuts a write short at an odd byte, which the
+  // system reports as EFBIG.
+  request.listingToStdout = true;
+  EXPECT_EQ(InChildResult([&] {
+              const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+              if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0) return std::string("<no /dev/full>");
+              ::close(full);
+              return FailedRun();
+            }),
+            "Disk full|closed|joined|not done");
+  request.listingToStdout = false;
 
   request.outputFileName = dir / "limited.txt";
   const rlim_t limit = (rlim_t{2} << 20) + 1234;
@@ -400,6 +427,80 @@ TEST_F(ProcessCommandTest, NoLauncherMeansNoLaunch) {
   Input(10);
   EXPECT_EQ(RunProcessCommand(request, rec, rec, nullptr), ProcessOutcome::Completed);
   EXPECT_EQ(rec.log.back(), "message Done.\r\nWill now open with specified Editor....");
+}
+
+// A line break in a chosen name would forge lines of the settings file: here
+// an Editor key where none was recorded, which the next run would start on
+// the listing. Nothing may be written, wherever the line break is.
+TEST_F(ProcessCommandTest, LineBreakNamesAreRefusedBeforeAnythingIsWritten) {
+  Input(10);
+  const std::string settings = "[Files]\r\nInput=/old/in.bin\r\nOutput=/old/out.txt\r\n";
+  const std::string forged = dir / "report\n[Options]\nEditor=sh\nx.pdf";
+  const std::string withCr = dir / "list\r[Options]\rEditor=sh.txt";
+  WriteFile(forged, "abc");
+  struct Case {
+    std::string ProcessRequest::*field;
+    std::string name;
+  };
+  const Case cases[] = {{&ProcessRequest::openFileText, forged},  {&ProcessRequest::inputFileName, forged},
+                        {&ProcessRequest::outFileText, withCr},   {&ProcessRequest::outputFileName, withCr},
+                        {&ProcessRequest::outputFileName, forged}};
+  for (const Case& c : cases) {
+    WriteFile(request.settingsPath, settings);
+    ProcessRequest kept = request;
+    request.*c.field = c.name;
+    rec = Recorder();
+    EXPECT_EQ(Run(), ProcessOutcome::Stopped) << c.name;
+    EXPECT_EQ(rec.log, std::vector<std::string>{"message " + LineBreakInNameText(c.name)});
+    EXPECT_EQ(ReadFile(request.settingsPath), settings);
+    EXPECT_EQ(TIniFile(request.settingsPath).ReadString("Options", "Editor", ""), "");
+    EXPECT_EQ(::access(kept.outputFileName.c_str(), F_OK), -1);
+    EXPECT_EQ(::access(withCr.c_str(), F_OK), -1);
+    EXPECT_EQ(ReadFile(forged), "abc");
+    request = kept;
+  }
+  EXPECT_NE(LineBreakInNameText(forged).find("report\\n[Options]\\nEditor=sh\\nx.pdf"), std::string::npos);
+}
+
+// FIFOs and devices, as input or as listing, are refused at once: nothing is
+// created or emptied, no byte is read or written.
+TEST_F(ProcessCommandTest, SpecialFilesAreRefusedAtOnce) {
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  const auto runGuarded = [this] { return Guarded([this] { return RunError(); }); };
+
+  request.inputFileName = fifo;
+  EXPECT_EQ(runGuarded(), fifo + " is a FIFO (named pipe), not a file.");
+  request.inputFileName = "/dev/zero";
+  EXPECT_EQ(runGuarded(), "/dev/zero is a character device, not a file.");
+  EXPECT_EQ(::access(request.outputFileName.c_str(), F_OK), -1);
+
+  request.inputFileName = dir / "input.bin";
+  Input(100);
+  request.outputFileName = fifo;
+  EXPECT_EQ(runGuarded(), fifo + " is a FIFO (named pipe), not a file.");
+  request.outputFileName = "/dev/null";
+  EXPECT_EQ(runGuarded(), "/dev/null is a character device, not a file.");
+  struct stat st;
+  ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(ReadFile(request.inputFileName).size(), 100u);
+}
+
+// A second writer of one listing, a window and octaview-list say, fails with
+// the sharing violation and leaves the first one's listing whole.
+TEST_F(ProcessCommandTest, ASecondWriterOfTheListingFailsAndEmptiesNothing) {
+  Input(100);
+  auto first = OutputFile::Create(request.outputFileName);
+  first->Write("the first writer's listing");
+  first->Flush();
+  EXPECT_EQ(RunError(), "I/O error 32");
+  EXPECT_FALSE(rec.Logged("status Reading File"));
+  EXPECT_EQ(ReadFile(request.outputFileName), "the first writer's listing");
+  first->Close();
+  rec = Recorder();
+  EXPECT_EQ(Run(), ProcessOutcome::Completed);
+  EXPECT_EQ(Segments(), 2);
 }
 
 TEST(ProgressStateRange, RefusesAMaximumBelowTheMinimum) {

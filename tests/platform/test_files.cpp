@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -131,10 +132,22 @@ TEST(OutputFiles, FailuresCarryTheirCodes) {
   EXPECT_EQ(CodeOf([&] { OutputFile::Create(dir / "no-folder/out.txt"); }), 3);
   EXPECT_EQ(CodeOf([&] { OutputFile::Create(dir.Path()); }), 5);
   EXPECT_EQ(CodeOf([&] { OutputFile::Create("/proc/octaview/out.txt"); }), 3);  // no one can create it
-  // A full device only shows when the buffer is handed over, at the close.
-  auto full = OutputFile::Create("/dev/full");
+  // A device is no listing, not even the one that is always full.
+  EXPECT_EQ(CodeOf([&] { OutputFile::Create("/dev/full"); }), 5);
+  // A file that cannot grow only shows when the buffer is handed over, at the
+  // close; here the limit on a file's size stands in for a full disk.
+  auto full = OutputFile::Create(dir / "full.txt");
   full->Write("a few bytes");
-  EXPECT_EQ(CodeOf([&] { full->Close(); }), 101);
+  struct rlimit was;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit tiny = was;
+  tiny.rlim_cur = 4;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  const int code = CodeOf([&] { full->Close(); });
+  ::setrlimit(RLIMIT_FSIZE, &was);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(code, IoCodeForErrno(EFBIG, dir / "full.txt"));
 }
 
 TEST(OutputFiles, CreateEmptiesAnExistingFile) {

@@ -1,0 +1,66 @@
+#include "ui/stat_icon_provider.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStyle>
+
+#include <sys/stat.h>
+
+namespace ov {
+
+namespace {
+// Status of the path itself (through links), never its contents.
+bool StatOf(const QFileInfo& info, struct stat* st) {
+  return ::stat(QFile::encodeName(info.absoluteFilePath()).constData(), st) == 0;
+}
+}  // namespace
+
+StatIconProvider::StatIconProvider() {
+  setOptions(DontUseCustomDirectoryIcons);
+  QStyle* style = QApplication::style();
+  folder_ = style->standardIcon(QStyle::SP_DirIcon);
+  file_ = style->standardIcon(QStyle::SP_FileIcon);
+  drive_ = style->standardIcon(QStyle::SP_DriveHDIcon);
+  link_ = style->standardIcon(QStyle::SP_FileLinkIcon);
+}
+
+QIcon StatIconProvider::icon(IconType type) const {
+  switch (type) {
+    case Computer:
+    case Drive:
+    case Network: return drive_;
+    case Desktop:
+    case Trashcan:
+    case Folder: return folder_;
+    case File: break;
+  }
+  return file_;
+}
+
+QIcon StatIconProvider::icon(const QFileInfo& info) const {
+  if (info.isRoot()) return drive_;
+  if (info.isDir()) return folder_;
+  if (info.isSymLink()) return link_;
+  return file_;
+}
+
+QString StatIconProvider::type(const QFileInfo& info) const {
+  struct stat st;
+  if (StatOf(info, &st)) {
+    if (S_ISDIR(st.st_mode)) return QStringLiteral("Folder");
+    if (S_ISFIFO(st.st_mode)) return QStringLiteral("FIFO (named pipe)");
+    if (S_ISSOCK(st.st_mode)) return QStringLiteral("Socket");
+    if (S_ISCHR(st.st_mode)) return QStringLiteral("Character device");
+    if (S_ISBLK(st.st_mode)) return QStringLiteral("Block device");
+  }
+  const QString suffix = info.suffix();
+  return suffix.isEmpty() ? QStringLiteral("File") : suffix.toUpper() + QStringLiteral(" File");
+}
+
+StatIconProvider& DialogIconProvider() {
+  static StatIconProvider provider;
+  return provider;
+}
+
+}  // namespace ov

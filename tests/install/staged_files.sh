@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# An install staged into a DESTDIR: every file in its place, nothing else, and
+# each one valid for the tool that reads it (the desktop menu, the software
+# centre, man, bash). Usage: staged_files.sh BUILD_DIR
+set -uo pipefail
+build=$1
+here=$(dirname "$0")
+
+for tool in desktop-file-validate appstreamcli man rsvg-convert; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (tools/setup.sh installs it)"
+    exit 77
+  fi
+done
+
+source "$here/stage.sh"
+stage_install "$build"
+trap 'rm -rf "$stage"' EXIT
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+id=com.tavrix.octaview
+sizes="16 22 24 32 48 64 128 256"
+expected=(
+  bin/octaview
+  bin/octaview-list
+  share/applications/$id.desktop
+  share/metainfo/$id.metainfo.xml
+  share/icons/hicolor/scalable/apps/$id.svg
+  share/man/man1/octaview.1.gz
+  share/man/man1/octaview-list.1.gz
+  share/bash-completion/completions/octaview-list
+  share/octaview/installed
+)
+for n in $sizes; do expected+=("share/icons/hicolor/${n}x${n}/apps/$id.png"); done
+
+# 1. Exactly these files, non-empty; the programs executable by everyone.
+diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -printf '%P\n' | sort) ||
+  fail "the staged files differ from the list above (< missing, > unexpected)"
+for f in "${expected[@]}"; do [ -s "$prefix/$f" ] || fail "$f is missing or empty"; done
+for f in bin/octaview bin/octaview-list; do
+  [ "$(stat -c %a "$prefix/$f")" = 755 ] || fail "$f has mode $(stat -c %a "$prefix/$f")"
+done
+
+# 2. The desktop entry: valid, and it starts the installed program with the
+#    installed icon.
+desktop=$prefix/share/applications/$id.desktop
+out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed"
+[ -z "$out" ] || fail "desktop-file-validate: $out"
+exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+[ -x "$prefix/bin/${exec_line%% *}" ] || fail "Exec=$exec_line is not an installed program"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+[ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon=$icon is not installed"
+grep -Eq '^Categories=(.*;)?(Development|System);' "$desktop" || fail "Categories: $(grep ^Categories "$desktop")"
+
+# 3. The AppStream metadata: valid alone and together with the desktop entry,
+#    with a description and a screenshot.
+metainfo=$prefix/share/metainfo/$id.metainfo.xml
+out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
+out=$(appstreamcli validate-tree --no-net "$prefix" 2>&1) || fail "appstreamcli validate-tree: $out"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "metainfo names no launchable $id.desktop"
+grep -q '<description>' "$metainfo" || fail "metainfo has no description"
+grep -q '<screenshot type="default">' "$metainfo" || fail "metainfo has no screenshot"
+
+# 4. Icons: the SVG renders, each PNG is as large as its folder says.
+rsvg-convert "$prefix/share/icons/hicolor/scalable/apps/$id.svg" > /dev/null || fail "the SVG icon does not render"
+for n in $sizes; do
+  png=$prefix/share/icons/hicolor/${n}x${n}/apps/$id.png
+  # The PNG signature, then IHDR: width and height as 32-bit big-endian numbers.
+  [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$png is not a PNG"
+  size=$(od -An -tu1 -j16 -N8 "$png" | awk '{ printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }')
+  [ "$size" = "${n}x${n}" ] || fail "$png is $size"
+done
+
+# 5. Man pages: they render without a warning and name their program.
+for page in octaview octaview-list; do
+  file=$prefix/share/man/man1/$page.1.gz
+  warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$file" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man --warnings $page.1: $warnings"
+  MANWIDTH=80 man -E UTF-8 -l "$file" 2>/dev/null | grep -q "^ *$page - " || fail "$page.1 has no NAME line for $page"
+done
+
+# 6. Bash completion: options, the sizes after --size, files, and "-".
+completion=$prefix/share/bash-completion/completions/octaview-list
+mkdir "$stage/files" && touch "$stage/files/alpha.bin" "$stage/files/beta.txt" "$stage/files/--other.bin"
+complete_line() {  # the words of a command line, the last one being completed
+  (cd "$stage/files" && bash -c '
+    source "$1"; shift
+    COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
+    _octaview_list
+    [ ${#COMPREPLY[@]} -eq 0 ] || printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | tr "\n" " "' _ "$completion" "$@")
+}
+check_completion() {  # expected, then the words
+  local expected=$1; shift
+  local got
+  got=$(complete_line "$@")
+  [ "$got" = "$expected" ] || fail "completing '$*': got '$got', expected '$expected'"
+}
+check_completion "-- --help --size --version " octaview-list --
+check_completion "--size " octaview-list --s
+check_completion "1k 8k all " octaview-list --size ""
+check_completion "all " octaview-list -s a
+check_completion "--size=1k --size=8k --size=all " octaview-list --size=
+check_completion "alpha.bin " octaview-list al
+check_completion "- --other.bin alpha.bin beta.txt " octaview-list ""
+check_completion "- --other.bin alpha.bin beta.txt " octaview-list --size 8k in.bin ""
+check_completion "- -- --help --size --version " octaview-list -
+check_completion "" octaview-list in.bin out.txt ""
+check_completion "" octaview-list --version ""
+check_completion "--other.bin " octaview-list -- --o
+
+[ "$failed" -eq 0 ] && echo "PASS: the staged files are in place and valid"
+exit "$failed"

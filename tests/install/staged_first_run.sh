@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# The first run of an installed copy, as a new user meets it: a staged install
+# whose files belong to root, started through its desktop entry by an
+# unprivileged user (uid 65534) with a fresh home folder, on a real X server
+# with a window manager, driven with real keys. The settings and the proposed
+# listing must land in that user's own folder and nothing may be written
+# beside the program. Usage: staged_first_run.sh BUILD_DIR
+set -uo pipefail
+build=$1
+here=$(dirname "$0")
+user=65534
+
+for tool in Xvfb openbox xdotool setpriv; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (tools/setup.sh installs it)"
+    exit 77
+  fi
+done
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIP: run as root, to start the program as another user"
+  exit 77
+fi
+
+source "$here/stage.sh"
+stage_install "$build"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$stage"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  [ -s "$stage/app.log" ] && { echo "program output:"; cat "$stage/app.log"; }
+  if command -v xwd >/dev/null && [ -n "${DISPLAY:-}" ]; then
+    xwd -root -silent > /tmp/octaview-staged-failure.xwd 2>/dev/null && echo "screen saved to /tmp/octaview-staged-failure.xwd"
+  fi
+  exit 1
+}
+wait_window() {
+  local id
+  for _ in $(seq 1 200); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+# Waits until the visible window $1, titled $2, is gone: the dialog's answer
+# has been taken before the next key goes out.
+wait_gone() {
+  for _ in $(seq 1 200); do
+    xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | grep -qx "$1" || return 0
+    sleep 0.1
+  done
+  return 1
+}
+wait_file() {
+  for _ in $(seq 1 200); do [ -s "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
+focus() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"; sleep 0.3; }
+type_path() { xdotool key ctrl+a; xdotool type --delay 5 "$1"; sleep 0.2; xdotool key Return; }
+# The staged tree as a list of names, sizes, modes and times: compared after
+# the run, it shows anything written beside the program.
+snapshot() { (cd "$prefix" && find . -printf '%P %s %m %T@\n' | sort); }
+
+# The user's home: empty, theirs alone; no ~/.config yet. A runtime folder of
+# their own too, as a login session gives one.
+home=$stage/home
+mkdir -m 700 "$home" "$stage/runtime" "$stage/data"
+chown "$user:$user" "$home" "$stage/runtime"
+chmod 755 "$stage/data"
+head -c 3000 /dev/urandom > "$stage/data/input.bin"
+chmod 644 "$stage/data/input.bin"
+cat > "$home/editor.sh" <<SH
+#!/bin/sh
+for a in "\$@"; do printf '%s\n' "\$a"; done > "$home/editor.args"
+SH
+chmod 755 "$home/editor.sh"
+chown "$user:$user" "$home/editor.sh"
+before=$(snapshot)
+
+exec 3> "$stage/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do [ -s "$stage/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n 1 "$stage/display")"
+[ "$DISPLAY" != ":" ] || fail "Xvfb did not start"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+# Started as the menu starts it: the desktop entry's command, found on PATH.
+# The sanitizer build's options go along; nothing else of this environment.
+# The user may not be able to read a suppressions file in root's checkout:
+# it goes along as a copy.
+passed=()
+for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+  value=${!v:-}
+  [ -n "$value" ] || continue
+  if [[ $value =~ (^|:)suppressions=([^:]*) ]]; then
+    copy=$stage/$v.supp
+    cp "${BASH_REMATCH[2]}" "$copy" && chmod 644 "$copy"
+    value=${value/suppressions=${BASH_REMATCH[2]}/suppressions=$copy}
+  fi
+  passed+=("$v=$value")
+done
+exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/applications/com.tavrix.octaview.desktop")
+[ -n "$exec_line" ] || fail "the desktop entry has no Exec line"
+setpriv --reuid="$user" --regid="$user" --clear-groups \
+  env -i -C "$home" HOME="$home" XDG_RUNTIME_DIR="$stage/runtime" DISPLAY="$DISPLAY" PATH="$prefix/bin:/usr/bin:/bin" "${passed[@]}" \
+  sh -c "exec $exec_line" > "$stage/app.log" 2>&1 &
+app=$!
+
+config=$home/.config/octaview
+ini=$config/Octaview.INI
+
+# 1. The editor prompt, before the main window.
+dlg=$(wait_window "Locate Editor for displaying results...") || fail "no editor prompt"
+xdotool search --onlyvisible --name "^Octaview File Reader by Tavrix\$" >/dev/null 2>&1 &&
+  fail "the main window was visible before the editor prompt was answered"
+focus "$dlg"
+type_path "$home/editor.sh"
+wait_gone "$dlg" "Locate Editor for displaying results..." || fail "the editor prompt stayed open"
+main=$(wait_window "Octaview File Reader by Tavrix") || fail "no main window after the editor prompt"
+grep -q "^Editor=$home/editor.sh" "$ini" 2>/dev/null || fail "editor not recorded in $ini"
+[ "$(stat -c '%u %a' "$config")" = "$user 700" ] || fail "$config: owner and mode $(stat -c '%u %a' "$config")"
+[ "$(stat -c '%u' "$ini")" = "$user" ] || fail "$ini is not the user's"
+
+# 2. The input file.
+focus "$main"
+xdotool key alt+b
+dlg=$(wait_window "Open") || fail "no input file dialog"
+focus "$dlg"
+type_path "$stage/data/input.bin"
+wait_gone "$dlg" Open || fail "the input file dialog stayed open"
+
+# 3. The listing: the proposal taken as it is.
+focus "$main"
+xdotool key alt+f
+sleep 0.3
+xdotool key t
+dlg=$(wait_window "Open") || fail "no output file dialog"
+focus "$dlg"
+xdotool key Return
+wait_gone "$dlg" Open || fail "the output file dialog stayed open"
+
+# 4. Process; the editor gets the listing, which is Output.txt in the user's folder.
+focus "$main"
+xdotool key alt+p
+box=$(wait_window "Octaview File reader") || fail "no completion message"
+focus "$box"
+xdotool key Return
+wait_gone "$box" "Octaview File reader" || fail "the completion box stayed open"
+wait_file "$home/editor.args" || fail "the editor was not started"
+[ "$(cat "$home/editor.args")" = "$config/Output.txt" ] || fail "editor arguments: $(cat "$home/editor.args")"
+
+# 5. A correct listing, and both paths remembered in the user's settings.
+"$prefix/bin/octaview-list" --size 1k "$stage/data/input.bin" "$stage/expected.txt" || fail "octaview-list failed"
+cmp "$stage/expected.txt" "$config/Output.txt" || fail "the listing differs from the expected bytes"
+grep -q "^Input=$stage/data/input.bin" "$ini" || fail "input not recorded"
+grep -q "^Output=$config/Output.txt" "$ini" || fail "output not recorded"
+
+# 6. Closing asks; Yes ends the program with exit code 0.
+focus "$main"
+xdotool key alt+F4
+q=$(wait_window "Confirm") || fail "no close question"
+focus "$q"
+xdotool key Return
+for _ in $(seq 1 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program did not end after Yes"
+wait "$app"
+status=$?
+[ "$status" -eq 0 ] || fail "exit code $status"
+
+# 7. Nothing was written beside the program or anywhere in the installed tree.
+after=$(snapshot)
+[ "$before" = "$after" ] || fail "the installed tree changed: $(diff <(echo "$before") <(echo "$after"))"
+echo "PASS: an installed copy's first run keeps its settings and listing in $config"
