@@ -8,6 +8,8 @@ packages=(
   libgtest-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-liberation
+  # the help window (QtHelp, its SQLite plugin) and qhelpgenerator, which builds the help
+  qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
   xdg-utils
   # end-to-end tests and screenshots: a real X server, a window manager, real input
   xvfb xauth openbox xdotool x11-utils

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
@@ -21,6 +22,8 @@
 #include "ui_Octaview.h"
 
 #include "ui/TavrixAbout.h"
+#include "ui/control_habits.h"
+#include "ui/group_box_style.h"
 #include "ui/help_window.h"
 
 // The icon lives in this static library's resources, which the linker would
@@ -70,6 +73,7 @@ TfrmOctaview::TfrmOctaview(const Services& services, QWidget* parent)
   InitOctaviewResources();
   ui->setupUi(this);
   ApplyFontSizes();
+  ApplyPlatformHabits();
   NameSeparators();
   ov::ApplyAutoHotkeys(ui->mnu);
   // The form's size is the client area's; the menu bar comes on top of it.
@@ -95,6 +99,16 @@ void TfrmOctaview::ApplyFontSizes() {
     font.setPixelSize(px.toInt());
     w->setFont(font);
   }
+}
+
+void TfrmOctaview::ApplyPlatformHabits() {
+  ov::KeepCheckedRadioTheTabStop({ui->rb1k, ui->rb8K, ui->rbUser, ui->rbTotal});
+  for (QLineEdit* edit : {ui->txtOpenFile, ui->txtOutFile, ui->txtUser}) ov::AutoSelectOnEntry(edit);
+  // The size is the one thing to read there: from its first digit, in the
+  // window-text colour on the yellow (bold from the form), though disabled.
+  ov::ShowFromFirstCharacter(ui->txtTotal);
+  ov::ReadableWhileDisabled(ui->txtTotal);
+  ov::UsePlatformGroupBoxLook(ui->GroupBox1);
 }
 
 void TfrmOctaview::NameSeparators() {

@@ -97,6 +97,8 @@ class TfrmOctaview : public QMainWindow {
 
  private:
   void ApplyFontSizes();
+  // The platform's keyboard, reading and look habits that Qt's controls lack.
+  void ApplyPlatformHabits();
   void NameSeparators();
   void Connect();
   void ShowHelp(int number);

@@ -1,11 +1,36 @@
 # The help viewer: our own window standing in for the Windows help viewer,
-# with the help topics compiled in as Qt resources.
+# with the help topics compiled in as Qt resources. Its contents, index and
+# full-text search come from QtHelp, over compressed help that qhelpgenerator
+# builds from the same topics.
+find_package(Qt6 REQUIRED COMPONENTS Help)
+find_program(OCTAVIEW_QHELPGENERATOR qhelpgenerator
+  HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_LIBEXECS} /usr/lib/qt6/libexec
+  DOC "qhelpgenerator of Qt 6 (Debian: qt6-documentation-tools)")
+if(NOT OCTAVIEW_QHELPGENERATOR)
+  message(FATAL_ERROR "qhelpgenerator not found: install qt6-documentation-tools (tools/setup.sh)")
+endif()
+file(GLOB OCTAVIEW_HELP_PAGES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/help/*.html)
+set(OCTAVIEW_QCH ${CMAKE_CURRENT_BINARY_DIR}/octaview.qch)
+add_custom_command(OUTPUT ${OCTAVIEW_QCH}
+  COMMAND ${OCTAVIEW_QHELPGENERATOR} ${CMAKE_CURRENT_LIST_DIR}/help/octaview.qhp -o ${OCTAVIEW_QCH}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/help/octaview.qhp ${OCTAVIEW_HELP_PAGES}
+  COMMENT "Generating the compressed help"
+  VERBATIM)
+
+# Compiled in as a resource of its own, by a resource file naming the
+# generated help (plain sources: the target form's object library would
+# reach Qt targets that the directories linking this library do not see).
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/helpcollection.qrc
+  "<RCC><qresource prefix=\"/helpdata\"><file alias=\"octaview.qch\">${OCTAVIEW_QCH}</file></qresource></RCC>\n")
+qt_add_resources(OCTAVIEW_HELP_COLLECTION ${CMAKE_CURRENT_BINARY_DIR}/helpcollection.qrc)
+
 add_library(ov_help STATIC
   ${CMAKE_CURRENT_LIST_DIR}/help_window.h
   ${CMAKE_CURRENT_LIST_DIR}/help_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/help_window.ui
   ${CMAKE_CURRENT_LIST_DIR}/help/help.qrc
+  ${OCTAVIEW_HELP_COLLECTION}
 )
 target_include_directories(ov_help PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(ov_help PUBLIC Qt6::Widgets)
+target_link_libraries(ov_help PUBLIC Qt6::Widgets Qt6::Help)
 octaview_warnings(ov_help)

@@ -1,7 +1,22 @@
 #include "ui/help_window.h"
 
 #include <QFile>
+#include <QHelpContentWidget>
+#include <QHelpEngine>
+#include <QHelpIndexWidget>
+#include <QHelpLink>
+#include <QHelpSearchEngine>
+#include <QHelpSearchQueryWidget>
+#include <QHelpSearchResultWidget>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -9,7 +24,10 @@
 
 // The topics live in a static library, whose resource object the linker would
 // drop unless something refers to it; this must sit outside any namespace.
-static void InitHelpResources() { Q_INIT_RESOURCE(help); }
+static void InitHelpResources() {
+  Q_INIT_RESOURCE(help);
+  Q_INIT_RESOURCE(helpcollection);
+}
 
 namespace ov {
 
@@ -51,9 +69,146 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), ui_(new U
   connect(ui_->txtTopic, &QTextBrowser::anchorClicked, this, &HelpWindow::txtTopicAnchorClicked);
   connect(ui_->cmdContents, &QPushButton::clicked, this, &HelpWindow::cmdContentsClick);
   connect(ui_->cmdBack, &QPushButton::clicked, this, &HelpWindow::cmdBackClick);
+  // Escape closes the help window, as it closes the platform's viewer.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WindowShortcut);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
+  BuildTabs();
 }
 
-HelpWindow::~HelpWindow() = default;
+void HelpWindow::BuildTabs() {
+  // The tabs on the left, the topic on the right.
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->setObjectName(QStringLiteral("splHelp"));
+  splitter->setChildrenCollapsible(false);
+  tabs_ = new QTabWidget(splitter);
+  tabs_->setObjectName(QStringLiteral("tabHelp"));
+  for (const char* name : {"Contents", "Index", "Search"}) {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tab") + QLatin1String(name));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(4, 4, 4, 4);
+    tabs_->addTab(page, QStringLiteral("&") + QLatin1String(name));
+  }
+  auto* lookFor = new QLabel(QStringLiteral("&Type the word to find:"), tabs_->widget(1));
+  txtIndexLookFor_ = new QLineEdit(tabs_->widget(1));
+  txtIndexLookFor_->setObjectName(QStringLiteral("txtIndexLookFor"));
+  lookFor->setBuddy(txtIndexLookFor_);
+  tabs_->widget(1)->layout()->addWidget(lookFor);
+  tabs_->widget(1)->layout()->addWidget(txtIndexLookFor_);
+  connect(txtIndexLookFor_, &QLineEdit::textChanged, this, &HelpWindow::txtIndexLookForChanged);
+
+  // Each tab brings the focus to where the user works in it.
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
+    if (engine_ == nullptr) return;
+    if (tab == 0) engine_->contentWidget()->setFocus(Qt::TabFocusReason);
+    if (tab == 1) txtIndexLookFor_->setFocus(Qt::TabFocusReason);
+    if (tab == 2) {
+      if (auto* field = engine_->searchEngine()->queryWidget()->findChild<QLineEdit*>())
+        field->setFocus(Qt::TabFocusReason);
+    }
+  });
+
+  const int at = ui_->layMain->indexOf(ui_->txtTopic);
+  ui_->layMain->removeWidget(ui_->txtTopic);
+  splitter->addWidget(ui_->txtTopic);
+  ui_->layMain->insertWidget(at, splitter, 1);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({220, 440});
+}
+
+// The collection is a file that QtHelp's database needs on disk: our
+// compressed help is copied from the resources into a folder of this window's
+// own, and registered in a fresh collection there.
+void HelpWindow::LoadHelpData() {
+  if (engine_ != nullptr) return;
+  if (helpDataDir_ == nullptr) helpDataDir_ = std::make_unique<QTemporaryDir>();
+  if (!helpDataDir_->isValid()) return;
+  const QString qch = helpDataDir_->filePath(QStringLiteral("octaview.qch"));
+  if (!QFile::copy(QStringLiteral(":/helpdata/octaview.qch"), qch)) return;
+  QFile::setPermissions(qch, QFile::ReadOwner | QFile::WriteOwner);
+  engine_ = new QHelpEngine(helpDataDir_->filePath(QStringLiteral("octaview.qhc")), this);
+  engine_->setReadOnly(false);
+  if (!engine_->setupData() || !engine_->registerDocumentation(qch)) {
+    delete engine_;
+    engine_ = nullptr;
+    return;
+  }
+
+  QHelpContentWidget* contents = engine_->contentWidget();
+  contents->setObjectName(QStringLiteral("trvContents"));
+  contents->setHeaderHidden(true);
+  tabs_->widget(0)->layout()->addWidget(contents);
+  connect(contents, &QHelpContentWidget::linkActivated, this, &HelpWindow::ShowHelpLink);
+  connect(engine_->contentModel(), &QHelpContentModel::contentsCreated, contents, [contents] {
+    contents->expandToDepth(0);
+  });
+
+  QHelpIndexWidget* index = engine_->indexWidget();
+  index->setObjectName(QStringLiteral("lstIndex"));
+  tabs_->widget(1)->layout()->addWidget(index);
+  connect(index, &QHelpIndexWidget::documentActivated, this,
+          [this](const QHelpLink& document, const QString&) { ShowHelpLink(document.url); });
+  connect(index, &QHelpIndexWidget::documentsActivated, this,
+          [this](const QList<QHelpLink>& documents, const QString&) {
+            if (!documents.isEmpty()) ShowHelpLink(documents.first().url);
+          });
+  // Enter in the look-for field opens the highlighted keyword's topic.
+  connect(txtIndexLookFor_, &QLineEdit::returnPressed, index, &QHelpIndexWidget::activateCurrentItem);
+
+  QHelpSearchEngine* search = engine_->searchEngine();
+  QHelpSearchQueryWidget* query = search->queryWidget();
+  query->setObjectName(QStringLiteral("qryHelpSearch"));
+  QHelpSearchResultWidget* results = search->resultWidget();
+  results->setObjectName(QStringLiteral("lstSearchResults"));
+  tabs_->widget(2)->layout()->addWidget(query);
+  tabs_->widget(2)->layout()->addWidget(results);
+  connect(query, &QHelpSearchQueryWidget::search, this, &HelpWindow::RunSearch);
+  connect(results, &QHelpSearchResultWidget::requestShowLink, this, &HelpWindow::ShowHelpLink);
+  // Words can be searched for once the topics are indexed. QtHelp may run
+  // more than one indexing (one of its own after set-up), so the field opens
+  // when the last of them ends.
+  query->setEnabled(false);
+  connect(search, &QHelpSearchEngine::indexingStarted, query, [this, query] {
+    ++indexingRuns_;
+    query->setEnabled(false);
+  });
+  connect(search, &QHelpSearchEngine::indexingFinished, query, [this, query] {
+    if (--indexingRuns_ <= 0) {
+      indexingRuns_ = 0;
+      query->setEnabled(true);
+    }
+  });
+  search->reindexDocumentation();
+}
+
+void HelpWindow::RunSearch() {
+  if (engine_ != nullptr) engine_->searchEngine()->search(engine_->searchEngine()->queryWidget()->searchInput());
+}
+
+void HelpWindow::txtIndexLookForChanged(const QString& text) {
+  if (engine_ != nullptr) engine_->indexWidget()->filterIndices(text);
+}
+
+// A link of the compressed help ("qthelp://org.octaview.help/doc/topic30.html")
+// names one of our pages.
+void HelpWindow::ShowHelpLink(const QUrl& link) {
+  QString page = link.fileName();
+  if (!page.endsWith(QStringLiteral(".html"))) return;
+  page.chop(5);
+  if (!QFile::exists(PageFile(page))) return;
+  Navigate(Location{page, 0});
+  Present();
+}
+
+HelpWindow::~HelpWindow() {
+  // The help data's folder goes with this window: the engine, and the
+  // indexing it may still be doing there, must end first.
+  if (engine_ != nullptr) {
+    engine_->searchEngine()->cancelIndexing();
+    delete engine_;
+  }
+}
 
 bool HelpWindow::HasTopic(int64_t number) {
   return number > 0 && QFile::exists(PageFile(TopicPage(number)));
@@ -134,6 +289,20 @@ void HelpWindow::Render(const Location& at) {
 }
 
 void HelpWindow::Present() {
+  LoadHelpData();
+  if (!placed_) {
+    // The first showing is in the middle of the screen, wholly on it; after
+    // that the window stays where the user leaves it.
+    placed_ = true;
+    // The layout settles the size first (the tabs may ask for more room).
+    if (layout() != nullptr) layout()->activate();
+    if (QScreen* s = screen()) {
+      const QRect area = s->availableGeometry();
+      const QSize frame = frameGeometry().size();
+      move(area.x() + std::max(0, (area.width() - frame.width()) / 2),
+           area.y() + std::max(0, (area.height() - frame.height()) / 2));
+    }
+  }
   if (isMinimized()) showNormal();
   show();
   raise();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QVector>
 #include <QWidget>
@@ -13,6 +14,10 @@
 #include <string>
 
 #include "platform/help.h"
+
+class QHelpEngine;
+class QLineEdit;
+class QTabWidget;
 
 namespace Ui {
 class HelpWindow;
@@ -43,10 +48,18 @@ class HelpWindow : public QWidget, public HelpViewer {
   // True when the help number has a topic of its own.
   static bool HasTopic(int64_t number);
 
+  // The help collection behind the Contents, Index and Search tabs; null
+  // until the window is first asked to show something. Its contents and
+  // index are built, and its search index made, in QtHelp's own threads.
+  QHelpEngine* HelpEngine() const { return engine_; }
+
  private slots:
   void txtTopicAnchorClicked(const QUrl& link);
   void cmdContentsClick();
   void cmdBackClick();
+  void ShowHelpLink(const QUrl& link);
+  void txtIndexLookForChanged(const QString& text);
+  void RunSearch();
 
  private:
   struct Location {
@@ -57,11 +70,19 @@ class HelpWindow : public QWidget, public HelpViewer {
   void Navigate(const Location& to);
   void Render(const Location& at);
   void Present();
+  void BuildTabs();
+  void LoadHelpData();
 
   std::unique_ptr<Ui::HelpWindow> ui_;
   QString baseTitle_;
   Location current_;
   QVector<Location> history_;
+  QTabWidget* tabs_ = nullptr;
+  QLineEdit* txtIndexLookFor_ = nullptr;
+  std::unique_ptr<QTemporaryDir> helpDataDir_;  // made at the first showing
+  QHelpEngine* engine_ = nullptr;
+  int indexingRuns_ = 0;
+  bool placed_ = false;
 };
 
 }  // namespace ov

@@ -1,10 +1,14 @@
 // The Qt message boxes: the plain message, the question and the error box.
 #include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include "ui/app_values.h"
 #include "ui/dialogs.h"
+#include "ui/screen_centre.h"
 
 namespace ov {
 
@@ -29,21 +33,47 @@ class ConfirmBox : public QMessageBox {
   }
 };
 
+// What a title bar needs beside its caption: the window icon and the
+// minimise, maximise and close buttons with their gaps.
+constexpr int kTitleBarExtras = 100;
+
+// QMessageBox sizes itself to its text and buttons only, so a short message
+// under a longer caption had the caption cut short ("Octa...ader"). A spacer
+// across the box's grid makes its least width that of the caption, in a
+// bold face as title bars draw it.
+void FitCaption(QMessageBox& box) {
+  QFont font = box.font();
+  font.setBold(true);
+  const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  }
+}
+
+// What every box gets: plain text, room for its caption, and its place in
+// the middle of the screen.
+void Prepare(QMessageBox& box) {
+  box.setTextFormat(Qt::PlainText);
+  FitCaption(box);
+  CentreOnScreenWhenShown(&box);
+}
+
 }  // namespace
 
 void QtDialogs::ShowMessage(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, Q(ApplicationTitle()), BoxText(text), QMessageBox::Ok);
-  box.setTextFormat(Qt::PlainText);
+  Prepare(box);
   box.exec();
 }
 
 int QtDialogs::MessageDlg(const std::string& text) {
   ConfirmBox box(QMessageBox::Question, QStringLiteral("Confirm"), BoxText(text), QMessageBox::NoButton);
-  box.setTextFormat(Qt::PlainText);
   QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
   QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
   box.setDefaultButton(yes);
   box.setEscapeButton(no);
+  Prepare(box);
   box.exec();
   if (box.closedByCloseBox) return mrCancel;
   if (box.clickedButton() == yes) return mrYes;
@@ -53,7 +83,7 @@ int QtDialogs::MessageDlg(const std::string& text) {
 
 void QtDialogs::ShowError(const std::string& text) {
   QMessageBox box(QMessageBox::Critical, Q(ApplicationTitle()), BoxText(text), QMessageBox::Ok);
-  box.setTextFormat(Qt::PlainText);
+  Prepare(box);
   box.exec();
 }
 

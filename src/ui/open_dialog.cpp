@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "ui/screen_centre.h"
 #include "ui/stat_icon_provider.h"
 
 namespace ov {
@@ -47,13 +48,28 @@ QString QtNameFilter(const std::string& description, const std::string& patterns
 
 namespace {
 
-// Refuses, inside the dialog, a name whose folder does not exist.
+// Refuses, inside the dialog, a name whose folder does not exist, and adds
+// the default extension only to a typed name that does not exist as typed.
 class OpenFileDialog : public QFileDialog {
  public:
   OpenFileDialog(QWidget* parent, bool pathMustExist) : QFileDialog(parent), pathMustExist_(pathMustExist) {}
 
+  void SetDefaultExtension(const QString& suffix) {
+    suffix_ = suffix;
+    setDefaultSuffix(suffix);
+  }
+
  protected:
   void accept() override {
+    // QFileDialog adds the suffix to every name without a dot, so an
+    // existing file such as "data" would become "data.txt", not found.
+    if (!suffix_.isEmpty()) {
+      setDefaultSuffix(QString());
+      bool existsAsTyped = false;
+      for (const QString& file : selectedFiles())
+        if (QFileInfo(file).isFile()) existsAsTyped = true;
+      setDefaultSuffix(existsAsTyped ? QString() : suffix_);
+    }
     if (pathMustExist_) {
       for (const QString& file : selectedFiles()) {
         const QFileInfo info(file);
@@ -70,7 +86,16 @@ class OpenFileDialog : public QFileDialog {
 
  private:
   bool pathMustExist_;
+  QString suffix_;
 };
+
+// The selected pair's position: selectedNameFilter() gives the description
+// alone while HideNameFilterDetails is on, the whole filter otherwise.
+int SelectedPair(const QStringList& nameFilters, const QStringList& descriptions, const QString& selected) {
+  qsizetype index = nameFilters.indexOf(selected);
+  if (index < 0) index = descriptions.indexOf(selected.simplified());
+  return static_cast<int>(index);
+}
 
 }  // namespace
 
@@ -83,8 +108,11 @@ bool QtDialogs::ExecuteOpenDialog(OpenDialogState& state) {
   if (!state.Title.empty()) dialog.setWindowTitle(Q(state.Title));
 
   QStringList nameFilters;
-  for (const auto& [description, patterns] : SplitFilter(state.Filter))
+  QStringList descriptions;
+  for (const auto& [description, patterns] : SplitFilter(state.Filter)) {
     nameFilters << QtNameFilter(description, patterns);
+    descriptions << Q(description).simplified();
+  }
   if (!nameFilters.isEmpty()) {
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     dialog.setNameFilters(nameFilters);
@@ -96,17 +124,18 @@ bool QtDialogs::ExecuteOpenDialog(OpenDialogState& state) {
   if (!state.DefaultExt.empty()) {
     QString suffix = Q(state.DefaultExt);
     if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
-    dialog.setDefaultSuffix(suffix);
+    dialog.SetDefaultExtension(suffix);
   }
   // A name that is not UTF-8 would be proposed as a different name.
   if (!state.FileName.empty() && Q(state.FileName).toStdString() == state.FileName) dialog.selectFile(Q(state.FileName));
+  CentreOnScreenWhenShown(&dialog);
 
   if (dialog.exec() != QDialog::Accepted) return false;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return false;
   state.FileName = QDir::cleanPath(QFileInfo(chosen.first()).absoluteFilePath()).toStdString();
   if (!nameFilters.isEmpty()) {
-    const int selected = static_cast<int>(nameFilters.indexOf(dialog.selectedNameFilter()));
+    const int selected = SelectedPair(nameFilters, descriptions, dialog.selectedNameFilter());
     if (selected >= 0) state.FilterIndex = selected + 1;
   }
   return true;

@@ -1,5 +1,7 @@
 #include "ui/status_bar.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QLabel>
 #include <QSizeGrip>
@@ -8,7 +10,23 @@
 
 namespace ov {
 
+namespace {
+
+// Screen readers announce the bar as a status bar, as they do Qt's own.
+QAccessibleInterface* StatusBarAccessible(const QString& key, QObject* object) {
+  if (key == QLatin1String("ov::StatusBar") && object != nullptr && object->isWidgetType())
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StatusBar);
+  return nullptr;
+}
+
+}  // namespace
+
 StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
+  static const bool accessibleInstalled = [] {
+    QAccessible::installFactory(StatusBarAccessible);
+    return true;
+  }();
+  (void)accessibleInstalled;
   for (int i = 0; i < 2; ++i) {
     panels_[i] = new QLabel(this);
     panels_[i]->setObjectName(QStringLiteral("ssbPanel%1").arg(i));

@@ -18,6 +18,12 @@ add_library(ov_ui_platform STATIC
   ${CMAKE_CURRENT_LIST_DIR}/status_bar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress_display.h
   ${CMAKE_CURRENT_LIST_DIR}/progress_display.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screen_centre.h
+  ${CMAKE_CURRENT_LIST_DIR}/screen_centre.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control_habits.h
+  ${CMAKE_CURRENT_LIST_DIR}/control_habits.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/group_box_style.h
+  ${CMAKE_CURRENT_LIST_DIR}/group_box_style.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stat_icon_provider.h
   ${CMAKE_CURRENT_LIST_DIR}/stat_icon_provider.cpp
 )

@@ -2,13 +2,25 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHelpContentWidget>
+#include <QHelpEngine>
+#include <QHelpIndexWidget>
+#include <QHelpSearchEngine>
+#include <QHelpSearchQueryWidget>
+#include <QHelpSearchResultWidget>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 
+#include <cstdlib>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -85,8 +97,8 @@ class HelpWindowTest : public ::testing::Test {
   }
 
   // Clicks the link as a user would, with the mouse on its text.
-  void Click(const Anchor& anchor) {
-    QTextBrowser* browser = Browser();
+  void Click(const Anchor& anchor) { Click(Browser(), anchor); }
+  void Click(QTextBrowser* browser, const Anchor& anchor) {
     QTextCursor cursor(browser->document());
     cursor.setPosition(anchor.position);
     browser->setTextCursor(cursor);
@@ -142,12 +154,14 @@ TEST_F(HelpWindowTest, FinderShowsContentsLinkingEveryTopic) {
     EXPECT_TRUE(window.CurrentText().contains(QString::fromUtf8(c.heading))) << c.heading;
   }
   EXPECT_TRUE(linked.contains(QStringLiteral("listing.html")));
+  EXPECT_TRUE(linked.contains(QStringLiteral("commandline.html")));
 }
 
 TEST_F(HelpWindowTest, ClickingAContentsLinkOpensThatTopicAndBackReturns) {
   window.WinHelp(kHelpFile, HelpViewer::HELP_FINDER, 0);
   const std::vector<Anchor> links = Anchors(Browser()->document());
-  ASSERT_EQ(links.size(), std::size(kTopics) + 1);
+  // The numbered topics, the listing and the command line.
+  ASSERT_EQ(links.size(), std::size(kTopics) + 2);
   for (const Anchor& link : links) {
     SCOPED_TRACE(link.href.toStdString());
     Click(link);
@@ -163,7 +177,7 @@ TEST_F(HelpWindowTest, ClickingAContentsLinkOpensThatTopicAndBackReturns) {
 
 // Every link on every page leads to a page that exists.
 TEST_F(HelpWindowTest, NoPageHasABrokenLink) {
-  QStringList pages = {QStringLiteral("contents"), QStringLiteral("listing")};
+  QStringList pages = {QStringLiteral("contents"), QStringLiteral("listing"), QStringLiteral("commandline")};
   for (const TopicCase& c : kTopics) pages << QStringLiteral("topic%1").arg(c.number);
   for (const QString& page : pages) {
     QFile file(QStringLiteral(":/help/") + page + QStringLiteral(".html"));
@@ -251,6 +265,183 @@ TEST(HelpWindowOwner, IsATopLevelWindowOfItsOwner) {
   help->WinHelp(kHelpFile, HelpViewer::HELP_CONTEXT, 10);
   EXPECT_TRUE(help->isVisible());
   EXPECT_FALSE(owner.isVisible());
+}
+
+// ---- Contents, index and search ----------------------------------------------------------
+
+class HelpTabsTest : public HelpWindowTest {
+ protected:
+  // Opens the topics window with its help data loaded.
+  void OpenFinder() {
+    window.WinHelp(kHelpFile, HelpViewer::HELP_FINDER, 0);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_NE(window.HelpEngine(), nullptr);
+  }
+  QTabWidget* Tabs() { return window.findChild<QTabWidget*>(QStringLiteral("tabHelp")); }
+  // Brings up a tab by its access key, as a keyboard user would.
+  void ChooseTab(Qt::Key key, int expected) {
+    QTest::keyClick(window.windowHandle(), key, Qt::AltModifier);
+    ASSERT_EQ(Tabs()->currentIndex(), expected);
+  }
+  void TypeInto(QWidget* w, const QString& text) {
+    QTest::keyClicks(w, text);
+    QTest::keyClick(w, Qt::Key_Return);
+  }
+};
+
+TEST_F(HelpTabsTest, ContentsTabListsEveryPageAndOpensTheChosenOne) {
+  OpenFinder();
+  ASSERT_NE(Tabs(), nullptr);
+  EXPECT_EQ(Tabs()->count(), 3);
+  auto* tree = window.findChild<QHelpContentWidget*>();
+  ASSERT_NE(tree, nullptr);
+  QHelpContentModel* model = window.HelpEngine()->contentModel();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isCreatingContents() && model->rowCount() > 0; }));
+
+  // Every page appears in the tree.
+  QSet<QString> listed;
+  std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+      const QModelIndex i = model->index(r, 0, parent);
+      listed.insert(model->contentItemAt(i)->url().fileName());
+      walk(i);
+    }
+  };
+  walk(QModelIndex());
+  for (const TopicCase& c : kTopics) EXPECT_TRUE(listed.contains(TopicFile(c.number))) << c.number;
+  for (const char* page : {"contents.html", "listing.html", "commandline.html"})
+    EXPECT_TRUE(listed.contains(QString::fromLatin1(page))) << page;
+
+  // Enter on an entry opens its topic.
+  ChooseTab(Qt::Key_C, 0);
+  const QModelIndex listing = model->index(0, 0).isValid()
+                                  ? tree->indexOf(QUrl(QStringLiteral("qthelp://org.octaview.help/doc/listing.html")))
+                                  : QModelIndex();
+  ASSERT_TRUE(listing.isValid());
+  tree->setFocus();
+  tree->setCurrentIndex(listing);
+  QTest::keyClick(tree, Qt::Key_Return);
+  EXPECT_EQ(window.CurrentPage(), QStringLiteral("listing"));
+}
+
+TEST_F(HelpTabsTest, IndexFindsATopicByAKeywordTypedIntoIt) {
+  OpenFinder();
+  auto* index = window.findChild<QHelpIndexWidget*>();
+  ASSERT_NE(index, nullptr);
+  QHelpIndexModel* model = window.HelpEngine()->indexModel();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isCreatingIndex() && model->rowCount() > 0; }));
+  const std::pair<const char*, const char*> rows[] = {
+      {"octaview-list", "commandline"},
+      {"Overwrite", "topic150"},
+      {"Notepad", "topic310"},
+      {"control codes", "listing"},
+      {"standard input", "commandline"},
+  };
+  for (const auto& [word, page] : rows) {
+    SCOPED_TRACE(word);
+    ChooseTab(Qt::Key_I, 1);
+    auto* lookFor = window.findChild<QLineEdit*>(QStringLiteral("txtIndexLookFor"));
+    ASSERT_EQ(QApplication::focusWidget(), lookFor);
+    lookFor->clear();
+    TypeInto(lookFor, QString::fromLatin1(word));
+    EXPECT_EQ(window.CurrentPage(), QString::fromLatin1(page));
+  }
+}
+
+TEST_F(HelpTabsTest, SearchFindsTopicsByTheWordsInTheirText) {
+  OpenFinder();
+  QHelpSearchEngine* search = window.HelpEngine()->searchEngine();
+  QHelpSearchQueryWidget* query = search->queryWidget();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return query->isEnabled(); }, 20000));
+  ChooseTab(Qt::Key_S, 2);
+  auto* field = query->findChild<QLineEdit*>();
+  ASSERT_NE(field, nullptr);
+  // Words from the text of the topics.
+  const std::pair<const char*, const char*> rows[] = {
+      {"pipe", "commandline.html"},
+      {"asterisks", ""},  // in no topic
+      {"ruler", "listing.html"},
+  };
+  for (const auto& [words, page] : rows) {
+    SCOPED_TRACE(words);
+    QSignalSpy done(search, &QHelpSearchEngine::searchingFinished);
+    field->clear();
+    field->setFocus();
+    TypeInto(field, QString::fromLatin1(words));
+    ASSERT_TRUE(done.wait(20000) || done.count() > 0);
+    QStringList found;
+    for (const QHelpSearchResult& r : search->searchResults(0, search->searchResultCount()))
+      found << r.url().fileName();
+    if (*page == '\0') {
+      EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char(' ')).toStdString();
+      continue;
+    }
+    ASSERT_TRUE(found.contains(QString::fromLatin1(page)))
+        << found.join(QLatin1Char(' ')).toStdString() << " input=" << query->searchInput().toStdString()
+        << " count=" << search->searchResultCount();
+    // A click on the result opens the topic.
+    auto* results = search->resultWidget()->findChild<QTextBrowser*>();
+    ASSERT_NE(results, nullptr);
+    bool clicked = false;
+    for (const Anchor& a : Anchors(results->document())) {
+      if (QUrl(a.href).fileName() == QString::fromLatin1(page)) {
+        Click(results, a);
+        clicked = true;
+        break;
+      }
+    }
+    ASSERT_TRUE(clicked);
+    QString opened = QString::fromLatin1(page);
+    opened.chop(5);
+    EXPECT_EQ(window.CurrentPage(), opened);
+  }
+}
+
+TEST_F(HelpTabsTest, EscapeClosesTheHelpWindowWhereverTheFocusIs) {
+  for (const char* where : {"txtTopic", "txtIndexLookFor", "search field", "cmdContents"}) {
+    SCOPED_TRACE(where);
+    OpenFinder();
+    QWidget* target = nullptr;
+    if (QLatin1String(where) == QLatin1String("search field"))
+      target = window.HelpEngine()->searchEngine()->queryWidget()->findChild<QLineEdit*>();
+    else
+      target = window.findChild<QWidget*>(QString::fromLatin1(where));
+    ASSERT_NE(target, nullptr);
+    if (QLatin1String(where) == QLatin1String("txtIndexLookFor")) Tabs()->setCurrentIndex(1);
+    if (QLatin1String(where) == QLatin1String("search field")) Tabs()->setCurrentIndex(2);
+    target->setEnabled(true);
+    target->setFocus();
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+  }
+}
+
+TEST_F(HelpTabsTest, FirstShownInTheMiddleOfTheScreen) {
+  window.WinHelp(kHelpFile, HelpViewer::HELP_FINDER, 0);
+  const QRect area = window.screen()->availableGeometry();
+  // Up to the frame, which the window manager adds only after the window is placed.
+  const QRect frame = window.frameGeometry();
+  EXPECT_TRUE(area.contains(frame));
+  EXPECT_LE(std::abs(frame.center().x() - area.center().x()), (frame.width() - window.width()) / 2 + 1);
+  EXPECT_LE(std::abs(frame.center().y() - area.center().y()), (frame.height() - window.height()) / 2 + 1);
+  // Moved by the user, it stays there when asked again.
+  window.move(area.topLeft() + QPoint(10, 10));
+  const QPoint moved = window.pos();
+  window.WinHelp(kHelpFile, HelpViewer::HELP_CONTEXT, 30);
+  EXPECT_EQ(window.pos(), moved);
+}
+
+TEST_F(HelpTabsTest, TheCommandLineTopicDescribesOctaviewList) {
+  window.WinHelp(kHelpFile, HelpViewer::HELP_FINDER, 0);
+  for (const Anchor& a : Anchors(Browser()->document()))
+    if (a.href == QLatin1String("commandline.html")) Click(a);
+  ASSERT_EQ(window.CurrentPage(), QStringLiteral("commandline"));
+  EXPECT_EQ(window.CurrentHeading(), QStringLiteral("The Command-Line Front End"));
+  const QString text = window.CurrentText();
+  for (const char* part : {"octaview-list [--size SIZE] INPUT LISTING", "(standard input)", "standard output",
+                           "--version", "1k", "8k", "all", "(1024 bytes)", "$40", "exit code 2"})
+    EXPECT_TRUE(text.contains(QString::fromLatin1(part))) << part;
 }
 
 }  // namespace
