@@ -39,7 +39,7 @@ test: build build-asan build-fuzz
 	bash tests/fuzz/run.sh $(FUZZ_BUILD) 10
 
 bench: build
-	bash bench/listing_speed.sh $(BUILD)/octaview-list
+	bash bench/listing_speed.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-window-bench
 
 .PHONY: package install
 # The Debian package, $(BUILD)/octaview_<version>_<arch>.deb: `apt install ./$(BUILD)/octaview_*.deb`.

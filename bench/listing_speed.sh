@@ -1,40 +1,92 @@
 #!/usr/bin/env bash
-# Head-to-head: octaview-list --size all against xxd on the same input, and
-# against dd writing as many bytes as our listing, on the same disk.
-# Prints the median wall time of each, the ratios and our peak memory.
-# Usage: bench/listing_speed.sh [path/to/octaview-list] [MiB] [runs]
+# Head-to-head in tmpfs, so that no disk writeback blurs the figures:
+# octaview-list --size all against xxd and od on the same random input, and
+# against dd writing as many bytes as our listing (the write limit), on
+# 1 MiB, 64 MiB and 512 MiB. Runs alternate (ours, xxd, od, dd, ours, ...)
+# and the best of each is kept. Prints the ratios, our peak memory above the
+# input's size, the small listings' times, and the window's Process against
+# the command line when the window bench program is given.
+# Usage: bench/listing_speed.sh [octaview-list] [octaview-window-bench]
+# Environment: BENCH_DIR (default /dev/shm), BENCH_SIZES (MiB, default
+# "1 64 512"), BENCH_RUNS (default 7; sizes above 64 MiB take 3, od 1).
 set -euo pipefail
 lister=$(realpath "${1:-build/octaview-list}")
-mib=${2:-64}
-runs=${3:-5}
+window_bench=${2:-}
+sizes=${BENCH_SIZES:-1 64 512}
+runs=${BENCH_RUNS:-7}
 
-work=$(mktemp -d -p "${BENCH_DIR:-$PWD}" octaview-bench.XXXXXX)
+work=$(mktemp -d -p "${BENCH_DIR:-/dev/shm}" octaview-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-head -c $((mib * 1048576)) /dev/urandom > "$work/input.bin"
-"$lister" --size all "$work/input.bin" "$work/listing.txt"
-listing_bytes=$(stat -c %s "$work/listing.txt")
-input_bytes=$(stat -c %s "$work/input.bin")
+out="$work/out"
 
-# One timed run: prints "seconds peak_kib".
-timed() { /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>&1 || true; cat "$work/time"; }
+# Best wall seconds of one command so far, kept per name.
+declare -A best
+now() { echo "${EPOCHREALTIME/,/.}"; }
+keep_best() {  # name seconds
+  if [[ -z "${best[$1]:-}" ]] || awk -v a="$2" -v b="${best[$1]}" 'BEGIN { exit !(a < b) }'; then best[$1]=$2; fi
+}
+timed() {  # name command... ; output goes to $out, removed afterwards
+  local name=$1 start end
+  shift
+  start=$(now)
+  "$@" > "$out.stdout"
+  end=$(now)
+  rm -f "$out" "$out.stdout"
+  keep_best "$name" "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')"
+}
 
-declare -a ours theirs zero ours_kib
-for ((i = 0; i < runs; i++)); do
-  read -r s k < <(timed "$lister" --size all "$work/input.bin" "$work/listing.txt"); ours+=("$s"); ours_kib+=("$k")
-  read -r s _ < <(timed sh -c "exec xxd '$work/input.bin' > '$work/xxd.txt'"); theirs+=("$s")
-  read -r s _ < <(timed dd if=/dev/zero of="$work/zero.bin" bs=1M iflag=count_bytes count="$listing_bytes" status=none); zero+=("$s")
+printf '%s\n' "machine: $(nproc) processors, $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo)," \
+  "  $(free -g | awk '/Mem:/ {print $2}') GiB; load average $(cut -d' ' -f1-3 /proc/loadavg); listings into $(df --output=fstype "$work" | tail -1)"
+
+for mib in $sizes; do
+  input="$work/input-$mib.bin"
+  head -c $((mib * 1048576)) /dev/urandom > "$input"
+  "$lister" --size all "$input" "$out"
+  listing_bytes=$(stat -c %s "$out")
+  rm -f "$out"
+  n=$runs
+  ((mib > 64 && n > 3)) && n=3
+  best=()
+  peak_kib=0
+  for ((i = 0; i < n; i++)); do
+    timed ours "$lister" --size all "$input" "$out"
+    timed xxd sh -c 'exec xxd "$1" > "$2"' sh "$input" "$out"
+    # od is ten times slower than the rest: above 64 MiB its first run will do.
+    ((mib > 64 && i > 0)) || timed od sh -c 'exec od -Ax -tx1z -v "$1" > "$2"' sh "$input" "$out"
+    timed dd dd if=/dev/zero of="$out" bs=1M iflag=count_bytes count="$listing_bytes" status=none
+  done
+  # Peak memory from one more run of ours.
+  /usr/bin/time -f %M -o "$work/peak" "$lister" --size all "$input" "$out"
+  peak_kib=$(cat "$work/peak")
+  rm -f "$out"
+  echo
+  echo "$mib MiB random -> listing of $listing_bytes bytes; best of $n, alternating"
+  printf '  %-34s %8.3f s\n' "octaview-list --size all" "${best[ours]}" "xxd" "${best[xxd]}" \
+    "od -Ax -tx1z -v" "${best[od]}" "dd bs=1M, as many bytes as ours" "${best[dd]}"
+  awk -v o="${best[ours]}" -v x="${best[xxd]}" -v d="${best[od]}" -v z="${best[dd]}" \
+      -v k="$peak_kib" -v b="$((mib * 1048576))" 'BEGIN {
+    printf "  ratio ours/dd   %5.2f  (goal <= 1.3)\n", o / z
+    printf "  ratio ours/xxd  %5.2f  (goal <= 0.5)\n", o / x
+    printf "  ratio ours/od   %5.2f\n", o / d
+    printf "  peak memory     input + %.1f MiB  (goal <= 8)\n", (k * 1024 - b) / 1048576
+  }'
+  rm -f "$input"
 done
 
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
-m_ours=$(median "${ours[@]}"); m_xxd=$(median "${theirs[@]}"); m_dd=$(median "${zero[@]}")
-peak_kib=$(median "${ours_kib[@]}")
+# Small listings: start-up included.
+head -c 65536 /dev/urandom > "$work/small.bin"
+best=()
+for ((i = 0; i < runs * 3; i++)); do
+  timed 1k "$lister" --size 1k "$work/small.bin" "$out"
+  timed 8k "$lister" --size 8k "$work/small.bin" "$out"
+done
+echo
+printf '  %-34s %8.4f s\n' "octaview-list --size 1k (best)" "${best[1k]}" "octaview-list --size 8k (best)" "${best[8k]}"
 
-echo "input: $mib MiB random ($input_bytes bytes); listing: $listing_bytes bytes; $runs runs each, medians"
-printf 'octaview-list --size all  %6.2f s   peak RSS %d KiB\n' "$m_ours" "$peak_kib"
-printf 'xxd                       %6.2f s\n' "$m_xxd"
-printf 'dd (listing-sized write)  %6.2f s\n' "$m_dd"
-awk -v a="$m_ours" -v b="$m_xxd" -v c="$m_dd" -v k="$peak_kib" -v n="$input_bytes" 'BEGIN {
-  printf "ratio ours/xxd  %.2f  (target <= 1.00)\n", (b > 0 ? a / b : 0)
-  printf "ratio ours/dd   %.2f  (target <= 2.00)\n", (c > 0 ? a / c : 0)
-  printf "peak RSS - input  %.1f MiB  (target <= 32 MiB)\n", (k * 1024 - n) / 1048576
-}'
+if [[ -n "$window_bench" && -x "$window_bench" ]]; then
+  head -c $((64 * 1048576)) /dev/urandom > "$work/window.bin"
+  echo
+  echo "64 MiB through the window (offscreen) and through octaview-list, alternating:"
+  # The offscreen platform's notice that it cannot size windows is no news.
+  "$window_bench" "$lister" "$work/window.bin" "$out" "$runs" 2> >(grep -v propagateSizeHints >&2) | sed 's/^/  /'
+fi

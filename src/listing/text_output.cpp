@@ -1,34 +1,169 @@
 #include "listing/text_output.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 
 namespace ov {
 
-TextOutput::TextOutput(std::size_t capacity)
-    : capacity_(capacity < 4096 ? 4096 : capacity), buffer_(new char[capacity_]) {}
+namespace {
 
-TextOutput::~TextOutput() = default;
+std::size_t WholePages(std::size_t n) {
+  const std::size_t pages = (n + TextOutput::kPageBytes - 1) / TextOutput::kPageBytes;
+  return std::max<std::size_t>(pages, 1) * TextOutput::kPageBytes;
+}
+
+}  // namespace
+
+TextOutput::Buffer TextOutput::NewBuffer(std::size_t bytes) {
+  void* p = nullptr;
+  // Page-aligned, so the system copies whole pages from whole pages.
+  if (::posix_memalign(&p, kPageBytes, bytes) != 0) throw std::bad_alloc();
+  return Buffer(static_cast<char*>(p));
+}
+
+TextOutput::TextOutput(std::size_t capacity)
+    : capacity_(WholePages(capacity)) {
+  // The spare room past the capacity takes the end of a Reserve that
+  // overruns it until that end is carried into the next buffer.
+  buffers_[0] = NewBuffer(capacity_ + kMaxReserve);
+}
+
+TextOutput::~TextOutput() { StopWriting(); }
+
+char* TextOutput::Current() { return buffers_[handed_ % kBuffers].get(); }
 
 void TextOutput::Write(std::string_view text) {
   while (!text.empty()) {
-    if (used_ == capacity_) Flush();
-    std::size_t n = std::min(text.size(), capacity_ - used_);
-    std::memcpy(buffer_.get() + used_, text.data(), n);
-    used_ += n;
+    const std::size_t n = std::min(text.size(), capacity_ - used_);
+    std::memcpy(Current() + used_, text.data(), n);
     text.remove_prefix(n);
+    Commit(n);
   }
 }
 
 char* TextOutput::Reserve(std::size_t n) {
-  if (capacity_ - used_ < n) Flush();
-  return buffer_.get() + used_;
+  if (n > kMaxReserve) throw std::length_error("TextOutput::Reserve beyond kMaxReserve");
+  return Current() + used_;
+}
+
+void TextOutput::HandOverFull() {
+  char* const full = Current();
+  const std::size_t carried = used_ - capacity_;
+  used_ = 0;  // whatever happens next, these bytes are not handed over twice
+  if (background_ && !stop_ && StartWriter()) {
+    Buffer& next = buffers_[(handed_ + 1) % kBuffers];
+    if (!next) {
+      try {
+        next = NewBuffer(capacity_ + kMaxReserve);
+      } catch (...) {
+        // The full buffer is lost, so nothing may follow it.
+        std::lock_guard<std::mutex> lock(mutex_);
+        failure_ = std::current_exception();
+        throw;
+      }
+    }
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      // The next buffer is free once the writer is done with the one handed
+      // over kBuffers - 1 before this one.
+      WaitForWriter(lock, kBuffers - 2);
+      ++handed_;
+    }
+    changed_.notify_all();
+    std::memcpy(next.get(), full + capacity_, carried);
+    used_ = carried;
+    return;
+  }
+
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    WaitForWriter(lock, 0);
+  }
+  try {
+    Sink(full, capacity_);
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failure_ = std::current_exception();
+    throw;
+  }
+  std::memmove(full, full + capacity_, carried);
+  used_ = carried;
+}
+
+bool TextOutput::StartWriter() {
+  if (writer_.joinable()) return true;
+  try {
+    writer_ = std::thread(&TextOutput::WriterLoop, this);
+    return true;
+  } catch (const std::system_error&) {
+    background_ = false;  // no thread to be had: write from the caller's
+    return false;
+  }
 }
 
 void TextOutput::Flush() {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    WaitForWriter(lock, 0);
+  }
   if (used_ == 0) return;
-  std::size_t n = used_;
+  const std::size_t n = used_;
   used_ = 0;  // a failing Sink must not see the same bytes again
-  Sink(buffer_.get(), n);
+  // The writer is idle, so the rest goes from this thread: a small output
+  // never starts one.
+  try {
+    Sink(Current(), n);
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failure_ = std::current_exception();
+    throw;
+  }
+}
+
+void TextOutput::WaitForWriter(std::unique_lock<std::mutex>& lock, long pending) {
+  changed_.wait(lock, [&] { return failure_ || handed_ - written_ <= pending; });
+  if (failure_) std::rethrow_exception(failure_);
+}
+
+void TextOutput::WriterLoop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stop_ || written_ < handed_; });
+    if (stop_) break;
+    const char* data = buffers_[written_ % kBuffers].get();
+    lock.unlock();
+    std::exception_ptr failed;
+    try {
+      Sink(data, capacity_);
+    } catch (...) {
+      failed = std::current_exception();
+    }
+    lock.lock();
+    if (failed) {
+      // Nothing after a failure is written: what reached the system stays
+      // a prefix of the listing.
+      failure_ = failed;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return stop_; });
+      break;
+    }
+    ++written_;
+    changed_.notify_all();
+  }
+}
+
+void TextOutput::StopWriting() noexcept {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  if (writer_.joinable()) writer_.join();
+  // Buffers the writer never took are gone; nothing waits for them.
+  written_ = handed_;
 }
 
 }  // namespace ov

@@ -119,7 +119,10 @@ bool FileExists(const std::string& path) {
 }
 
 OutputFile::OutputFile(std::string path, int fd, bool owned)
-    : path_(std::move(path)), fd_(fd), owned_(owned) {}
+    : path_(std::move(path)), fd_(fd), owned_(owned) {
+  // The system copies one buffer while the listing fills the next.
+  WriteInBackground();
+}
 
 std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path) {
   // The listing's name becomes a line of the settings file and is handed to
@@ -163,7 +166,9 @@ std::unique_ptr<OutputFile> OutputFile::StandardOutput() {
 }
 
 OutputFile::~OutputFile() {
-  // Reached without Close only on a failure path: what is buffered is dropped.
+  // Reached without Close only on a failure path: what is buffered is
+  // dropped, and the writer lets go of the file before it is closed.
+  StopWriting();
   if (owned_ && fd_ >= 0) ::close(fd_);
 }
 
@@ -172,7 +177,6 @@ void OutputFile::Sink(const char* data, std::size_t n) {
     ssize_t put = ::write(fd_, data, n);
     if (put < 0) {
       if (errno == EINTR) continue;
-      Discard();
       RaiseIoError(errno, path_);
     }
     data += put;
@@ -182,6 +186,7 @@ void OutputFile::Sink(const char* data, std::size_t n) {
 
 void OutputFile::Close() {
   Flush();
+  StopWriting();
   int fd = fd_;
   fd_ = -1;
   if (owned_ && ::close(fd) != 0) RaiseIoError(errno, path_);

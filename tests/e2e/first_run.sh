@@ -30,23 +30,7 @@ fail() {
   exit 1
 }
 
-# Waits until a visible window whose whole title is $1 exists; prints its id.
-wait_window() {
-  local id
-  for _ in $(seq 1 200); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-wait_file() {
-  for _ in $(seq 1 200); do [ -s "$1" ] && return 0; sleep 0.1; done
-  return 1
-}
-# Gives the window the focus through the window manager, then types.
-focus() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"; sleep 0.3; }
-type_path() { xdotool key ctrl+a; xdotool type --delay 5 "$1"; sleep 0.2; xdotool key Return; }
+source "$(dirname "$0")/../support/x_session.sh"
 
 mkdir -p "$work/app" "$work/data" "$work/out"
 cp "$program" "$work/app/octaview"
@@ -58,15 +42,7 @@ SH
 chmod +x "$work/editor.sh"
 head -c 3000 /dev/urandom > "$work/data/input.bin"
 
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$work/display")"
-[ "$DISPLAY" != ":" ] || fail "Xvfb did not start"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+start_x "$work" || fail "Xvfb did not start"
 unset QT_QPA_PLATFORM
 
 "$work/app/octaview" > "$work/app.log" 2>&1 &
@@ -79,6 +55,7 @@ if xdotool search --onlyvisible --name "^Octaview File Reader by Tavrix\$" >/dev
 fi
 focus "$dlg"
 type_path "$work/editor.sh"
+wait_gone "$dlg" "Locate Editor for displaying results..." || fail "the editor prompt stayed open"
 
 main=$(wait_window "Octaview File Reader by Tavrix") || fail "no main window after the editor prompt"
 grep -q "^Editor=$work/editor.sh" "$work/app/Octaview.INI" 2>/dev/null || fail "editor not recorded in Octaview.INI"
@@ -89,7 +66,7 @@ xdotool key alt+b
 dlg=$(wait_window "Open") || fail "no input file dialog"
 focus "$dlg"
 type_path "$work/data/input.bin"
-sleep 0.5
+wait_gone "$dlg" Open || fail "the input file dialog stayed open"
 
 # 3. Browse for the listing through File, Output To... (a new file: no question).
 focus "$main"
@@ -99,7 +76,7 @@ xdotool key t
 dlg=$(wait_window "Open") || fail "no output file dialog"
 focus "$dlg"
 type_path "$work/out/listing.txt"
-sleep 0.5
+wait_gone "$dlg" Open || fail "the output file dialog stayed open"
 
 # 4. Process: the completion box, and the editor only after it is closed.
 focus "$main"
@@ -125,8 +102,7 @@ xdotool key alt+F4
 q=$(wait_window "Confirm") || fail "no close question"
 focus "$q"
 xdotool key Return
-for _ in $(seq 1 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program did not end after Yes"
+wait_exit "$app" || fail "the program did not end after Yes"
 wait "$app"
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/app.log"; fail "exit code $status"; }

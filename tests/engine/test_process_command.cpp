@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <sched.h>
+#include <stdexcept>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,13 +24,7 @@
 namespace ov {
 namespace {
 
-// The step's result in a child under an alarm, or how the child ended: a
-// step that blocks fails instead of hanging the run.
-std::string Guarded(const std::function<std::string()>& step) {
-  const test::ChildOutcome o = test::InChild(step);
-  return o.finished ? o.result : "<" + o.how + ">";
-}
-
+using test::Guarded;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
@@ -36,6 +34,7 @@ struct Recorder : ProgressState, MessageSink, Launcher {
   std::vector<std::string> log;
   std::vector<int64_t> positions;
   std::function<void(int64_t)> onSetMax;  // lets a test act at a precise step
+  std::function<void(int64_t)> onSetPosition;
 
   void SetMin(int64_t v) override {
     log.push_back("min " + std::to_string(v));
@@ -49,6 +48,7 @@ struct Recorder : ProgressState, MessageSink, Launcher {
   void SetPosition(int64_t v) override {
     positions.push_back(v);
     ProgressState::SetPosition(v);
+    if (onSetPosition) onSetPosition(v);
   }
   void SetStatus(const std::string& s) override {
     log.push_back("status " + s);
@@ -62,13 +62,15 @@ struct Recorder : ProgressState, MessageSink, Launcher {
   bool Logged(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
 };
 
-int OpenDescriptors() {
+int Entries(const char* folder) {
   int n = 0;
-  DIR* d = ::opendir("/proc/self/fd");
+  DIR* d = ::opendir(folder);
   while (::readdir(d) != nullptr) ++n;
   ::closedir(d);
   return n;
 }
+int OpenDescriptors() { return Entries("/proc/self/fd"); }
+int Threads() { return Entries("/proc/self/task") - 2; }
 
 class ProcessCommandTest : public ::testing::Test {
  protected:
@@ -287,6 +289,109 @@ TEST_F(ProcessCommandTest, AFullDiskFailsAndNothingStaysOpen) {
   rec = Recorder();
   EXPECT_EQ(Run(), ProcessOutcome::Completed);
   EXPECT_EQ(Segments(), 60);
+}
+
+// What a step run in a child returned, or how the child ended instead.
+std::string InChildResult(const std::function<std::string()>& step) {
+  const test::ChildOutcome r = test::InChild(step, 120);
+  return r.finished ? r.result : "<child " + r.how + ">";
+}
+
+// Listings of several buffers, so that the failure meets the writer thread.
+class LargeListingTest : public ProcessCommandTest {
+ protected:
+  LargeListingTest() {
+    Input(400000);  // a listing of 7.5 MB: seven full buffers and a part
+    request.sizeChoice = SizeChoice::TotalFile;
+    const std::string path = request.outputFileName;
+    request.outputFileName = dir / "reference.txt";
+    EXPECT_EQ(Run(), ProcessOutcome::Completed);
+    reference = ReadFile(request.outputFileName);
+    request.outputFileName = path;
+    rec = Recorder();
+  }
+  // Runs the command expecting a failure; describes the outcome in one line:
+  // the message, whether files or threads were left behind, whether
+  // completion was reported, and how the listing compares with the reference.
+  std::string FailedRun() {
+    const int fds = OpenDescriptors(), threads = Threads();
+    std::string error = "<no failure>";
+    try {
+      Run();
+    } catch (const Exception& e) {
+      error = e.Message();
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    std::string out = error;
+    out += OpenDescriptors() == fds ? "|closed" : "|left open";
+    out += Threads() == threads ? "|joined" : "|thread left";
+    out += rec.Logged("status Complete") || rec.Logged("message Done.\r\nWill now open with specified Editor....")
+               ? "|reported done"
+               : "|not done";
+    if (!request.listingToStdout) {
+      const std::string text = ReadFile(request.outputFileName);
+      out += reference.compare(0, text.size(), text) == 0 ? "|prefix" : "|not a prefix";
+      listingSize = text.size();
+    }
+    return out;
+  }
+  std::string reference;
+  std::size_t listingSize = 0;
+};
+
+TEST_F(LargeListingTest, AFailedWriteLeavesExactlyWhatReachedTheSystem) {
+  // A full device as standard output (a device is never a listing file);
+  // and a file size limit that cuts a write short at an odd byte, which the
+  // system reports as EFBIG.
+  request.listingToStdout = true;
+  EXPECT_EQ(InChildResult([&] {
+              const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+              if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0) return std::string("<no /dev/full>");
+              ::close(full);
+              return FailedRun();
+            }),
+            "Disk full|closed|joined|not done");
+  request.listingToStdout = false;
+
+  request.outputFileName = dir / "limited.txt";
+  const rlim_t limit = (rlim_t{2} << 20) + 1234;
+  const std::string outcome = InChildResult([&] {
+    const rlimit r = {limit, limit};
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (::setrlimit(RLIMIT_FSIZE, &r) != 0) return std::string("<no limit>");
+    const std::string failed = FailedRun();
+    return failed + "|" + std::to_string(listingSize);
+  });
+  const std::string tooLarge = EInOutError::TextFor(IoCodeForErrno(EFBIG, request.outputFileName));
+  EXPECT_EQ(outcome, tooLarge + "|closed|joined|not done|prefix|" + std::to_string(limit));
+}
+
+TEST_F(LargeListingTest, AFullFileSystemLeavesExactlyWhatReachedIt) {
+  const std::string mountPoint = dir / "small";
+  ASSERT_EQ(::mkdir(mountPoint.c_str(), 0755), 0);
+  request.outputFileName = mountPoint + "/listing.txt";
+  const std::string outcome = InChildResult([&] {
+    // A namespace of the child's own, so the mount goes with it.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=2m") != 0)
+      return "<cannot mount a tmpfs: " + std::string(std::strerror(errno)) + ">";
+    const std::string failed = FailedRun();
+    return failed + (listingSize > 0 ? "|something written" : "|nothing written");
+  });
+  if (outcome.rfind("<cannot mount", 0) == 0) GTEST_SKIP() << outcome;
+  EXPECT_EQ(outcome, "Disk full|closed|joined|not done|prefix|something written");
+}
+
+TEST_F(LargeListingTest, AnErrorMidWayStopsTheWriterAndClosesBothFiles) {
+  // Thrown from the progress display at segment 6000, 5.6 MB into the listing.
+  rec.onSetPosition = [&](int64_t k) {
+    if (k == 6000 && rec.Status().rfind("Writing", 0) == 0) throw std::runtime_error("display gone");
+  };
+  EXPECT_EQ(FailedRun(), "display gone|closed|joined|not done|prefix");
+  // Only whole buffers went out: at least the first, and whole pages.
+  EXPECT_GE(listingSize, std::size_t{1} << 20);
+  EXPECT_EQ(listingSize % 4096, 0u);
 }
 
 TEST_F(ProcessCommandTest, UnwritableSettingsStopBeforeAnyFileIsOpened) {

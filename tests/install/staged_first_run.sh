@@ -39,30 +39,7 @@ fail() {
   fi
   exit 1
 }
-wait_window() {
-  local id
-  for _ in $(seq 1 200); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-# Waits until the visible window $1, titled $2, is gone: the dialog's answer
-# has been taken before the next key goes out.
-wait_gone() {
-  for _ in $(seq 1 200); do
-    xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | grep -qx "$1" || return 0
-    sleep 0.1
-  done
-  return 1
-}
-wait_file() {
-  for _ in $(seq 1 200); do [ -s "$1" ] && return 0; sleep 0.1; done
-  return 1
-}
-focus() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"; sleep 0.3; }
-type_path() { xdotool key ctrl+a; xdotool type --delay 5 "$1"; sleep 0.2; xdotool key Return; }
+source "$here/../support/x_session.sh"
 # The staged tree as a list of names, sizes, modes and times: compared after
 # the run, it shows anything written beside the program.
 snapshot() { (cd "$prefix" && find . -printf '%P %s %m %T@\n' | sort); }
@@ -83,15 +60,7 @@ chmod 755 "$home/editor.sh"
 chown "$user:$user" "$home/editor.sh"
 before=$(snapshot)
 
-exec 3> "$stage/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do [ -s "$stage/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$stage/display")"
-[ "$DISPLAY" != ":" ] || fail "Xvfb did not start"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+start_x "$stage" || fail "Xvfb did not start"
 
 # Started as the menu starts it: the desktop entry's command, found on PATH.
 # The sanitizer build's options go along; nothing else of this environment.
@@ -170,8 +139,7 @@ xdotool key alt+F4
 q=$(wait_window "Confirm") || fail "no close question"
 focus "$q"
 xdotool key Return
-for _ in $(seq 1 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program did not end after Yes"
+wait_exit "$app" || fail "the program did not end after Yes"
 wait "$app"
 status=$?
 [ "$status" -eq 0 ] || fail "exit code $status"

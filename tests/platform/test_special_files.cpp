@@ -19,13 +19,7 @@
 namespace ov {
 namespace {
 
-// The step's result in a child under an alarm, or how the child ended: a
-// step that blocks fails instead of hanging the run.
-std::string Guarded(const std::function<std::string()>& step) {
-  const test::ChildOutcome o = test::InChild(step);
-  return o.finished ? o.result : "<" + o.how + ">";
-}
-
+using test::Guarded;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;

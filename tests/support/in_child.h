@@ -72,4 +72,11 @@ inline ChildOutcome InChild(const std::function<std::string()>& step,
   return outcome;
 }
 
+// The step's result in a child under an alarm, or how the child ended: a
+// step that blocks fails instead of hanging the run.
+inline std::string Guarded(const std::function<std::string()>& step) {
+  const ChildOutcome o = InChild(step);
+  return o.finished ? o.result : "<" + o.how + ">";
+}
+
 }  // namespace ov::test

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "listing/text_output.h"
 #include "platform/errors.h"
@@ -18,9 +19,12 @@ class StringOutput : public TextOutput {
     return text_;
   }
   const std::string& Handed() const { return text_; }
+  // The size of every hand-over, in order.
+  const std::vector<std::size_t>& Chunks() const { return chunks_; }
 
  protected:
   void Sink(const char* data, std::size_t n) override {
+    chunks_.push_back(n);
     if (text_.size() + n > failAfter_) {
       text_.append(data, failAfter_ - text_.size());
       throw EInOutError(101);
@@ -30,6 +34,7 @@ class StringOutput : public TextOutput {
 
  private:
   std::string text_;
+  std::vector<std::size_t> chunks_;
   std::size_t failAfter_;
 };
 
