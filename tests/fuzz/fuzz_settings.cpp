@@ -31,13 +31,23 @@ constexpr std::size_t kMaxValue = 2047;
 std::string folder;
 std::string iniPath;
 
+// Removes the folder with whatever a faulty write left in it; also on the
+// way out of a failed check, so that findings leave nothing in /dev/shm.
 void RemoveFolder() {
-  unlink(iniPath.c_str());
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (const dirent* e = readdir(dir)) {
+      if (e->d_name[0] != '.' || (e->d_name[1] != '\0' && (e->d_name[1] != '.' || e->d_name[2] != '\0'))) {
+        unlinkat(dirfd(dir), e->d_name, 0);
+      }
+    }
+    closedir(dir);
+  }
   rmdir(folder.c_str());
 }
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "settings: %s\n", what.c_str());
+  RemoveFolder();
   std::abort();
 }
 
