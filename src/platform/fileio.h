@@ -60,9 +60,10 @@ bool FileExists(const std::string& path);
 class OutputFile : public TextOutput {
  public:
   // Creates the file, or empties it when it exists. Only a regular file is
-  // taken, under a name without a line break. It stays locked for writing until closed: a second writer of the
-  // same file, in this or another process, fails at once with the sharing
-  // violation (code 32) and empties nothing. Readers are not hindered.
+  // taken, under a name without a line break. It stays locked for writing
+  // until closed: a second writer of the same file, in this or another
+  // process, fails at once with the sharing violation (code 32) and empties
+  // nothing. Readers are not hindered.
   static std::unique_ptr<OutputFile> Create(const std::string& path);
   // The process's standard output; it is flushed but not closed.
   static std::unique_ptr<OutputFile> StandardOutput();

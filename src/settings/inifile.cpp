@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/text.h"
 
 namespace ov {
 
@@ -38,14 +39,12 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 // Windows takes every control character around names and values for a blank
 // (vertical tab and form feed too), and so does the rest of this program.
-// CR and LF never reach here: they end lines.
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
+// CR and LF never reach Trim: they end lines.
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  while (!s.empty() && IsBlankChar(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlankChar(s.back())) s.remove_suffix(1);
   return s;
 }
 
@@ -325,10 +324,6 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool HasLineBreak(std::string_view s) {
-  return s.find_first_of("\r\n") != std::string_view::npos;
-}
-
 // The file a path finally names once its symbolic links are followed, so
 // that the rename replaces the target and leaves the link in place. A path
 // whose links run too deep is returned as it stands; stat() then fails on it.
@@ -408,6 +403,9 @@ class FolderLock {
   }
 
   // The names CreateTemporary gives: ".BASE.PID-COUNT.tmp".
+  // The folder, open for reading; -1 when it could not be opened.
+  int FolderFd() const { return fd_.get(); }
+
   static bool IsTemporaryName(std::string_view name, const std::string& base) {
     const std::string prefix = "." + base + ".";
     constexpr std::string_view suffix = ".tmp";
@@ -464,9 +462,10 @@ enum class ReplaceResult { kDone, kFolderRefused, kFailed };
 
 // Writes `content` to a temporary file and renames it over `target`, so the
 // settings file is at every moment either the old one or the new one, never
-// a truncated mix. `old` is the replaced file's status, or null for a new one.
+// a truncated mix. `old` is the replaced file's status, or null for a new one;
+// `folderFd` the target's folder, open for reading, or -1.
 ReplaceResult ReplaceFile(const std::string& target, const std::string& content,
-                          const struct stat* old) {
+                          const struct stat* old, int folderFd) {
   std::string tempPath;
   int fd = CreateTemporary(target, tempPath);
   if (fd < 0) {
@@ -494,13 +493,7 @@ ReplaceResult ReplaceFile(const std::string& target, const std::string& content,
 
   // Make the rename itself durable. The new content is complete already, so
   // a failure here is not worth reporting.
-  const std::string folder = FolderOf(target);
-  const int dirFd =
-      open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
+  if (folderFd >= 0) fsync(folderFd);
   return ReplaceResult::kDone;
 }
 
@@ -565,7 +558,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
   const Exception failure("Unable to write to " + path_);
   // A line break would end the line early and let the rest pose as
   // sections and keys of its own (a file name choosing the editor, say).
-  if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) throw failure;
+  if (HoldsLineBreak(section) || HoldsLineBreak(key) || HoldsLineBreak(value)) throw failure;
 
   const std::string target = FollowLinks(path_);
   const std::string folder = FolderOf(target);
@@ -585,7 +578,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
   if (exists && !ReadAll(fd.get(), content, st.st_size)) throw failure;
 
   const std::string updated = WithValue(content, Trim(section), Trim(key), value);
-  switch (ReplaceFile(target, updated, exists ? &st : nullptr)) {
+  switch (ReplaceFile(target, updated, exists ? &st : nullptr, lock.FolderFd())) {
     case ReplaceResult::kDone:
       return;
     case ReplaceResult::kFolderRefused:

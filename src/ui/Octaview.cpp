@@ -11,8 +11,6 @@
 #include <QShortcut>
 #include <QShowEvent>
 
-#include <algorithm>
-
 #include "platform/errors.h"
 #include "platform/fileio.h"
 #include "platform/shell.h"
@@ -359,9 +357,7 @@ void TfrmOctaview::cmdBrowseClick() {
       size = ov::MeasureFile(InputFileName);
     } catch (const ov::ENotAFile& e) {
       // A FIFO or device is no choice: refused as a line break is.
-      InputFileName.clear();
-      ui->txtOpenFile->clear();
-      dialogs_->ShowMessage(e.Message());
+      RefuseChoice(InputFileName, ui->txtOpenFile, e.Message());
       return;
     }
     ui->txtTotal->setText(QString::number(size));
@@ -396,12 +392,16 @@ void TfrmOctaview::cmdBrowseOutClick() {
 bool TfrmOctaview::RefusedLineBreak(std::string& chosen, QLineEdit* field) {
   if (!ov::HoldsLineBreak(chosen)) return false;
   // Such a name would split the line the settings file and the listing give
-  // it; the choice ends empty, as after a cancel.
-  const std::string name = chosen;
+  // it.
+  RefuseChoice(chosen, field, ov::LineBreakInNameText(chosen));
+  return true;
+}
+
+void TfrmOctaview::RefuseChoice(std::string& chosen, QLineEdit* field, const std::string& message) {
+  // The choice ends empty, as after a cancel, before the message shows.
   chosen.clear();
   field->clear();
-  dialogs_->ShowMessage(ov::LineBreakInNameText(name));
-  return true;
+  dialogs_->ShowMessage(message);
 }
 
 void TfrmOctaview::mnuFileOpenClick() {

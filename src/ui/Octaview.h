@@ -109,6 +109,8 @@ class TfrmOctaview : public QMainWindow {
   // Refuses a chosen name holding a line break with a message, emptying the
   // name and its field. True when refused.
   bool RefusedLineBreak(std::string& chosen, QLineEdit* field);
+  // Empties a refused choice and its field, then shows why.
+  void RefuseChoice(std::string& chosen, QLineEdit* field, const std::string& message);
 
   std::unique_ptr<Ui::frmOctaview> ui;
   std::unique_ptr<ov::Dialogs> ownDialogs_;

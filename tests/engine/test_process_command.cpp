@@ -18,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/fileio.h"
 #include "settings/inifile.h"
+#include "support/file_size_limit.h"
 #include "support/in_child.h"
 #include "support/temp_dir.h"
 
@@ -270,15 +271,12 @@ TEST_F(ProcessCommandTest, AFullDiskFailsAndNothingStaysOpen) {
   // the full disk: the failure shows when the buffer is handed over.
   request.outputFileName = dir / "full.txt";
   const int before = OpenDescriptors();
-  struct rlimit was;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit tiny = was;
-  tiny.rlim_cur = 1000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
-  const std::string error = RunError();
-  ::setrlimit(RLIMIT_FSIZE, &was);
-  std::signal(SIGXFSZ, oldHandler);
+  std::string error;
+  {
+    test::FileSizeLimit tiny(1000);
+    ASSERT_TRUE(tiny.Applied());
+    error = RunError();
+  }
   EXPECT_EQ(error, EInOutError::TextFor(IoCodeForErrno(EFBIG, request.outputFileName)));
   EXPECT_EQ(OpenDescriptors(), before);
   EXPECT_FALSE(rec.Logged("status Complete"));

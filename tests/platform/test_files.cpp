@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/fileio.h"
 #include "support/as_nobody.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace ov {
@@ -138,15 +138,12 @@ TEST(OutputFiles, FailuresCarryTheirCodes) {
   // close; here the limit on a file's size stands in for a full disk.
   auto full = OutputFile::Create(dir / "full.txt");
   full->Write("a few bytes");
-  struct rlimit was;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit tiny = was;
-  tiny.rlim_cur = 4;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
-  const int code = CodeOf([&] { full->Close(); });
-  ::setrlimit(RLIMIT_FSIZE, &was);
-  std::signal(SIGXFSZ, oldHandler);
+  int code = 0;
+  {
+    test::FileSizeLimit tiny(4);
+    ASSERT_TRUE(tiny.Applied());
+    code = CodeOf([&] { full->Close(); });
+  }
   EXPECT_EQ(code, IoCodeForErrno(EFBIG, dir / "full.txt"));
 }
 
