@@ -147,7 +147,7 @@ TEST_F(CliTest, StandardInputOfEveryKind) {
   EXPECT_EQ(empty.out, std::string(30, ' ') + "File Name : (standard input) Size : 0 of 0 Bytes\r\n" +
                            std::string(30, ' ') + kListingNotice + "\r\n");
   // A terminal: read until the user ends it with Ctrl-D.
-  Result typed = Run("printf 'abc\\n\\004' | script -qec '\"$L\" - out.txt' /dev/null");
+  Result typed = Run("printf 'abc\\n\\004' | SHELL=/bin/sh script -qec '\"$L\" - out.txt' /dev/null");
   EXPECT_EQ(typed.status, 0) << typed.out;
   const std::string listing = ReadFile(dir / "out.txt");
   EXPECT_EQ(listing.substr(0, listing.find("\r\n")),
@@ -282,8 +282,11 @@ TEST_F(CliTest, ShowsProgressOnATerminalOnlyAndOnlyForAListingFile) {
   RandomInput("big.bin", 3 << 20);
   const std::string clear = "\r\033[K";
   // script(1) gives the program a terminal as standard output and error
-  // (and input); the terminal's side is what script prints.
-  const auto onTerminal = [&](const std::string& line) { return Run("script -qec '" + line + "' /dev/null"); };
+  // (and input); the terminal's side is what script prints. script runs the
+  // line with $SHELL, so it is pinned: shells differ in what they print.
+  const auto onTerminal = [&](const std::string& line) {
+    return Run("SHELL=/bin/sh script -qec '" + line + "' /dev/null");
+  };
 
   // Standard error not a terminal: silent.
   Result plain = Run("\"$L\" --size all big.bin plain.txt");
@@ -325,11 +328,12 @@ TEST_F(CliTest, ShowsProgressOnATerminalOnlyAndOnlyForAListingFile) {
 
   // Killed while it reads: the line is cleared too. Once head has put 2 MiB
   // into the pipe, the program has read and shown at least 1 MiB of it, and
-  // waits for more.
+  // waits for more. The shell's own "Terminated" notice is not ours: it goes
+  // elsewhere.
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   Result killed = onTerminal(
       "\"$L\" --size all - out.txt < fifo & pid=$!; exec 3>fifo; head -c 2M /dev/zero >&3; "
-      "kill -TERM $pid; wait $pid");
+      "kill -TERM $pid; wait $pid 2>/dev/null");
   EXPECT_EQ(killed.status, 128 + SIGTERM) << killed.out;
   EXPECT_NE(killed.out.find("Reading File 1 MiB"), std::string::npos) << killed.out;
   EXPECT_TRUE(EndsWith(killed.out, clear)) << killed.out;
