@@ -118,6 +118,12 @@ bool FileExists(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+void RefuseAsListing(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) throw ENotAFile(path, "a block device");
+  RefuseSpecialBeforeOpening(path);
+}
+
 OutputFile::OutputFile(std::string path, int fd, bool owned)
     : path_(std::move(path)), fd_(fd), owned_(owned) {
   // The system copies one buffer while the listing fills the next.

@@ -57,6 +57,10 @@ bool NamesSameFile(int fd, const std::string& path);
 // True when `path` names an existing file that is not a folder.
 bool FileExists(const std::string& path);
 
+// Raises ENotAFile when `path` names what a listing is never written to: a
+// FIFO, socket or device. Looks without opening; any other path passes.
+void RefuseAsListing(const std::string& path);
+
 class OutputFile : public TextOutput {
  public:
   // Creates the file, or empties it when it exists. Only a regular file is

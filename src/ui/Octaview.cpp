@@ -379,6 +379,13 @@ void TfrmOctaview::cmdBrowseOutClick() {
     dlgOpen_.SetTitle("");
     OutputFileName = dlgOpen_.Execute() ? dlgOpen_.FileName() : std::string();
     if (RefusedLineBreak(OutputFileName, ui->txtOutFile)) return;
+    try {
+      ov::RefuseAsListing(OutputFileName);
+    } catch (const ov::ENotAFile& e) {
+      // Asked "Overwrite?", Yes would only lead to the same refusal at Process.
+      RefuseChoice(OutputFileName, ui->txtOutFile, e.Message());
+      return;
+    }
     ui->txtOutFile->setText(QString::fromStdString(OutputFileName));
     // The dialog accepts existing files without asking, so we ask.
     if (ov::FileExists(OutputFileName) &&

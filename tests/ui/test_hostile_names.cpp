@@ -119,6 +119,45 @@ TEST_F(HostileChoiceTest, FifosSocketsAndDevicesAreRefusedByTheInputChoiceAtOnce
   }
 }
 
+// The listing choice refuses them before asking "Overwrite?": Yes could only
+// lead to the refusal at Process.
+TEST_F(HostileChoiceTest, FifosSocketsAndDevicesAreRefusedByTheListingChoiceWithoutAQuestion) {
+  OpenWithEditor();
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
+  {
+    int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    (dir / "socket").copy(addr.sun_path, sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(s);
+  }
+  const std::pair<std::string, std::string> cases[] = {
+      {dir / "fifo", "a FIFO (named pipe)"},
+      {dir / "socket", "a socket"},
+      {"/dev/null", "a character device"},
+  };
+  AlarmGuard guard;
+  for (const auto& [path, kind] : cases) {
+    Find<QLineEdit>("txtOutFile")->setText("earlier.txt");
+    log.entries.clear();
+    dialogs.openScripts = {ChooseFile(path)};
+    BrowseOut();
+    EXPECT_EQ(log.entries, (std::vector<std::string>{"open: ", "message: " + path + " is " + kind + ", not a file."}));
+    EXPECT_EQ(Field("txtOutFile"), "");
+    EXPECT_EQ(window->OutputFileName, "");
+  }
+
+  // An ordinary existing file is still asked about.
+  WriteFile(dir / "old.txt", "an existing listing");
+  log.entries.clear();
+  dialogs.answers = {mrNo};
+  dialogs.openScripts = {ChooseFile(dir / "old.txt")};
+  BrowseOut();
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"open: ", "question: File " + (dir / "old.txt") +
+                                                                  " Exists.\r\nOverwrite?"}));
+}
+
 // Qt's own provider guesses a type from a file's first bytes; ours goes by
 // the name and the file's status alone.
 TEST(StatIconProviderTest, TypesComeFromNameAndStatusNeverFromContents) {
