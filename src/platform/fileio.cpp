@@ -14,10 +14,11 @@ namespace ov {
 
 namespace {
 
-// What a path names, in the words of the refusal; null for a file, a block
-// device or a folder (which the open itself refuses).
-const char* SpecialKind(mode_t mode) {
-  if (S_ISREG(mode) || S_ISBLK(mode) || S_ISDIR(mode)) return nullptr;
+// What a path names, in the words of the refusal; null for a file, a folder
+// (which the open itself refuses) or a block device where one is allowed.
+const char* RefusedKind(mode_t mode, bool blockDeviceAllowed) {
+  if (S_ISREG(mode) || S_ISDIR(mode)) return nullptr;
+  if (S_ISBLK(mode)) return blockDeviceAllowed ? nullptr : "a block device";
   if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
   if (S_ISSOCK(mode)) return "a socket";
   if (S_ISCHR(mode)) return "a character device";
@@ -26,10 +27,10 @@ const char* SpecialKind(mode_t mode) {
 
 // Refuses `path` when it names a special file, without opening it: opening
 // some devices has effects of its own.
-void RefuseSpecialBeforeOpening(const std::string& path) {
+void RefuseSpecialBeforeOpening(const std::string& path, bool blockDeviceAllowed) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return;  // the open reports what is wrong
-  if (const char* kind = SpecialKind(st.st_mode)) throw ENotAFile(path, kind);
+  if (const char* kind = RefusedKind(st.st_mode, blockDeviceAllowed)) throw ENotAFile(path, kind);
 }
 
 // The look before opening can be raced; the open never blocks, and what was
@@ -38,8 +39,7 @@ void RefuseSpecialBeforeOpening(const std::string& path) {
 void CheckOpened(int fd, const std::string& path, bool blockDeviceAllowed) {
   struct stat st;
   int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-  const char* kind = err != 0 ? nullptr : S_ISBLK(st.st_mode) && !blockDeviceAllowed ? "a block device"
-                                                                                      : SpecialKind(st.st_mode);
+  const char* kind = err != 0 ? nullptr : RefusedKind(st.st_mode, blockDeviceAllowed);
   if (err == 0 && kind == nullptr) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) err = errno;
@@ -53,7 +53,7 @@ void CheckOpened(int fd, const std::string& path, bool blockDeviceAllowed) {
 }  // namespace
 
 InputFile::InputFile(const std::string& path) : path_(path) {
-  RefuseSpecialBeforeOpening(path);
+  RefuseSpecialBeforeOpening(path, true);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) RaiseIoError(errno, path);
   CheckOpened(fd, path, true);
@@ -118,11 +118,7 @@ bool FileExists(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-void RefuseAsListing(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) throw ENotAFile(path, "a block device");
-  RefuseSpecialBeforeOpening(path);
-}
+void RefuseAsListing(const std::string& path) { RefuseSpecialBeforeOpening(path, false); }
 
 OutputFile::OutputFile(std::string path, int fd, bool owned)
     : path_(std::move(path)), fd_(fd), owned_(owned) {
@@ -134,14 +130,14 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path) {
   // The listing's name becomes a line of the settings file and is handed to
   // the editor: one with a line break is refused wherever it comes from.
   if (HoldsLineBreak(path)) throw Exception(LineBreakInNameText(path));
-  RefuseSpecialBeforeOpening(path);
+  RefuseAsListing(path);
   // Not emptied on opening: only once it is known to be a file that no one
   // else is writing.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd < 0) {
     const int err = errno;
     // A FIFO without a reader or a socket that appeared since the look.
-    if (err == ENXIO) RefuseSpecialBeforeOpening(path);
+    if (err == ENXIO) RefuseAsListing(path);
     RaiseIoError(err, path);
   }
   CheckOpened(fd, path, false);

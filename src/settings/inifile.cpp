@@ -402,10 +402,10 @@ class FolderLock {
     closedir(dir);
   }
 
-  // The names CreateTemporary gives: ".BASE.PID-COUNT.tmp".
   // The folder, open for reading; -1 when it could not be opened.
   int FolderFd() const { return fd_.get(); }
 
+  // The names CreateTemporary gives: ".BASE.PID-COUNT.tmp".
   static bool IsTemporaryName(std::string_view name, const std::string& base) {
     const std::string prefix = "." + base + ".";
     constexpr std::string_view suffix = ".tmp";

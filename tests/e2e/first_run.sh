@@ -49,34 +49,14 @@ unset QT_QPA_PLATFORM
 app=$!
 
 # 1. The editor prompt comes before the main window.
-dlg=$(wait_window "Locate Editor for displaying results...") || fail "no editor prompt"
-if xdotool search --onlyvisible --name "^Octaview File Reader by Tavrix\$" >/dev/null 2>&1; then
-  fail "the main window was visible before the editor prompt was answered"
-fi
-focus "$dlg"
-type_path "$work/editor.sh"
-wait_gone "$dlg" "Locate Editor for displaying results..." || fail "the editor prompt stayed open"
-
-main=$(wait_window "Octaview File Reader by Tavrix") || fail "no main window after the editor prompt"
+answer_editor_prompt "$work/editor.sh"
 grep -q "^Editor=$work/editor.sh" "$work/app/Octaview.INI" 2>/dev/null || fail "editor not recorded in Octaview.INI"
 
 # 2. Browse for the input (Alt+B: the first Browse button).
-focus "$main"
-xdotool key alt+b
-dlg=$(wait_window "Open") || fail "no input file dialog"
-focus "$dlg"
-type_path "$work/data/input.bin"
-wait_gone "$dlg" Open || fail "the input file dialog stayed open"
+choose_file input "$work/data/input.bin" alt+b
 
 # 3. Browse for the listing through File, Output To... (a new file: no question).
-focus "$main"
-xdotool key alt+f
-sleep 0.3
-xdotool key t
-dlg=$(wait_window "Open") || fail "no output file dialog"
-focus "$dlg"
-type_path "$work/out/listing.txt"
-wait_gone "$dlg" Open || fail "the output file dialog stayed open"
+choose_file output "$work/out/listing.txt" alt+f t
 
 # 4. Process: the completion box, and the editor only after it is closed.
 focus "$main"
@@ -97,13 +77,6 @@ grep -q "^Input=$work/data/input.bin" "$work/app/Octaview.INI" || fail "input no
 grep -q "^Output=$work/out/listing.txt" "$work/app/Octaview.INI" || fail "output not recorded"
 
 # 6. Closing asks; Yes ends the program with exit code 0.
-focus "$main"
-xdotool key alt+F4
-q=$(wait_window "Confirm") || fail "no close question"
-focus "$q"
-xdotool key Return
-wait_exit "$app" || fail "the program did not end after Yes"
-wait "$app"
-status=$?
+close_with_yes "$app"
 [ "$status" -eq 0 ] || { cat "$work/app.log"; fail "exit code $status"; }
 echo "PASS: first run, file choices, Process, editor launch and close"

@@ -88,34 +88,16 @@ config=$home/.config/octaview
 ini=$config/Octaview.INI
 
 # 1. The editor prompt, before the main window.
-dlg=$(wait_window "Locate Editor for displaying results...") || fail "no editor prompt"
-xdotool search --onlyvisible --name "^Octaview File Reader by Tavrix\$" >/dev/null 2>&1 &&
-  fail "the main window was visible before the editor prompt was answered"
-focus "$dlg"
-type_path "$home/editor.sh"
-wait_gone "$dlg" "Locate Editor for displaying results..." || fail "the editor prompt stayed open"
-main=$(wait_window "Octaview File Reader by Tavrix") || fail "no main window after the editor prompt"
+answer_editor_prompt "$home/editor.sh"
 grep -q "^Editor=$home/editor.sh" "$ini" 2>/dev/null || fail "editor not recorded in $ini"
 [ "$(stat -c '%u %a' "$config")" = "$user 700" ] || fail "$config: owner and mode $(stat -c '%u %a' "$config")"
 [ "$(stat -c '%u' "$ini")" = "$user" ] || fail "$ini is not the user's"
 
 # 2. The input file.
-focus "$main"
-xdotool key alt+b
-dlg=$(wait_window "Open") || fail "no input file dialog"
-focus "$dlg"
-type_path "$stage/data/input.bin"
-wait_gone "$dlg" Open || fail "the input file dialog stayed open"
+choose_file input "$stage/data/input.bin" alt+b
 
 # 3. The listing: the proposal taken as it is.
-focus "$main"
-xdotool key alt+f
-sleep 0.3
-xdotool key t
-dlg=$(wait_window "Open") || fail "no output file dialog"
-focus "$dlg"
-xdotool key Return
-wait_gone "$dlg" Open || fail "the output file dialog stayed open"
+choose_file output "" alt+f t
 
 # 4. Process; the editor gets the listing, which is Output.txt in the user's folder.
 focus "$main"
@@ -134,14 +116,7 @@ grep -q "^Input=$stage/data/input.bin" "$ini" || fail "input not recorded"
 grep -q "^Output=$config/Output.txt" "$ini" || fail "output not recorded"
 
 # 6. Closing asks; Yes ends the program with exit code 0.
-focus "$main"
-xdotool key alt+F4
-q=$(wait_window "Confirm") || fail "no close question"
-focus "$q"
-xdotool key Return
-wait_exit "$app" || fail "the program did not end after Yes"
-wait "$app"
-status=$?
+close_with_yes "$app"
 [ "$status" -eq 0 ] || fail "exit code $status"
 
 # 7. Nothing was written beside the program or anywhere in the installed tree.

@@ -5,15 +5,14 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/errors.h"
 #include "platform/fileio.h"
 #include "support/in_child.h"
+#include "support/socket_file.h"
 #include "support/temp_dir.h"
 
 namespace ov {
@@ -35,15 +34,6 @@ std::string Outcome(F&& operation) {
   }
 }
 
-void MakeSocket(const std::string& path) {
-  int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr = {};
-  addr.sun_family = AF_UNIX;
-  path.copy(addr.sun_path, sizeof addr.sun_path - 1);
-  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ::close(s);  // the socket file stays
-}
-
 struct SpecialCase {
   std::string path;
   std::string kind;
@@ -55,7 +45,7 @@ struct SpecialCase {
 TEST(SpecialFiles, AreRefusedAtOnceNamingTheirKind) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
-  MakeSocket(dir / "socket");
+  ASSERT_TRUE(test::MakeSocketFile(dir / "socket"));
   ASSERT_EQ(::symlink("/dev/zero", (dir / "zero-link").c_str()), 0);
   const SpecialCase cases[] = {{dir / "fifo", "a FIFO (named pipe)"},
                                {dir / "socket", "a socket"},

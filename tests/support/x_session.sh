@@ -55,3 +55,53 @@ wait_exit() {
   for _ in $(seq 1 $x_wait_steps); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
   return 1
 }
+
+# The steps of a session with the program; they report through the caller's
+# fail(), and use `main`, the main window's id.
+
+# Answers the start-up editor prompt with the path $1, checking that the main
+# window shows only after it; sets `main`.
+answer_editor_prompt() {
+  local dlg
+  dlg=$(wait_window "Locate Editor for displaying results...") || fail "no editor prompt"
+  if xdotool search --onlyvisible --name "^Octaview File Reader by Tavrix\$" >/dev/null 2>&1; then
+    fail "the main window was visible before the editor prompt was answered"
+  fi
+  focus "$dlg"
+  type_path "$1"
+  wait_gone "$dlg" "Locate Editor for displaying results..." || fail "the editor prompt stayed open"
+  main=$(wait_window "Octaview File Reader by Tavrix") || fail "no main window after the editor prompt"
+}
+
+# Opens the $1 ("input", "output") file dialog from the main window with the
+# keys $3..., a pause between them for a menu to open, then types the path
+# $2 into it, or takes its proposal when $2 is empty.
+choose_file() {
+  local what=$1 path=$2 dlg
+  shift 2
+  focus "$main"
+  xdotool key "$1"
+  shift
+  for key in "$@"; do
+    sleep 0.3
+    xdotool key "$key"
+  done
+  dlg=$(wait_window "Open") || fail "no $what file dialog"
+  focus "$dlg"
+  if [ -n "$path" ]; then type_path "$path"; else xdotool key Return; fi
+  wait_gone "$dlg" Open || fail "the $what file dialog stayed open"
+}
+
+# Closes the main window and answers Yes to the question; sets `status` to
+# the exit code of the program, process $1 of this shell.
+close_with_yes() {
+  local q
+  focus "$main"
+  xdotool key alt+F4
+  q=$(wait_window "Confirm") || fail "no close question"
+  focus "$q"
+  xdotool key Return
+  wait_exit "$1" || fail "the program did not end after Yes"
+  wait "$1"
+  status=$?
+}

@@ -8,14 +8,13 @@
 #include <QPushButton>
 
 #include <csignal>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "doubles.h"
 #include "platform/errors.h"
 #include "settings/inifile.h"
+#include "support/socket_file.h"
 #include "ui/stat_icon_provider.h"
 
 namespace ov::test {
@@ -94,14 +93,7 @@ TEST_F(HostileChoiceTest, FifosSocketsAndDevicesAreRefusedByTheInputChoiceAtOnce
   OpenWithEditor();
   ChooseOrdinaryInput();
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
-  {
-    int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr = {};
-    addr.sun_family = AF_UNIX;
-    (dir / "socket").copy(addr.sun_path, sizeof addr.sun_path - 1);
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ::close(s);
-  }
+  ASSERT_TRUE(MakeSocketFile(dir / "socket"));
   const std::pair<std::string, std::string> cases[] = {
       {dir / "fifo", "a FIFO (named pipe)"},
       {dir / "socket", "a socket"},
@@ -124,14 +116,7 @@ TEST_F(HostileChoiceTest, FifosSocketsAndDevicesAreRefusedByTheInputChoiceAtOnce
 TEST_F(HostileChoiceTest, FifosSocketsAndDevicesAreRefusedByTheListingChoiceWithoutAQuestion) {
   OpenWithEditor();
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
-  {
-    int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr = {};
-    addr.sun_family = AF_UNIX;
-    (dir / "socket").copy(addr.sun_path, sizeof addr.sun_path - 1);
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ::close(s);
-  }
+  ASSERT_TRUE(MakeSocketFile(dir / "socket"));
   const std::pair<std::string, std::string> cases[] = {
       {dir / "fifo", "a FIFO (named pipe)"},
       {dir / "socket", "a socket"},
