@@ -8,21 +8,20 @@
 #include <unistd.h>
 
 #include "platform/errors.h"
+#include "platform/file_kind.h"
 #include "platform/text.h"
 
 namespace ov {
 
 namespace {
 
-// What a path names, in the words of the refusal; null for a file, a folder
+// What a path names, in the words of the refusal; empty for a file, a folder
 // (which the open itself refuses) or a block device where one is allowed.
-const char* RefusedKind(mode_t mode, bool blockDeviceAllowed) {
-  if (S_ISREG(mode) || S_ISDIR(mode)) return nullptr;
-  if (S_ISBLK(mode)) return blockDeviceAllowed ? nullptr : "a block device";
-  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISCHR(mode)) return "a character device";
-  return "a special file";
+std::string RefusedKind(mode_t mode, bool blockDeviceAllowed) {
+  const FileKind kind = KindOfMode(mode);
+  if (kind == FileKind::Regular || kind == FileKind::Folder) return std::string();
+  if (kind == FileKind::BlockDevice && blockDeviceAllowed) return std::string();
+  return KindWithArticle(kind);
 }
 
 // Refuses `path` when it names a special file, without opening it: opening
@@ -30,7 +29,8 @@ const char* RefusedKind(mode_t mode, bool blockDeviceAllowed) {
 void RefuseSpecialBeforeOpening(const std::string& path, bool blockDeviceAllowed) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return;  // the open reports what is wrong
-  if (const char* kind = RefusedKind(st.st_mode, blockDeviceAllowed)) throw ENotAFile(path, kind);
+  const std::string kind = RefusedKind(st.st_mode, blockDeviceAllowed);
+  if (!kind.empty()) throw ENotAFile(path, kind);
 }
 
 // The look before opening can be raced; the open never blocks, and what was
@@ -39,14 +39,14 @@ void RefuseSpecialBeforeOpening(const std::string& path, bool blockDeviceAllowed
 void CheckOpened(int fd, const std::string& path, bool blockDeviceAllowed) {
   struct stat st;
   int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-  const char* kind = err != 0 ? nullptr : RefusedKind(st.st_mode, blockDeviceAllowed);
-  if (err == 0 && kind == nullptr) {
+  const std::string kind = err != 0 ? std::string() : RefusedKind(st.st_mode, blockDeviceAllowed);
+  if (err == 0 && kind.empty()) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) err = errno;
   }
-  if (err == 0 && kind == nullptr) return;
+  if (err == 0 && kind.empty()) return;
   ::close(fd);
-  if (kind != nullptr) throw ENotAFile(path, kind);
+  if (!kind.empty()) throw ENotAFile(path, kind);
   RaiseIoError(err, path);
 }
 

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/file_kind.h"
+
 namespace ov {
 
 namespace {
@@ -48,11 +50,8 @@ QIcon StatIconProvider::icon(const QFileInfo& info) const {
 QString StatIconProvider::type(const QFileInfo& info) const {
   struct stat st;
   if (StatOf(info, &st)) {
-    if (S_ISDIR(st.st_mode)) return QStringLiteral("Folder");
-    if (S_ISFIFO(st.st_mode)) return QStringLiteral("FIFO (named pipe)");
-    if (S_ISSOCK(st.st_mode)) return QStringLiteral("Socket");
-    if (S_ISCHR(st.st_mode)) return QStringLiteral("Character device");
-    if (S_ISBLK(st.st_mode)) return QStringLiteral("Block device");
+    const ov::FileKind kind = ov::KindOfMode(st.st_mode);
+    if (kind != ov::FileKind::Regular) return QString::fromStdString(ov::KindTitle(kind));
   }
   const QString suffix = info.suffix();
   return suffix.isEmpty() ? QStringLiteral("File") : suffix.toUpper() + QStringLiteral(" File");

@@ -1,0 +1,42 @@
+#include "platform/fd.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace ov {
+
+void UniqueFd::Reset(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
+
+int UniqueFd::Close() {
+  const int fd = Release();
+  if (fd < 0) return 0;
+  // Linux frees the descriptor even when close fails, so it is never retried.
+  return ::close(fd) == 0 ? 0 : errno;
+}
+
+ssize_t ReadRetrying(int fd, void* buf, std::size_t n) {
+  ssize_t got;
+  do {
+    got = ::read(fd, buf, n);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+int WriteAll(int fd, const void* data, std::size_t n) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t put = ::write(fd, p, n);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += put;
+    n -= static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+}  // namespace ov
