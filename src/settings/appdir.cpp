@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "platform/file_kind.h"
+
 #if !defined(OV_INSTALLED_MARKER) || !defined(OV_MARKER_TO_BINDIR)
 #error "the build sets OV_INSTALLED_MARKER and OV_MARKER_TO_BINDIR from the install layout"
 #endif
@@ -50,7 +52,7 @@ bool IsInstalledCopy(const std::string& exeDir) {
   // only a regular file counts.
   const std::string marker = exeDir + kInstalledMarker;
   struct stat st {};
-  if (::stat(marker.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::stat(marker.c_str(), &st) != 0 || KindOfMode(st.st_mode) != FileKind::Regular) return false;
   // The marker must lead back to this very folder: beside an install into
   // ~/bin, a build in ~/build reaches ~/share/octaview/installed as well.
   const std::string markerDir = marker.substr(0, marker.rfind('/') + 1);
