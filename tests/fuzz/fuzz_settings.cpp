@@ -1,53 +1,34 @@
-// The settings file: the input is the file's bytes. For any file:
-// - ReadString of the three keys, and of names taken from the file and of odd
-//   names, never fails, gives at most 2047 bytes, gives the default exactly
-//   when the key is missing (whatever that default is) and ignores the case
-//   of the names;
-// - WriteString of a one-line value (made from the file's last line), then
-//   ReadString, gives the value back, and leaves the other two keys reading
-//   as before;
+// The settings file's text rules, on the text alone: the input is the
+// file's bytes. For any text:
+// - looking up the three keys, names taken from the text and odd names never
+//   fails, gives at most 2047 bytes, ignores the case of the names, and gives
+//   the same whether the text is looked at whole or fed a line at a time, cut
+//   at every CR and at every LF as a file is read;
+// - writing a one-line value (made from the text's last line), then looking
+//   it up, gives the value back, and leaves the other two keys reading as
+//   before;
 // - a write changes only its own key line, or adds the section header and
 //   key line (and a line end to an unterminated last line); every other
-//   line of the file stays byte for byte;
-// - no descriptor and no temporary file outlives a call.
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
+//   line of the text stays byte for byte.
+// Files, descriptors and temporary files are the unit tests' part
+// (tests/settings).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/errors.h"
-#include "settings/inifile.h"
+#include "settings/profile_text.h"
 
 namespace {
 
 constexpr std::size_t kMaxValue = 2047;
 
-std::string folder;
-std::string iniPath;
-
-// Removes the folder with whatever a faulty write left in it; also on the
-// way out of a failed check, so that findings leave nothing in /dev/shm.
-void RemoveFolder() {
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (const dirent* e = readdir(dir)) {
-      if (e->d_name[0] != '.' || (e->d_name[1] != '\0' && (e->d_name[1] != '.' || e->d_name[2] != '\0'))) {
-        unlinkat(dirfd(dir), e->d_name, 0);
-      }
-    }
-    closedir(dir);
-  }
-  rmdir(folder.c_str());
-}
-
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "settings: %s\n", what.c_str());
-  RemoveFolder();
   std::abort();
 }
 
@@ -61,57 +42,6 @@ std::string Shown(const std::string& s) {
   return out + (s.size() > 200 ? "..." : "");
 }
 
-std::vector<std::string> Entries() {
-  std::vector<std::string> names;
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) Fail("cannot list the folder");
-  while (const dirent* e = readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(dir);
-  return names;
-}
-
-int OpenDescriptors() {
-  int count = 0;
-  DIR* dir = opendir("/proc/self/fd");
-  if (dir == nullptr) Fail("cannot list /proc/self/fd");
-  while (const dirent* e = readdir(dir)) {
-    if (e->d_name[0] != '.') ++count;
-  }
-  closedir(dir);
-  return count - 1;  // the listing's own descriptor
-}
-
-void CheckNothingLeft(int descriptors, const char* after) {
-  if (OpenDescriptors() != descriptors) Fail(std::string("a descriptor outlived ") + after);
-  const std::vector<std::string> names = Entries();
-  if (names.size() != 1 || names[0] != "Octaview.INI") {
-    std::string list;
-    for (const std::string& n : names) list += " '" + Shown(n) + "'";
-    Fail(std::string("files left after ") + after + ":" + list);
-  }
-}
-
-void WriteFileBytes(const std::string& bytes) {
-  const int fd = open(iniPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || close(fd) != 0) {
-    Fail("cannot write the input file");
-  }
-}
-
-std::string ReadFileBytes() {
-  std::string out;
-  const int fd = open(iniPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Fail("the settings file is gone");
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-  close(fd);
-  return out;
-}
-
 std::string FlipCase(std::string s) {
   for (char& c : s) {
     if (c >= 'a' && c <= 'z') {
@@ -123,25 +53,42 @@ std::string FlipCase(std::string s) {
   return s;
 }
 
-// Reads one key the ways that must agree; gives the value, or `missing`
-// set when the key is absent.
-std::string ReadChecked(const ov::TIniFile& ini, const std::string& section, const std::string& key, bool& missing) {
-  // Two defaults no value can equal: longer than any value read.
-  const std::string defA(kMaxValue + 1, 'a'), defB(kMaxValue + 2, 'b');
-  std::string a, b, flipped;
-  try {
-    a = ini.ReadString(section, key, defA);
-    b = ini.ReadString(section, key, defB);
-    flipped = ini.ReadString(FlipCase(section), FlipCase(key), defA);
-  } catch (const std::exception& e) {
-    Fail("ReadString [" + Shown(section) + "] " + Shown(key) + " failed: " + e.what());
+// The lookup as a file reader drives it: fed the text a line at a time, cut
+// at every CR and at every LF, so CR LF gives an empty line between.
+std::optional<std::string> FedLineByLine(const std::string& text, const std::string& section,
+                                         const std::string& key) {
+  ov::ProfileKeyLookup lookup(section, key);
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t end = text.find_first_of("\r\n", pos);
+    const std::size_t stop = end == std::string::npos ? text.size() : end;
+    if ((stop > pos || end != std::string::npos) && lookup.Feed(std::string_view(text).substr(pos, stop - pos))) break;
+    if (end == std::string::npos) break;
+    pos = end + 1;
   }
-  missing = a == defA;
-  if (missing != (b == defB)) Fail("ReadString [" + Shown(section) + "] " + Shown(key) + ": presence depends on the default");
-  if (!missing && a != b) Fail("ReadString [" + Shown(section) + "] " + Shown(key) + ": value depends on the default");
-  if (!missing && a.size() > kMaxValue) Fail("ReadString [" + Shown(section) + "] " + Shown(key) + ": value longer than 2047");
-  if (flipped != a) Fail("ReadString [" + Shown(section) + "] " + Shown(key) + ": the case of the names matters");
-  return a;
+  return lookup.Value();
+}
+
+// Looks one key up the ways that must agree; gives the value, or `missing`
+// set when the key is absent.
+std::string ReadChecked(const std::string& text, const std::string& section, const std::string& key, bool& missing) {
+  const std::string where = "[" + Shown(section) + "] " + Shown(key);
+  std::optional<std::string> whole, flipped, fed;
+  try {
+    whole = ov::FindProfileValue(text, section, key);
+    flipped = ov::FindProfileValue(text, FlipCase(section), FlipCase(key));
+    fed = FedLineByLine(text, section, key);
+  } catch (const std::exception& e) {
+    Fail("looking up " + where + " failed: " + e.what());
+  }
+  missing = !whole;
+  if (whole && whole->size() > kMaxValue) Fail(where + ": value longer than 2047");
+  if (flipped != whole) Fail(where + ": the case of the names matters");
+  if (fed != whole) {
+    Fail(where + ": fed line by line it reads '" + (fed ? Shown(*fed) : std::string("<missing>")) + "', whole '" +
+         (whole ? Shown(*whole) : std::string("<missing>")) + "'");
+  }
+  return whole ? *whole : std::string();
 }
 
 // The file's lines, each with its line end: CR LF, a lone LF or a lone CR.
@@ -294,49 +241,33 @@ constexpr Key kKeys[] = {{"Files", "Input"}, {"Files", "Output"}, {"Options", "E
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  std::string tmpl = std::string(base) + "/octaview-fuzz.XXXXXX";
-  if (mkdtemp(tmpl.data()) == nullptr) Fail("cannot make a folder");
-  folder = tmpl;
-  iniPath = folder + "/Octaview.INI";
-  std::atexit(RemoveFolder);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string content(reinterpret_cast<const char*>(data), size);
-  WriteFileBytes(content);
-  const int descriptors = OpenDescriptors();
-  ov::TIniFile ini(iniPath);
 
   std::string values[3];
   bool missing[3];
-  for (int i = 0; i < 3; ++i) values[i] = ReadChecked(ini, kKeys[i].section, kKeys[i].key, missing[i]);
+  for (int i = 0; i < 3; ++i) values[i] = ReadChecked(content, kKeys[i].section, kKeys[i].key, missing[i]);
   for (const auto& [section, key] : OddNames(content)) {
     bool absent;
-    ReadChecked(ini, section, key, absent);
+    ReadChecked(content, section, key, absent);
   }
-  if (ReadFileBytes() != content) Fail("reading changed the file");
-  CheckNothingLeft(descriptors, "the reads");
 
   // Each key in turn: written, read back, the others unchanged.
   const std::string value = ValueFrom(content);
   std::string before = content;
   for (int i = 0; i < 3; ++i) {
+    std::string after;
     try {
-      ini.WriteString(kKeys[i].section, kKeys[i].key, value);
+      after = ov::WithProfileValue(before, kKeys[i].section, kKeys[i].key, value);
     } catch (const std::exception& e) {
-      Fail(std::string("WriteString failed: ") + e.what());
+      Fail(std::string("writing failed: ") + e.what());
     }
-    CheckNothingLeft(descriptors, "a write");
-    const std::string after = ReadFileBytes();
     CheckOnlyOwnLineChanged(before, after, kKeys[i].section, kKeys[i].key, value);
     values[i] = value;
     missing[i] = false;
     for (int j = 0; j < 3; ++j) {
       bool absent;
-      const std::string got = ReadChecked(ini, kKeys[j].section, kKeys[j].key, absent);
+      const std::string got = ReadChecked(after, kKeys[j].section, kKeys[j].key, absent);
       if (absent != missing[j] || (!absent && got != values[j])) {
         Fail(std::string("after writing ") + kKeys[i].key + "=" + Shown(value) + ", " + kKeys[j].key + " reads '" +
              (absent ? std::string("<missing>") : Shown(got)) + "', not '" +
@@ -345,6 +276,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     before = after;
   }
-  CheckNothingLeft(descriptors, "the writes");
   return 0;
 }

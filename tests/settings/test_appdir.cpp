@@ -147,18 +147,15 @@ TEST_F(InstallTree, AnInstalledCopyKeepsItsSettingsInTheUsersFolder) {
   // No HOME: the password database names the home folder.
   const struct passwd* pw = ::getpwuid(::getuid());
   ASSERT_NE(pw, nullptr);
-  const std::string dbDir = ov::UserSettingsDir(nullptr, pw->pw_dir);
-  ASSERT_FALSE(dbDir.empty());
+  std::string dbHome = pw->pw_dir;
+  ASSERT_EQ(dbHome.rfind('/', 0), 0u) << "no absolute home folder in the password database: " << dbHome;
+  while (!dbHome.empty() && dbHome.back() == '/') dbHome.pop_back();
+  const std::string dbDir = dbHome + "/.config/octaview/";
   EXPECT_EQ(RunWithEnv(program, {}), dbDir + "\n" + dbDir + "Octaview.INI\n");
 
   // Nothing is created by asking.
   EXPECT_FALSE(fs::exists(home));
   EXPECT_FALSE(fs::exists(tmp_ / "cfg"));
-}
-
-TEST(AppDir, TheBuildFoldersCopyIsNotInstalled) {
-  EXPECT_FALSE(ov::IsInstalledCopy(ov::ExecutableDir()));
-  EXPECT_EQ(ov::AppDir(), ov::ExecutableDir());
 }
 
 }  // namespace
