@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "ui/qt_platform.h"
+#include "ui/ui_services.h"
 #include "ui_TavrixAbout.h"
 
 namespace {
@@ -120,7 +120,7 @@ void TTavrixAboutForm::btnOKClick() {
 void TTavrixAboutForm::lblURLClick() {
   // Whether a browser came up is not looked at: the box just stays open.
   ov::RunReaction(dialogs_, [this] {
-    shell_.ShellExecute("open", lblURL->text().toStdString(), "", "", ov::Launcher::kShowNormal);
+    shell_.ShellExecute(lblURL->text().toStdString(), "");
   });
 }
 

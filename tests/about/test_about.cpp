@@ -17,26 +17,24 @@
 
 #include "platform/errors.h"
 #include "ui/TavrixAbout.h"
-#include "ui/qt_platform.h"
+#include "ui/ui_services.h"
 
 namespace {
 
 class RecordingLauncher : public ov::Launcher {
  public:
   struct Call {
-    std::string operation, file, parameters, directory;
-    int showCommand;
+    std::string file, parameters;
   };
   std::vector<Call> calls;
-  void ShellExecute(const std::string& operation, const std::string& file, const std::string& parameters,
-                    const std::string& directory, int showCommand) override {
-    calls.push_back({operation, file, parameters, directory, showCommand});
+  void ShellExecute(const std::string& file, const std::string& parameters) override {
+    calls.push_back({file, parameters});
   }
 };
 
 class ThrowingLauncher : public ov::Launcher {
  public:
-  void ShellExecute(const std::string&, const std::string&, const std::string&, const std::string&, int) override {
+  void ShellExecute(const std::string&, const std::string&) override {
     throw ov::Exception("No browser here");
   }
 };
@@ -207,11 +205,8 @@ TEST_F(AboutBox, ClickingTheLinkOpensTheShownAddress) {
   box.show();
   QTest::mouseClick(box.lblURL, Qt::LeftButton);
   ASSERT_EQ(shell.calls.size(), 1u);
-  EXPECT_EQ(shell.calls[0].operation, "open");
   EXPECT_EQ(shell.calls[0].file, "https://www.tavrix.com/");
   EXPECT_EQ(shell.calls[0].parameters, "");
-  EXPECT_EQ(shell.calls[0].directory, "");
-  EXPECT_EQ(shell.calls[0].showCommand, 1);
 
   // Whatever the label shows is what opens; the box stays open.
   box.lblURL->setText("https://example.org/x");

@@ -17,7 +17,7 @@
 
 #include "support/temp_dir.h"
 #include "ui/Octaview.h"
-#include "ui/qt_platform.h"
+#include "ui/ui_services.h"
 
 namespace ov::test {
 
@@ -89,10 +89,8 @@ class ScriptedDialogs : public Dialogs {
 class RecordingLauncher : public Launcher {
  public:
   explicit RecordingLauncher(EventLog& log) : log_(log) {}
-  void ShellExecute(const std::string& operation, const std::string& file, const std::string& parameters,
-                    const std::string& directory, int showCommand) override {
-    log_.Add("launch: " + operation + "|" + file + "|" + parameters + "|" + directory + "|" +
-             std::to_string(showCommand));
+  void ShellExecute(const std::string& file, const std::string& parameters) override {
+    log_.Add("launch: " + file + "|" + parameters);
   }
 
  private:
