@@ -16,7 +16,7 @@
 
 #include "app/startup.h"
 #include "ui/Octaview.h"
-#include "ui/ui_services.h"
+#include "ui/desktop_services.h"
 
 namespace {
 // The window's first showing asks for nothing when an editor is recorded;

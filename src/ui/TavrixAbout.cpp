@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "ui/ui_services.h"
+#include "ui/desktop_services.h"
 #include "ui_TavrixAbout.h"
 
 namespace {

@@ -69,7 +69,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), ui_(new U
   connect(ui_->txtTopic, &QTextBrowser::anchorClicked, this, &HelpWindow::txtTopicAnchorClicked);
   connect(ui_->cmdContents, &QPushButton::clicked, this, &HelpWindow::cmdContentsClick);
   connect(ui_->cmdBack, &QPushButton::clicked, this, &HelpWindow::cmdBackClick);
-  // Escape closes the help window, as it closes the platform's viewer.
+  // Escape closes the help window, as it closes the desktop's viewer.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WindowShortcut);
   connect(escape, &QShortcut::activated, this, &QWidget::close);

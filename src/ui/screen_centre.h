@@ -1,4 +1,4 @@
-// Places a dialog in the middle of the screen, as the platform's dialogs
+// Places a dialog in the middle of the screen, as the desktop's dialogs
 // open, instead of over its owner (or wherever the window manager puts a
 // dialog whose owner is not on the screen yet).
 #pragma once

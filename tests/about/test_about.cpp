@@ -17,7 +17,7 @@
 
 #include "platform/errors.h"
 #include "ui/TavrixAbout.h"
-#include "ui/ui_services.h"
+#include "ui/desktop_services.h"
 
 namespace {
 

@@ -57,7 +57,7 @@ TEST_F(HostileChoiceTest, ALineBreakNameIsRefusedWhereItIsChosen) {
   Browse();
   EXPECT_EQ(log.entries, (std::vector<std::string>{"open: ", "message: " + LineBreakInNameText(forged)}));
   EXPECT_EQ(Field("txtOpenFile"), "");
-  EXPECT_EQ(window->InputFileName, "");
+  EXPECT_EQ(State().InputFileName(), "");
   EXPECT_EQ(Field("txtTotal"), "1536");
 
   log.entries.clear();
@@ -65,7 +65,7 @@ TEST_F(HostileChoiceTest, ALineBreakNameIsRefusedWhereItIsChosen) {
   BrowseOut();
   EXPECT_EQ(log.entries, (std::vector<std::string>{"open: ", "message: " + LineBreakInNameText(withCr)}));
   EXPECT_EQ(Field("txtOutFile"), "");
-  EXPECT_EQ(window->OutputFileName, "");
+  EXPECT_EQ(State().OutputFileName(), "");
   EXPECT_EQ(ReadFile(withCr), "an existing listing");
 }
 
@@ -78,14 +78,14 @@ TEST_F(HostileChoiceTest, AForgedNameCannotChooseTheEditorThroughProcess) {
   const std::string forged = dir / "report\n[Options]\nEditor=sh\nx.pdf";
   WriteFile(forged, "abc");
   Find<QLineEdit>("txtOpenFile")->setText(QString::fromStdString(forged));
-  window->InputFileName = forged;
+  State().InputFileName() = forged;
   Find<QLineEdit>("txtOutFile")->setText(QString::fromStdString(dir / "out.txt"));
-  window->OutputFileName = dir / "out.txt";
+  State().OutputFileName() = dir / "out.txt";
   log.entries.clear();
   Find<QPushButton>("cmdProcess")->click();
   EXPECT_EQ(log.entries, std::vector<std::string>{"message: " + LineBreakInNameText(forged)});
   EXPECT_EQ(ReadFile(SettingsPath()), settings);
-  EXPECT_EQ(window->EditorFileName, "/opt/tools/editor");
+  EXPECT_EQ(State().EditorFileName(), "/opt/tools/editor");
   EXPECT_EQ(::access((dir / "out.txt").c_str(), F_OK), -1);
 }
 
@@ -106,7 +106,7 @@ TEST_F(HostileChoiceTest, FifosSocketsAndDevicesAreRefusedByTheInputChoiceAtOnce
     Browse();
     EXPECT_EQ(log.entries, (std::vector<std::string>{"open: ", "message: " + path + " is " + kind + ", not a file."}));
     EXPECT_EQ(Field("txtOpenFile"), "");
-    EXPECT_EQ(window->InputFileName, "");
+    EXPECT_EQ(State().InputFileName(), "");
     EXPECT_EQ(Field("txtTotal"), "1536");
   }
 }
@@ -130,7 +130,7 @@ TEST_F(HostileChoiceTest, FifosSocketsAndDevicesAreRefusedByTheListingChoiceWith
     BrowseOut();
     EXPECT_EQ(log.entries, (std::vector<std::string>{"open: ", "message: " + path + " is " + kind + ", not a file."}));
     EXPECT_EQ(Field("txtOutFile"), "");
-    EXPECT_EQ(window->OutputFileName, "");
+    EXPECT_EQ(State().OutputFileName(), "");
   }
 
   // An ordinary existing file is still asked about.
@@ -175,7 +175,7 @@ TEST(StatIconProviderTest, TypesComeFromNameAndStatusNeverFromContents) {
 TEST(RealFileDialog, StaysResponsiveInProcDevAndSys) {
   QtDialogs dialogs;
   OpenDialogState state;
-  state.Options = ofReadOnly | ofPathMustExist | ofFileMustExist;
+  state.Options = ofPathMustExist | ofFileMustExist;
   state.Filter = "All Files (*.*)|*.*";
   state.InitialDir = "/";
   bool usesOurs = false;
@@ -219,7 +219,7 @@ TEST(RealFileDialog, NamesThatAreNotUtf8AreNeverTakenForAnotherFile) {
   WriteFile(lookalike, "lookalike");
   QtDialogs dialogs;
   OpenDialogState state;
-  state.Options = ofReadOnly | ofPathMustExist | ofFileMustExist;
+  state.Options = ofPathMustExist | ofFileMustExist;
   state.InitialDir = dir.Path();
   state.FileName = raw;
   QStringList selected;

@@ -15,9 +15,9 @@ class ProcessTest : public WindowTest {
   // What the file choices leave: each path in its field and its string.
   void Choose(const std::string& input, const std::string& output, const std::string& total) {
     Find<QLineEdit>("txtOpenFile")->setText(QString::fromStdString(input));
-    window->InputFileName = input;
+    State().InputFileName() = input;
     Find<QLineEdit>("txtOutFile")->setText(QString::fromStdString(output));
-    window->OutputFileName = output;
+    State().OutputFileName() = output;
     Find<QLineEdit>("txtTotal")->setText(QString::fromStdString(total));
   }
 };
