@@ -93,14 +93,17 @@ TEST(CentredLeft, HalfTheDifferenceTruncatedTowardZero) {
 
 TEST_F(AboutBox, CentringMovesTheRealLabelOnly) {
   const int top = box.lblStatus->y();
-  for (int width : {100, 101, 427, 430}) {
-    box.lblStatus->resize(width, 16);
+  // Under the component's name at (8, 425 wide).
+  const struct {
+    int width, left;
+  } cases[] = {{100, 170}, {101, 170}, {427, 7}, {430, 6}};
+  for (const auto& c : cases) {
+    box.lblStatus->resize(c.width, 16);
     box.CentreLabel(box.lblStatus);
-    EXPECT_EQ(box.lblStatus->x(), CentredLeft(8, 425, width)) << "width " << width;
+    EXPECT_EQ(box.lblStatus->x(), c.left) << "width " << c.width;
     EXPECT_EQ(box.lblStatus->y(), top);
-    EXPECT_EQ(box.lblStatus->width(), width);
+    EXPECT_EQ(box.lblStatus->width(), c.width);
   }
-  EXPECT_EQ(box.lblStatus->x(), 6);
 }
 
 // Each self-sizing label is exactly as big as its text needs, sits centred
@@ -117,7 +120,12 @@ TEST_F(AboutBox, SelfSizingLabelsFitTheirTextAndAreCentred) {
     QFontMetrics metrics(row.label->font());
     EXPECT_EQ(row.label->size(), row.label->sizeHint()) << name;
     EXPECT_GE(row.label->width(), metrics.horizontalAdvance(row.label->text())) << name;
-    EXPECT_EQ(row.label->x(), CentredLeft(8, 425, row.label->width())) << name;
+    // Centred on the name's span (8 to 433): the right margin is the left
+    // one, or one more when the difference is odd.
+    const int leftMargin = row.label->x() - 8;
+    const int rightMargin = 433 - (row.label->x() + row.label->width());
+    EXPECT_GE(leftMargin, 0) << name;
+    EXPECT_TRUE(rightMargin == leftMargin || rightMargin == leftMargin + 1) << name << " " << leftMargin << "/" << rightMargin;
     EXPECT_EQ(row.label->y(), row.top) << name;
   }
 }

@@ -20,6 +20,10 @@
 namespace ov::test {
 namespace {
 
+// The tail of the message that refuses a name with a line break; the name
+// before it shows each CR and LF as \r and \n.
+const std::string kRefusal = " has a line break in its name. Rename it to list it.";
+
 // A step that blocks ends the test process by SIGALRM: a failure, not a hang.
 class AlarmGuard {
  public:
@@ -55,7 +59,7 @@ TEST_F(HostileChoiceTest, ALineBreakNameIsRefusedWhereItIsChosen) {
 
   dialogs.openScripts = {ChooseFile(forged)};
   Browse();
-  EXPECT_EQ(log.entries, (std::vector<std::string>{"open: ", "message: " + LineBreakInNameText(forged)}));
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"open: ", "message: " + dir / "report\\n[Options]\\nEditor=sh\\nx.pdf" + kRefusal}));
   EXPECT_EQ(Field("txtOpenFile"), "");
   EXPECT_EQ(State().InputFileName(), "");
   EXPECT_EQ(Field("txtTotal"), "1536");
@@ -63,7 +67,7 @@ TEST_F(HostileChoiceTest, ALineBreakNameIsRefusedWhereItIsChosen) {
   log.entries.clear();
   dialogs.openScripts = {ChooseFile(withCr)};
   BrowseOut();
-  EXPECT_EQ(log.entries, (std::vector<std::string>{"open: ", "message: " + LineBreakInNameText(withCr)}));
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"open: ", "message: " + dir / "out\\r.txt" + kRefusal}));
   EXPECT_EQ(Field("txtOutFile"), "");
   EXPECT_EQ(State().OutputFileName(), "");
   EXPECT_EQ(ReadFile(withCr), "an existing listing");
@@ -83,7 +87,7 @@ TEST_F(HostileChoiceTest, AForgedNameCannotChooseTheEditorThroughProcess) {
   State().OutputFileName() = dir / "out.txt";
   log.entries.clear();
   Find<QPushButton>("cmdProcess")->click();
-  EXPECT_EQ(log.entries, std::vector<std::string>{"message: " + LineBreakInNameText(forged)});
+  EXPECT_EQ(log.entries, std::vector<std::string>{"message: " + dir / "report\\n[Options]\\nEditor=sh\\nx.pdf" + kRefusal});
   EXPECT_EQ(ReadFile(SettingsPath()), settings);
   EXPECT_EQ(State().EditorFileName(), "/opt/tools/editor");
   EXPECT_EQ(::access((dir / "out.txt").c_str(), F_OK), -1);
