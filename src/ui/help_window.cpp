@@ -11,7 +11,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
@@ -20,6 +19,7 @@
 
 #include <algorithm>
 
+#include "ui/screen_centre.h"
 #include "ui_help_window.h"
 
 // The topics live in a static library, whose resource object the linker would
@@ -296,12 +296,7 @@ void HelpWindow::Present() {
     placed_ = true;
     // The layout settles the size first (the tabs may ask for more room).
     if (layout() != nullptr) layout()->activate();
-    if (QScreen* s = screen()) {
-      const QRect area = s->availableGeometry();
-      const QSize frame = frameGeometry().size();
-      move(area.x() + std::max(0, (area.width() - frame.width()) / 2),
-           area.y() + std::max(0, (area.height() - frame.height()) / 2));
-    }
+    CentreOnScreen(this, ScreenArea::Available);
   }
   if (isMinimized()) showNormal();
   show();

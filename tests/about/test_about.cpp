@@ -18,6 +18,7 @@
 #include "platform/errors.h"
 #include "ui/TavrixAbout.h"
 #include "ui/desktop_services.h"
+#include "ui/screen_centre.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(CentredLeft, HalfTheDifferenceTruncatedTowardZero) {
   const struct {
     int width, left;
   } cases[] = {{100, 170}, {101, 170}, {425, 8}, {427, 7}, {430, 6}, {0, 220}};
-  for (const auto& c : cases) EXPECT_EQ(CentredLeft(8, 425, c.width), c.left) << "width " << c.width;
+  for (const auto& c : cases) EXPECT_EQ(ov::CentredLeft(8, 425, c.width), c.left) << "width " << c.width;
 }
 
 TEST_F(AboutBox, CentringMovesTheRealLabelOnly) {
