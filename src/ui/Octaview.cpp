@@ -1,6 +1,5 @@
 #include "ui/Octaview.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -139,8 +138,8 @@ void TfrmOctaview::ConnectReactions() {
       {ui->mnuAbout, &TfrmOctaview::mnuAboutClick}};
   for (const auto& [item, reaction] : items) Connect(item, &QAction::triggered, reaction);
 
-  helpRouting_ = std::make_unique<ov::HelpRouting>(this, ui->mnu, std::initializer_list<QMenu*>{ui->mnuFile, ui->mnuOptions, ui->mnuHelp},
-                                                   Guarded(&TfrmOctaview::ShowHelp));
+  // Owned by the window, as Qt children are.
+  new ov::HelpRouting(this, ui->mnu, {ui->mnuFile, ui->mnuOptions, ui->mnuHelp}, Guarded(&TfrmOctaview::ShowHelp));
   // The desktop habits below watch the buttons' keys and the menus' access keys.
   ui->mnu->installEventFilter(this);
   for (QMenu* menu : {ui->mnuFile, ui->mnuOptions, ui->mnuHelp}) menu->installEventFilter(this);

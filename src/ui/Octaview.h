@@ -20,7 +20,6 @@ class QLineEdit;
 
 namespace ov {
 class TIniFile;
-class HelpRouting;
 namespace test {
 class WindowProbe;
 }
@@ -130,7 +129,6 @@ class TfrmOctaview : public QMainWindow {
   std::string settingsPath_;
   ov::TOpenDialog dlgOpen_;
   std::unique_ptr<ov::WidgetProgress> progress_;
-  std::unique_ptr<ov::HelpRouting> helpRouting_;
 
   // The paths of the running program, empty at start. The file choices set
   // the first two (with their fields), the editor choice the third; the

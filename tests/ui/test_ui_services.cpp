@@ -166,7 +166,7 @@ TEST_F(ProgressTest, StatusGoesToThePanelAndRepaintShowsItAtOnce) {
 
 // ---- The open-file dialog's properties ------------------------------------------------------------
 
-TEST(OpenDialog, StartsWithThePlatformDefaultsAndKeepsEveryPropertyBetweenUses) {
+TEST(OpenDialog, StartsEmptyAndKeepsEveryPropertyBetweenUses) {
   EventLog log;
   ScriptedDialogs dialogs(log);
   TOpenDialog dlg(dialogs);
