@@ -98,8 +98,7 @@ ProcessOutcome RunProcessCommand(const ProcessRequest& r, ProgressSink& progress
   messages.ShowMessage("Done.\r\nWill now open with specified Editor....");
 
   if (launcher != nullptr) {
-    launcher->ShellExecute("Open", "\"" + r.editorFileName + "\"", r.outputFileName, "",
-                           Launcher::kShowMaximized);
+    launcher->ShellExecute("\"" + r.editorFileName + "\"", r.outputFileName);
   }
   return ProcessOutcome::Completed;
 }

@@ -32,5 +32,6 @@ add_library(ov_help STATIC
   ${OCTAVIEW_HELP_COLLECTION}
 )
 target_include_directories(ov_help PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(ov_help PUBLIC Qt6::Widgets Qt6::Help)
+# The one way to centre a window comes from the desktop services.
+target_link_libraries(ov_help PUBLIC Qt6::Widgets Qt6::Help ov_ui_services)
 octaview_warnings(ov_help)

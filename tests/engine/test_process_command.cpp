@@ -56,9 +56,8 @@ struct Recorder : ProgressState, MessageSink, Launcher {
     ProgressState::SetStatus(s);
   }
   void ShowMessage(const std::string& text) override { log.push_back("message " + text); }
-  void ShellExecute(const std::string& op, const std::string& file, const std::string& params,
-                    const std::string& dir, int show) override {
-    log.push_back("launch " + op + "|" + file + "|" + params + "|" + dir + "|" + std::to_string(show));
+  void ShellExecute(const std::string& file, const std::string& params) override {
+    log.push_back("launch " + file + "|" + params);
   }
   bool Logged(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
 };
@@ -121,7 +120,7 @@ TEST_F(ProcessCommandTest, CompleteRunInItsOrder) {
       "min 0", "max 99", "status Reading File", "max 2", "status Writing 2 Segments...", "status Complete",
       "message Done.\r\nWill now open with specified Editor....",
       // the editor starts only after the completion box
-      "launch Open|\"/opt/my editor/ed\"|" + request.outputFileName + "||3"};
+      "launch \"/opt/my editor/ed\"|" + request.outputFileName};
   EXPECT_EQ(rec.log, expected);
   EXPECT_EQ(rec.positions, (std::vector<int64_t>{0, 100, 99, 0, 1, 2}));
   EXPECT_EQ(rec.GetMin(), 0);
