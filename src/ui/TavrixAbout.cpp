@@ -8,13 +8,14 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "octaview_version.h"
 #include "ui/qt_platform.h"
 #include "ui_TavrixAbout.h"
 
 namespace {
 
 const char* const kComponent = "Octaview File Reader";
-const char* const kVersion = "1.0.0";
+const char* const kVersion = OCTAVIEW_VERSION;
 const char* const kAuthor = "Tavrix Software";
 const char* const kNotice = "Copyright (c) Tavrix. All rights reserved.";
 const char* const kWebAddress = "https://www.tavrix.com/";
