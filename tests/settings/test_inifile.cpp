@@ -24,7 +24,9 @@
 #include "platform/errors.h"
 #include "settings/appdir.h"
 #include "settings/inifile.h"
+#include "support/as_nobody.h"
 #include "support/in_child.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -73,34 +75,8 @@ std::string Canonical(const std::string& path) {
   return buf;
 }
 
-// A fresh folder per test, open to everyone so that a child running as
-// "nobody" can reach what the test prepares inside it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = ::testing::TempDir() + "ov-settings-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-      ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-      return;
-    }
-    path_ = pattern;
-    chmod(path_.c_str(), 0755);
-  }
-  ~TempFolder() {
-    if (path_.empty()) return;
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  // Path of `name` inside the folder.
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+// A fresh folder per test, open to everyone (see support/temp_dir.h).
+using TempFolder = ov::test::TempDir;
 
 // ---------------------------------------------------------------------------
 // Reading
@@ -201,7 +177,7 @@ TEST(IniRead, UnreadableFileGivesTheDefault) {
   EXPECT_EQ(ov::TIniFile(dir / "absent.ini").ReadString("A", "B", kDefault), kDefault);
   EXPECT_EQ(ov::TIniFile(dir / "no/folder.ini").ReadString("A", "B", kDefault), kDefault);
   // A folder opens but cannot be read as a file.
-  EXPECT_EQ(ov::TIniFile(dir.path()).ReadString("A", "B", kDefault), kDefault);
+  EXPECT_EQ(ov::TIniFile(dir.Path()).ReadString("A", "B", kDefault), kDefault);
   EXPECT_FALSE(Exists(dir / "absent.ini")) << "reading must not create the file";
 }
 
@@ -234,7 +210,7 @@ TEST(IniFile, ConstructorOnlyRecordsThePath) {
   const std::string path = dir / "Octaview.INI";
   const ov::TIniFile ini(path);
   EXPECT_EQ(ini.FileName(), path);
-  EXPECT_TRUE(Names(dir.path()).empty());
+  EXPECT_TRUE(Names(dir.Path()).empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -248,7 +224,7 @@ TEST(IniWrite, WindowsPathRoundTrip) {
   ini.WriteString("Files", "LastFile", value);
   EXPECT_EQ(ini.ReadString("Files", "LastFile", kDefault), value);
   EXPECT_EQ(Slurp(path), "[Files]\r\nLastFile=C:\\Users\\me\\new\\table.bin\r\n");
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"Octaview.INI"});
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"Octaview.INI"});
 }
 
 TEST(IniWrite, ReplacingAValueKeepsEveryOtherLineByteForByte) {
@@ -374,7 +350,7 @@ TEST(IniWrite, ReplacesTheFileInsteadOfRewritingItInPlace) {
   ov::TIniFile(path).WriteString("S", "K", "new");
   EXPECT_EQ(Slurp(path), "[S]\r\nK=new\r\n");
   EXPECT_EQ(Slurp(dir / "hardlink"), old);
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"Octaview.INI", "hardlink"}));
+  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"Octaview.INI", "hardlink"}));
 }
 
 TEST(IniWrite, KeepsPermissionBits) {
@@ -534,7 +510,7 @@ TEST(IniWriteFailure, FolderThatCannotBeCreated) {
   TempFolder dir;
   Spit(dir / "plain", "x");
   ExpectWriteFails(dir / "plain/sub/Octaview.INI");
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"plain"});
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"plain"});
   EXPECT_EQ(Slurp(dir / "plain"), "x");
 }
 
@@ -559,91 +535,41 @@ TEST(IniWriteFailure, PathThatIsAFolder) {
   TempFolder dir;
   ASSERT_EQ(mkdir((dir / "Octaview.INI").c_str(), 0755), 0);
   ExpectWriteFails(dir / "Octaview.INI");
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"Octaview.INI"});
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"Octaview.INI"});
 }
 
-// Tests run as root, which file modes do not stop. The permission cases
-// therefore run the write in a child that has become "nobody", and the child
-// first proves that the fault it is meant to meet is really there.
-constexpr uid_t kNobody = 65534;
+// Root ignores file modes. The permission cases therefore run the write as
+// nobody, and the child first proves that the fault it is meant to meet is
+// really there. Gives "did not throw", "threw: " and the exception's message,
+// or how the child failed.
+using ov::test::kNobody;
 
-enum ChildExit {
-  kThrew = 0,
-  kDidNotThrow = 1,
-  kOtherException = 2,
-  kCouldNotDropRoot = 3,
-  kPreconditionFailed = 4,
-};
-
-struct ChildResult {
-  int exitCode = -1;
-  std::string message;  // the exception's message when it threw
-};
-
-ChildResult RunAsNobody(const std::function<bool()>& precondition,
-                        const std::function<void()>& action) {
-  ChildResult result;
-  int fds[2];
-  if (pipe(fds) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return result;
-  }
-  const pid_t pid = fork();
-  if (pid < 0) {
-    ADD_FAILURE() << "fork: " << std::strerror(errno);
-    return result;
-  }
-  if (pid == 0) {
-    close(fds[0]);
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 ||
-        setuid(kNobody) != 0 || geteuid() != kNobody || getegid() != kNobody) {
-      _exit(kCouldNotDropRoot);
-    }
-    if (!precondition()) _exit(kPreconditionFailed);
-    int code = kDidNotThrow;
+std::string WriteAsNobody(const std::function<bool()>& precondition,
+                          const std::function<void()>& action) {
+  return ov::test::AsNobody([&]() -> std::string {
+    if (!precondition()) return "<precondition failed>";
     try {
       action();
     } catch (const ov::Exception& e) {
-      const std::string& m = e.Message();
-      if (write(fds[1], m.data(), m.size()) != static_cast<ssize_t>(m.size())) {
-        _exit(kOtherException);
-      }
-      code = kThrew;
-    } catch (...) {
-      code = kOtherException;
+      return "threw: " + e.Message();
     }
-    _exit(code);
-  }
-  close(fds[1]);
-  char buf[512];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) {
-    result.message.append(buf, static_cast<std::size_t>(n));
-  }
-  close(fds[0]);
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) {
-    ADD_FAILURE() << "waitpid: " << std::strerror(errno);
-  } else if (WIFEXITED(status)) {
-    result.exitCode = WEXITSTATUS(status);
-  } else {
-    ADD_FAILURE() << "child ended by signal " << WTERMSIG(status);
-  }
-  return result;
+    return "did not throw";
+  });
 }
 
 bool CanAccess(const std::string& path, int mode) { return access(path.c_str(), mode) == 0; }
 
 TEST(IniWriteFailure, NobodyCanWriteInAnOpenFolder) {
+  OV_NEEDS_ROOT();
   // Shows that the child harness itself works, so the refusals below are
   // caused by the permissions and nothing else.
   TempFolder dir;
-  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
   const std::string path = dir / "Octaview.INI";
-  const ChildResult r = RunAsNobody(
-      [&] { return CanAccess(dir.path(), W_OK | X_OK); },
+  const std::string r = WriteAsNobody(
+      [&] { return CanAccess(dir.Path(), W_OK | X_OK); },
       [&] { ov::TIniFile(path).WriteString("S", "K", "v"); });
-  ASSERT_EQ(r.exitCode, kDidNotThrow) << r.message;
+  ASSERT_EQ(r, "did not throw");
   EXPECT_EQ(Slurp(path), "[S]\r\nK=v\r\n");
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -651,42 +577,42 @@ TEST(IniWriteFailure, NobodyCanWriteInAnOpenFolder) {
 }
 
 TEST(IniWriteFailure, FolderWithoutWriteAccess) {
+  OV_NEEDS_ROOT();
   TempFolder dir;
   const std::string folder = dir / "locked";
   ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
   ASSERT_EQ(chmod(folder.c_str(), 0555), 0);  // regardless of the umask
   const std::string path = folder + "/Octaview.INI";
-  const ChildResult r = RunAsNobody(
+  const std::string r = WriteAsNobody(
       [&] { return CanAccess(folder, R_OK | X_OK) && !CanAccess(folder, W_OK); },
       [&] { ov::TIniFile(path).WriteString("S", "K", "v"); });
-  ASSERT_EQ(r.exitCode, kThrew) << r.message;
-  EXPECT_EQ(r.message, "Unable to write to " + path);
+  ASSERT_EQ(r, "threw: Unable to write to " + path);
   EXPECT_FALSE(Exists(path));
   EXPECT_TRUE(Names(folder).empty()) << "a temporary file was left behind";
 }
 
 TEST(IniWriteFailure, ReadOnlySettingsFileInAWritableFolder) {
+  OV_NEEDS_ROOT();
   TempFolder dir;
-  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
   const std::string path = dir / "Octaview.INI";
   const std::string content = "; mine\n[S]\nK=old\n";
   Spit(path, content);
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   // The folder would allow a rename over the file; the write must still be
   // refused because the file itself is not writable.
-  const ChildResult r = RunAsNobody(
+  const std::string r = WriteAsNobody(
       [&] {
-        return CanAccess(dir.path(), W_OK | X_OK) && CanAccess(path, R_OK) &&
+        return CanAccess(dir.Path(), W_OK | X_OK) && CanAccess(path, R_OK) &&
                !CanAccess(path, W_OK);
       },
       [&] { ov::TIniFile(path).WriteString("S", "K", "new"); });
-  ASSERT_EQ(r.exitCode, kThrew) << r.message;
-  EXPECT_EQ(r.message, "Unable to write to " + path);
+  ASSERT_EQ(r, "threw: Unable to write to " + path);
   EXPECT_EQ(Slurp(path), content);
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 0u) << "the file was replaced";
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"Octaview.INI"});
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"Octaview.INI"});
 }
 
 TEST(IniWriteFailure, DiskFullLeavesTheOldFileIntact) {
@@ -750,7 +676,7 @@ TEST(IniWriteFailure, LineBreakInSectionKeyOrValueChangesNothing) {
   const std::string absent = dir / "sub/Octaview.INI";
   ExpectWriteFails(absent, "Files", "Input", "a\nb");
   EXPECT_FALSE(Exists(dir / "sub"));
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"Octaview.INI"});
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"Octaview.INI"});
 }
 
 // ---------------------------------------------------------------------------
@@ -779,7 +705,7 @@ TEST(IniBound, FileLargerThan16MiBReadsAsDefaultsAndIsNotRewritten) {
   ExpectWriteFails(path);
   EXPECT_EQ(SizeOf(path), kBound + 1);
   EXPECT_EQ(Slurp(path).substr(0, 10), "[S]\r\nK=v\r\n");
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"Octaview.INI"});
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"Octaview.INI"});
 }
 
 TEST(IniBound, FileOfExactly16MiBIsStillRead) {
@@ -948,7 +874,7 @@ TEST(IniConcurrency, ConcurrentWritersLoseNoKey) {
   EXPECT_EQ(lost, 0) << "keys lost of " << kWriters * kKeys;
   const std::string file = Slurp(path);
   EXPECT_EQ(std::count(file.begin(), file.end(), '['), 2);
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"Octaview.INI"});
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"Octaview.INI"});
 }
 
 TEST(IniConcurrency, NextWriteRemovesTemporaryFilesOfKilledWriters) {
@@ -968,10 +894,11 @@ TEST(IniConcurrency, NextWriteRemovesTemporaryFilesOfKilledWriters) {
   std::vector<std::string> expected = others;
   expected.push_back("Octaview.INI");
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(Names(dir.path()), expected);
+  EXPECT_EQ(Names(dir.Path()), expected);
 }
 
 TEST(IniWrite, UpdatesInPlaceWhenOnlyTheFileIsWritable) {
+  OV_NEEDS_ROOT();
   TempFolder dir;
   const std::string folder = dir / "shared";
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
@@ -981,7 +908,7 @@ TEST(IniWrite, UpdatesInPlaceWhenOnlyTheFileIsWritable) {
   ASSERT_EQ(chmod(path.c_str(), 0666), 0);
   struct stat before;
   ASSERT_EQ(stat(path.c_str(), &before), 0);
-  const ChildResult r = RunAsNobody(
+  const std::string r = WriteAsNobody(
       [&] { return !CanAccess(folder, W_OK) && CanAccess(path, R_OK | W_OK); },
       [&] {
         ov::TIniFile ini(path);
@@ -989,7 +916,7 @@ TEST(IniWrite, UpdatesInPlaceWhenOnlyTheFileIsWritable) {
         ini.WriteString("S", "New", "n");
         ini.WriteString("S", "K", "short");
       });
-  ASSERT_EQ(r.exitCode, kDidNotThrow) << r.message;
+  ASSERT_EQ(r, "did not throw");
   EXPECT_EQ(Slurp(path), "; mine\n[S]\nK=short\r\nNew=n\r\n");
   struct stat after;
   ASSERT_EQ(stat(path.c_str(), &after), 0);
