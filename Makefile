@@ -59,9 +59,8 @@ bench: setup-test build
 	bash bench/listing_speed.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-window-bench
 
 .PHONY: package install built
-# Both install from a finished build and never build themselves: run as root
-# (sudo) in someone else's build folder, a build would leave files there that
-# only root can replace. `make build` first, as yourself.
+# Neither builds as root in someone else's build folder: the files a build
+# leaves there would then belong to root and break that user's next build.
 built:
 	@if [ ! -f $(BUILD)/build.ninja ] || ninja -C $(BUILD) -n 2>/dev/null | grep -q '^\['; then \
 	  echo "$(BUILD)/ is missing or out of date: run 'make build' first (as yourself, not with sudo)" >&2; \
@@ -69,14 +68,17 @@ built:
 	fi
 
 # The Debian package, $(BUILD)/octaview_<version>_<arch>.deb: `apt install ./$(BUILD)/octaview_*.deb`.
-package: setup built
-	@if [ "$$(id -u)" -eq 0 ] && [ "$$(stat -c %u $(BUILD))" -ne 0 ]; then \
+# Builds first; needs no root.
+package: setup
+	@if [ "$$(id -u)" -eq 0 ] && [ -d $(BUILD) ] && [ "$$(stat -c %u $(BUILD))" -ne 0 ]; then \
 	  echo "run 'make package' as yourself: as root it would leave files in $(BUILD)/ that only root can remove" >&2; \
 	  exit 1; \
 	fi
+	$(MAKE) build
 	cd $(BUILD) && cpack -G DEB
 
-# Installs into /usr/local (PREFIX=/usr, DESTDIR=/tmp/stage as usual); run as root or with sudo.
+# Installs a finished build (`make build` first, as yourself) into /usr/local
+# (PREFIX=/usr, DESTDIR=/tmp/stage as usual); run as root or with sudo.
 install: built
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
