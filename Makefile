@@ -4,7 +4,8 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
-# The fuzz targets need clang with libFuzzer and its sanitizer run-times.
+# The fuzz targets need clang with libFuzzer and its sanitizer run-times
+# (read when build-fuzz/ is first configured: `make clean` to change it).
 CLANG      ?= clang++-14
 
 .PHONY: run test check setup setup-test build build-asan build-fuzz fuzz bench clean
