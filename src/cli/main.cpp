@@ -18,10 +18,7 @@
 #include "platform/errors.h"
 #include "platform/fileio.h"
 #include "platform/text.h"
-
-#ifndef OCTAVIEW_VERSION
-#error "OCTAVIEW_VERSION comes from the project version"
-#endif
+#include "octaview_version.h"
 
 namespace {
 

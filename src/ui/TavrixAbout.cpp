@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "octaview_version.h"
 #include "ui/desktop_services.h"
 #include "ui/screen_centre.h"
 #include "ui_TavrixAbout.h"
@@ -13,7 +14,7 @@
 namespace {
 
 const char* const kComponent = "Octaview File Reader";
-const char* const kVersion = "1.0.0";
+const char* const kVersion = OCTAVIEW_VERSION;
 const char* const kAuthor = "Tavrix Software";
 const char* const kNotice = "Copyright (c) Tavrix. All rights reserved.";
 const char* const kWebAddress = "https://www.tavrix.com/";

@@ -7,5 +7,5 @@ add_library(ov_about STATIC
 )
 target_include_directories(ov_about PUBLIC ${CMAKE_SOURCE_DIR}/src)
 # ov_ui_services (window.cmake) holds the one exception boundary of every reaction.
-target_link_libraries(ov_about PUBLIC Qt6::Widgets ov_ui_services ov_engine ov_platform)
+target_link_libraries(ov_about PUBLIC Qt6::Widgets ov_ui_services ov_engine ov_platform PRIVATE ov_version)
 octaview_warnings(ov_about)

@@ -69,13 +69,13 @@ const char* const kDisclaimerLines[] = {
 };
 
 TEST_F(AboutBox, CaptionAndLabelTexts) {
-  EXPECT_EQ(box.windowTitle(), "About Octaview File Reader v1.0.0");
+  EXPECT_EQ(box.windowTitle(), "About Octaview File Reader v" OV_PROJECT_VERSION);
   const struct {
     QLabel* label;
     const char* text;
   } rows[] = {
       {box.lblComponent, "Octaview File Reader"},
-      {box.lblVersion, "v1.0.0"},
+      {box.lblVersion, "v" OV_PROJECT_VERSION},
       {box.lblAuthor, "by Tavrix Software"},
       {box.lblCopyRight, "Copyright (c) Tavrix. All rights reserved."},
       {box.lblStatus, "Freeware"},

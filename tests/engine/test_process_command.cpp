@@ -288,12 +288,6 @@ TEST_F(ProcessCommandTest, AFullDiskFailsAndNothingStaysOpen) {
   EXPECT_EQ(Segments(), 60);
 }
 
-// What a step run in a child returned, or how the child ended instead.
-std::string InChildResult(const std::function<std::string()>& step) {
-  const test::ChildOutcome r = test::InChild(step, 120);
-  return r.finished ? r.result : "<child " + r.how + ">";
-}
-
 // Listings of several buffers, so that the failure meets the writer thread.
 class LargeListingTest : public ProcessCommandTest {
  protected:
@@ -342,24 +336,24 @@ TEST_F(LargeListingTest, AFailedWriteLeavesExactlyWhatReachedTheSystem) {
   // and a file size limit that cuts a write short at an odd byte, which the
   // system reports as EFBIG.
   request.listingToStdout = true;
-  EXPECT_EQ(InChildResult([&] {
+  EXPECT_EQ(test::Guarded([&] {
               const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
               if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0) return std::string("<no /dev/full>");
               ::close(full);
               return FailedRun();
-            }),
+            }, 120),
             "Disk full|closed|joined|not done");
   request.listingToStdout = false;
 
   request.outputFileName = dir / "limited.txt";
   const rlim_t limit = (rlim_t{2} << 20) + 1234;
-  const std::string outcome = InChildResult([&] {
+  const std::string outcome = test::Guarded([&] {
     const rlimit r = {limit, limit};
     std::signal(SIGXFSZ, SIG_IGN);
     if (::setrlimit(RLIMIT_FSIZE, &r) != 0) return std::string("<no limit>");
     const std::string failed = FailedRun();
     return failed + "|" + std::to_string(listingSize);
-  });
+  }, 120);
   const std::string tooLarge = EInOutError::TextFor(IoCodeForErrno(EFBIG, request.outputFileName));
   EXPECT_EQ(outcome, tooLarge + "|closed|joined|not done|prefix|" + std::to_string(limit));
 }
@@ -368,14 +362,14 @@ TEST_F(LargeListingTest, AFullFileSystemLeavesExactlyWhatReachedIt) {
   const std::string mountPoint = dir / "small";
   ASSERT_EQ(::mkdir(mountPoint.c_str(), 0755), 0);
   request.outputFileName = mountPoint + "/listing.txt";
-  const std::string outcome = InChildResult([&] {
+  const std::string outcome = test::Guarded([&] {
     // A namespace of the child's own, so the mount goes with it.
     if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=2m") != 0)
       return "<cannot mount a tmpfs: " + std::string(std::strerror(errno)) + ">";
     const std::string failed = FailedRun();
     return failed + (listingSize > 0 ? "|something written" : "|nothing written");
-  });
+  }, 120);
   if (outcome.rfind("<cannot mount", 0) == 0) GTEST_SKIP() << outcome;
   EXPECT_EQ(outcome, "Disk full|closed|joined|not done|prefix|something written");
 }
