@@ -11,9 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cli/read_stream.h"
-#include "engine/list_bytes.h"
-#include "engine/process_command.h"
+#include "engine/listing_job.h"
 #include "engine/progress_state.h"
 #include "platform/errors.h"
 #include "platform/fileio.h"
@@ -115,7 +113,7 @@ class TerminalProgress : public ov::ProgressState {
     gProgressShown = 1;
   }
   // For a stream of unknown length: the bytes read so far, in whole MiB.
-  void ShowBytes(int64_t bytes) {
+  void ShowBytesRead(int64_t bytes) override {
     if (!enabled_ || Status().empty()) return;
     const int mib = static_cast<int>(std::min<int64_t>(bytes >> 20, INT_MAX));
     if (mib <= shownPercent_) return;
@@ -134,12 +132,6 @@ class TerminalProgress : public ov::ProgressState {
   bool enabled_;
   bool drawn_ = false;
   int shownPercent_ = -1;
-};
-
-class RecordedMessage : public ov::MessageSink {
- public:
-  void ShowMessage(const std::string& text) override { last = text; }
-  std::string last;
 };
 
 int Usage(const std::string& what) {
@@ -255,41 +247,12 @@ bool ListingIsAFile(const std::string& listing) {
   return S_ISREG(st.st_mode);
 }
 
-// Lists standard input: read to its end (only the listed bytes kept), then
-// listed from memory, in the Process command's order of opening.
-void ListStandardInput(const std::string& listingPath, bool all, int64_t limit,
-                       TerminalProgress& progress) {
-  struct stat st;
-  if (::fstat(STDIN_FILENO, &st) != 0) throw ov::EInOutError(ov::IoCodeForErrno(errno, ""), errno, kStdinName);
-  std::unique_ptr<ov::OutputFile> listing;
-  if (listingPath == "-") {
-    listing = ov::OutputFile::StandardOutput();
-  } else {
-    // `octaview-list - f < f` would empty f before reading it.
-    if (ov::NamesSameFile(STDIN_FILENO, listingPath)) throw ov::EInOutError(32, 0, listingPath);
-    listing = ov::OutputFile::Create(listingPath);
-  }
-  progress.SetMin(0);
-  if (!all) progress.SetMax(limit);
-  // A terminal as input is being typed on; a progress line would garble it.
-  const bool showReading = ::isatty(STDIN_FILENO) != 1;
-  if (showReading) progress.SetStatus("Reading File");
-  ov::StreamBytes in = ov::ReadStream(STDIN_FILENO, all ? -1 : limit, kStdinName, [&](int64_t total) {
-    if (!showReading) return;
-    if (all) progress.ShowBytes(total);
-    else progress.SetPosition(total);
-  });
-  const int64_t n = static_cast<int64_t>(in.kept.size());
-  ov::ListBytes(in.kept.data(), n, std::to_string(in.total), kStdinName, *listing, progress);
-  listing->Close();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string sizeText = "1k";
   bool all = false;
-  int64_t limit = ov::kFirst1KBytes;
+  int64_t limit = 1024;  // the window's first choice, First 1K
   std::string paths[2];
   int pathCount = 0;
   bool optionsDone = false;
@@ -332,29 +295,18 @@ int main(int argc, char** argv) {
   // A closed pipe shows up as EPIPE from write, handled below.
   std::signal(SIGPIPE, SIG_IGN);
 
+  ov::ListingJob job;
+  job.fromStandardInput = inputPath == "-";
+  job.inputPath = job.fromStandardInput ? std::string() : inputPath;
+  job.toStandardOutput = listingPath == "-";
+  job.listingPath = job.toStandardOutput ? std::string() : listingPath;
+  if (!all) job.limit = limit;
+  job.shownName = job.fromStandardInput ? kStdinName : inputPath;
+
   TerminalProgress progress(::isatty(STDERR_FILENO) == 1 && ListingIsAFile(listingPath));
-  RecordedMessage messages;
   try {
-    if (inputPath == "-") {
-      ListStandardInput(listingPath, all, limit, progress);
-      progress.Clear();
-      return 0;
-    }
-    ov::ProcessRequest request;
-    request.openFileText = request.inputFileName = inputPath;
-    request.outFileText = request.outputFileName = listingPath;
-    request.listingToStdout = listingPath == "-";
-    if (all) {
-      request.sizeChoice = ov::SizeChoice::TotalFile;
-    } else {
-      // Already checked: the engine's own conversion cannot refuse it.
-      request.sizeChoice = ov::SizeChoice::UserSpecified;
-      request.userText = std::to_string(limit);
-    }
-    request.totalText = std::to_string(ov::MeasureFile(request.inputFileName));
-    ov::ProcessOutcome outcome = ov::RunProcessCommand(request, progress, messages, nullptr);
+    ov::RunListingJob(job, progress);
     progress.Clear();
-    if (outcome == ov::ProcessOutcome::Stopped) return Fail("", messages.last);
     return 0;
   } catch (const ov::EInOutError& e) {
     progress.Clear();

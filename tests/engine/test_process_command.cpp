@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/listing_job.h"
 #include "engine/process_command.h"
 #include "engine/progress_state.h"
 #include "listing/listing.h"
@@ -315,7 +316,16 @@ class LargeListingTest : public ProcessCommandTest {
     const int fds = OpenDescriptors(), threads = Threads();
     std::string error = "<no failure>";
     try {
-      Run();
+      if (toStdout) {
+        // The window never lists to standard output; octaview-list does,
+        // through the same job.
+        ListingJob job;
+        job.inputPath = job.shownName = request.inputFileName;
+        job.toStandardOutput = true;
+        RunListingJob(job, rec);
+      } else {
+        Run();
+      }
     } catch (const Exception& e) {
       error = e.Message();
     } catch (const std::exception& e) {
@@ -327,7 +337,7 @@ class LargeListingTest : public ProcessCommandTest {
     out += rec.Logged("status Complete") || rec.Logged("message Done.\r\nWill now open with specified Editor....")
                ? "|reported done"
                : "|not done";
-    if (!request.listingToStdout) {
+    if (!toStdout) {
       const std::string text = ReadFile(request.outputFileName);
       out += reference.compare(0, text.size(), text) == 0 ? "|prefix" : "|not a prefix";
       listingSize = text.size();
@@ -336,13 +346,14 @@ class LargeListingTest : public ProcessCommandTest {
   }
   std::string reference;
   std::size_t listingSize = 0;
+  bool toStdout = false;
 };
 
 TEST_F(LargeListingTest, AFailedWriteLeavesExactlyWhatReachedTheSystem) {
   // A full device as standard output (a device is never a listing file);
   // and a file size limit that cuts a write short at an odd byte, which the
   // system reports as EFBIG.
-  request.listingToStdout = true;
+  toStdout = true;
   EXPECT_EQ(InChildResult([&] {
               const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
               if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0) return std::string("<no /dev/full>");
@@ -350,7 +361,7 @@ TEST_F(LargeListingTest, AFailedWriteLeavesExactlyWhatReachedTheSystem) {
               return FailedRun();
             }),
             "Disk full|closed|joined|not done");
-  request.listingToStdout = false;
+  toStdout = false;
 
   request.outputFileName = dir / "limited.txt";
   const rlim_t limit = (rlim_t{2} << 20) + 1234;
