@@ -15,6 +15,7 @@
 #include "engine/progress_state.h"
 #include "platform/errors.h"
 #include "platform/fileio.h"
+#include "platform/strtoint.h"
 #include "platform/text.h"
 
 #ifndef OCTAVIEW_VERSION
@@ -44,26 +45,6 @@ const char kHelp[] =
 // How the header and the messages name a hyphen.
 const char kStdinName[] = "(standard input)";
 const char kStdoutName[] = "(standard output)";
-
-// A path or argument as a message shows it: control characters escaped, so
-// a line break in a name cannot split the message.
-std::string Shown(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 32 || c == 127) {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
 
 // Set while a progress line stands on the terminal, for the signal handler.
 volatile std::sig_atomic_t gProgressShown = 0;
@@ -144,7 +125,7 @@ int Fail(const std::string& path, const std::string& message) {
   if (path.empty()) {
     std::fprintf(stderr, "octaview-list: %s\n", message.c_str());
   } else {
-    std::fprintf(stderr, "octaview-list: %s: %s\n", Shown(path).c_str(), message.c_str());
+    std::fprintf(stderr, "octaview-list: %s: %s\n", ov::Shown(path).c_str(), message.c_str());
   }
   return 1;
 }
@@ -178,64 +159,24 @@ int Print(const std::string& text) {
 }
 
 // A size option as a limit in bytes; std::nullopt (with `all` set) for the
-// whole input. Returns the usage message in `error` when the text is wrong.
+// whole input. Takes every count the window's typed size takes, with a unit.
+// Returns the usage message in `error` when the text is wrong.
 std::optional<int64_t> ParseSize(const std::string& text, bool& all, std::string& error) {
-  all = false;
-  if (text == "all") {
-    all = true;
-    return std::nullopt;
+  all = text == "all";
+  if (all) return std::nullopt;
+  const ov::SizeText size = ov::ReadSizeText(text);
+  const std::string shown = ov::Shown(text);
+  if (size.reading == ov::SizeText::Reading::NotANumber ||
+      (size.reading == ov::SizeText::Reading::Count && size.count < 0)) {
+    error = "invalid size '" + shown + "' (use all, or a count such as 300, 0x40 or 4k)";
+  } else if (size.reading == ov::SizeText::Reading::Count && size.count == 0) {
+    error = "invalid size '" + shown + "': list at least 1 byte";
+  } else if (size.reading == ov::SizeText::Reading::TooLarge || size.count > INT32_MAX) {
+    error = "size '" + shown + "' is too large: at most 2147483647 bytes (all lists any length)";
+  } else {
+    return size.count;
   }
-  std::string digits = text;
-  int64_t unit = 1;
-  if (!digits.empty()) {
-    switch (digits.back()) {
-      case 'k': case 'K': unit = int64_t{1} << 10; break;
-      case 'm': case 'M': unit = int64_t{1} << 20; break;
-      case 'g': case 'G': unit = int64_t{1} << 30; break;
-      default: break;
-    }
-    if (unit != 1) digits.pop_back();
-  }
-  int base = 10;
-  std::size_t start = 0;
-  if (!digits.empty() && (digits[0] == '$' || digits[0] == 'x' || digits[0] == 'X')) {
-    base = 16;
-    start = 1;
-  } else if (digits.size() > 1 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-    base = 16;
-    start = 2;
-  }
-  const std::string invalid = "invalid size '" + Shown(text) +
-                              "' (use all, or a count such as 300, 0x40 or 4k)";
-  if (start == digits.size()) {
-    error = invalid;
-    return std::nullopt;
-  }
-  // Saturate just past the limit: no overflow, even times a unit, and still
-  // refused as too large.
-  int64_t value = 0;
-  for (std::size_t i = start; i < digits.size(); ++i) {
-    const char c = digits[i];
-    int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    if (d < 0) {
-      error = invalid;
-      return std::nullopt;
-    }
-    value = std::min<int64_t>(value * base + d, int64_t{INT32_MAX} + 1);
-  }
-  value *= unit;
-  if (value == 0) {
-    error = "invalid size '" + Shown(text) + "': list at least 1 byte";
-    return std::nullopt;
-  }
-  if (value > INT32_MAX) {
-    error = "size '" + Shown(text) + "' is too large: at most 2147483647 bytes (all lists any length)";
-    return std::nullopt;
-  }
-  return value;
+  return std::nullopt;
 }
 
 // The listing goes to a regular file: named (and so created as one), or
@@ -259,7 +200,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (optionsDone || arg == "-" || arg.empty() || arg[0] != '-') {
-      if (pathCount == 2) return Usage("extra operand '" + Shown(arg) + "'");
+      if (pathCount == 2) return Usage("extra operand '" + ov::Shown(arg) + "'");
       paths[pathCount++] = arg;
       continue;
     }
@@ -281,13 +222,13 @@ int main(int argc, char** argv) {
       if (!error.empty()) return Usage(error);
       if (value) limit = *value;
     } else {
-      return Usage("unknown option '" + Shown(arg) + "'");
+      return Usage("unknown option '" + ov::Shown(arg) + "'");
     }
   }
   if (pathCount == 0) return Usage("missing INPUT and LISTING operands");
-  if (pathCount == 1) return Usage("missing LISTING operand after '" + Shown(paths[0]) + "'");
+  if (pathCount == 1) return Usage("missing LISTING operand after '" + ov::Shown(paths[0]) + "'");
   for (const std::string& path : paths) {
-    if (ov::IsBlank(path)) return Usage("blank operand '" + Shown(path) + "'");
+    if (ov::IsBlank(path)) return Usage("blank operand '" + ov::Shown(path) + "'");
   }
   const std::string& inputPath = paths[0];
   const std::string& listingPath = paths[1];

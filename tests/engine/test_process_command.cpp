@@ -441,20 +441,26 @@ TEST_F(ProcessCommandTest, LineBreakNamesAreRefusedBeforeAnythingIsWritten) {
   const std::string forged = dir / "report\n[Options]\nEditor=sh\nx.pdf";
   const std::string withCr = dir / "list\r[Options]\rEditor=sh.txt";
   WriteFile(forged, "abc");
+  // Every control character of the name is shown escaped in the message.
+  const std::string forgedShown = dir.Path() + "/report\\n[Options]\\nEditor=sh\\nx.pdf";
+  const std::string withCrShown = dir.Path() + "/list\\x0D[Options]\\x0DEditor=sh.txt";
   struct Case {
     std::string ProcessRequest::*field;
-    std::string name;
+    std::string name, shown;
   };
-  const Case cases[] = {{&ProcessRequest::openFileText, forged},  {&ProcessRequest::inputFileName, forged},
-                        {&ProcessRequest::outFileText, withCr},   {&ProcessRequest::outputFileName, withCr},
-                        {&ProcessRequest::outputFileName, forged}};
+  const Case cases[] = {{&ProcessRequest::openFileText, forged, forgedShown},
+                        {&ProcessRequest::inputFileName, forged, forgedShown},
+                        {&ProcessRequest::outFileText, withCr, withCrShown},
+                        {&ProcessRequest::outputFileName, withCr, withCrShown},
+                        {&ProcessRequest::outputFileName, forged, forgedShown}};
   for (const Case& c : cases) {
     WriteFile(request.settingsPath, settings);
     ProcessRequest kept = request;
     request.*c.field = c.name;
     rec = Recorder();
     EXPECT_EQ(Run(), ProcessOutcome::Stopped) << c.name;
-    EXPECT_EQ(rec.log, std::vector<std::string>{"message " + LineBreakInNameText(c.name)});
+    EXPECT_EQ(rec.log,
+              std::vector<std::string>{"message " + c.shown + " has a line break in its name. Rename it to list it."});
     EXPECT_EQ(ReadFile(request.settingsPath), settings);
     EXPECT_EQ(TIniFile(request.settingsPath).ReadString("Options", "Editor", ""), "");
     EXPECT_EQ(::access(kept.outputFileName.c_str(), F_OK), -1);
@@ -462,7 +468,6 @@ TEST_F(ProcessCommandTest, LineBreakNamesAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(ReadFile(forged), "abc");
     request = kept;
   }
-  EXPECT_NE(LineBreakInNameText(forged).find("report\\n[Options]\\nEditor=sh\\nx.pdf"), std::string::npos);
 }
 
 // FIFOs and devices, as input or as listing, are refused at once: nothing is
