@@ -58,7 +58,7 @@ TEST_F(CliTest, ListsSilentlyAndNamesTheInputAsGiven) {
   const std::string listing = ReadFile(dir / "out.txt");
   // Default 1 KB; the total is the input's size.
   EXPECT_EQ(listing.substr(0, listing.find("\r\n")), std::string(30, ' ') + "File Name : in put.bin Size : 1024 of 3000 Bytes");
-  EXPECT_EQ(listing.size(), 62 + 10 + 4 + 4 + 32 + std::string(kListingNotice).size() + 942 * 20 + 492 + 9 * 24);
+  EXPECT_EQ(listing.size(), 62 + 10 + 4 + 4 + 32 + 52 /* the notice */ + 942 * 20 + 492 + 9 * 24);
 
   // Standard output carries the same listing.
   r = Run("\"$L\" 'in put.bin' -");
@@ -148,7 +148,7 @@ TEST_F(CliTest, StandardInputOfEveryKind) {
   Result empty = Run("\"$L\" - - </dev/null");
   EXPECT_EQ(empty.status, 0) << empty.err;
   EXPECT_EQ(empty.out, std::string(30, ' ') + "File Name : (standard input) Size : 0 of 0 Bytes\r\n" +
-                           std::string(30, ' ') + kListingNotice + "\r\n");
+                           std::string(30, ' ') + "Listed by Octaview File Reader, freeware from Tavrix\r\n");
   // A terminal: read until the user ends it with Ctrl-D.
   Result typed = Run("printf 'abc\\n\\004' | SHELL=/bin/sh script -qec '\"$L\" - out.txt' /dev/null");
   EXPECT_EQ(typed.status, 0) << typed.out;

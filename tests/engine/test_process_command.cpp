@@ -141,12 +141,13 @@ TEST_F(ProcessCommandTest, SizeChoices) {
     SizeChoice choice;
     const char* user;
     int64_t n;
+    int segments;  // 50 bytes each, the last one partly filled
   } cases[] = {
-      {100, SizeChoice::First1K, "", 100},      {2000, SizeChoice::First1K, "", 1024},
-      {10000, SizeChoice::First8K, "", 8192},   {120, SizeChoice::UserSpecified, "300", 120},
-      {700, SizeChoice::UserSpecified, "50", 50}, {700, SizeChoice::UserSpecified, "$40", 64},
-      {700, SizeChoice::UserSpecified, " 0x10", 16}, {10000, SizeChoice::TotalFile, "", 10000},
-      {50, SizeChoice::TotalFile, "", 50},      {51, SizeChoice::TotalFile, "", 51},
+      {100, SizeChoice::First1K, "", 100, 2},        {2000, SizeChoice::First1K, "", 1024, 21},
+      {10000, SizeChoice::First8K, "", 8192, 164},   {120, SizeChoice::UserSpecified, "300", 120, 3},
+      {700, SizeChoice::UserSpecified, "50", 50, 1}, {700, SizeChoice::UserSpecified, "$40", 64, 2},
+      {700, SizeChoice::UserSpecified, " 0x10", 16, 1}, {10000, SizeChoice::TotalFile, "", 10000, 200},
+      {50, SizeChoice::TotalFile, "", 50, 1},        {51, SizeChoice::TotalFile, "", 51, 2},
   };
   for (const auto& c : cases) {
     Input(c.fileSize);
@@ -156,8 +157,8 @@ TEST_F(ProcessCommandTest, SizeChoices) {
     ASSERT_EQ(Run(), ProcessOutcome::Completed) << c.fileSize << " " << c.user;
     EXPECT_EQ(HeaderLine(), std::string(30, ' ') + "File Name : " + request.inputFileName + " Size : " +
                                 std::to_string(c.n) + " of " + std::to_string(c.fileSize) + " Bytes");
-    EXPECT_EQ(Segments(), SegmentCount(c.n));
-    EXPECT_TRUE(rec.Logged("status Writing " + std::to_string(SegmentCount(c.n)) + " Segments..."));
+    EXPECT_EQ(Segments(), c.segments);
+    EXPECT_TRUE(rec.Logged("status Writing " + std::to_string(c.segments) + " Segments..."));
   }
 }
 
@@ -215,7 +216,7 @@ TEST_F(ProcessCommandTest, EmptyInputGivesAHeaderOnlyListing) {
     EXPECT_EQ(rec.log.back().substr(0, 7), "launch ");
     const std::string text = ReadFile(request.outputFileName);
     EXPECT_EQ(text, std::string(30, ' ') + "File Name : " + request.inputFileName + " Size : 0 of 0 Bytes\r\n" +
-                        std::string(30, ' ') + kListingNotice + "\r\n");
+                        std::string(30, ' ') + "Listed by Octaview File Reader, freeware from Tavrix\r\n");
   }
 }
 
