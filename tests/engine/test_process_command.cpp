@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/listing_job.h"
 #include "engine/process_command.h"
 #include "engine/progress_state.h"
 #include "listing/listing.h"
@@ -139,12 +140,13 @@ TEST_F(ProcessCommandTest, SizeChoices) {
     SizeChoice choice;
     const char* user;
     int64_t n;
+    int segments;  // 50 bytes each, the last one partly filled
   } cases[] = {
-      {100, SizeChoice::First1K, "", 100},      {2000, SizeChoice::First1K, "", 1024},
-      {10000, SizeChoice::First8K, "", 8192},   {120, SizeChoice::UserSpecified, "300", 120},
-      {700, SizeChoice::UserSpecified, "50", 50}, {700, SizeChoice::UserSpecified, "$40", 64},
-      {700, SizeChoice::UserSpecified, " 0x10", 16}, {10000, SizeChoice::TotalFile, "", 10000},
-      {50, SizeChoice::TotalFile, "", 50},      {51, SizeChoice::TotalFile, "", 51},
+      {100, SizeChoice::First1K, "", 100, 2},        {2000, SizeChoice::First1K, "", 1024, 21},
+      {10000, SizeChoice::First8K, "", 8192, 164},   {120, SizeChoice::UserSpecified, "300", 120, 3},
+      {700, SizeChoice::UserSpecified, "50", 50, 1}, {700, SizeChoice::UserSpecified, "$40", 64, 2},
+      {700, SizeChoice::UserSpecified, " 0x10", 16, 1}, {10000, SizeChoice::TotalFile, "", 10000, 200},
+      {50, SizeChoice::TotalFile, "", 50, 1},        {51, SizeChoice::TotalFile, "", 51, 2},
   };
   for (const auto& c : cases) {
     Input(c.fileSize);
@@ -154,8 +156,8 @@ TEST_F(ProcessCommandTest, SizeChoices) {
     ASSERT_EQ(Run(), ProcessOutcome::Completed) << c.fileSize << " " << c.user;
     EXPECT_EQ(HeaderLine(), std::string(30, ' ') + "File Name : " + request.inputFileName + " Size : " +
                                 std::to_string(c.n) + " of " + std::to_string(c.fileSize) + " Bytes");
-    EXPECT_EQ(Segments(), SegmentCount(c.n));
-    EXPECT_TRUE(rec.Logged("status Writing " + std::to_string(SegmentCount(c.n)) + " Segments..."));
+    EXPECT_EQ(Segments(), c.segments);
+    EXPECT_TRUE(rec.Logged("status Writing " + std::to_string(c.segments) + " Segments..."));
   }
 }
 
@@ -213,7 +215,7 @@ TEST_F(ProcessCommandTest, EmptyInputGivesAHeaderOnlyListing) {
     EXPECT_EQ(rec.log.back().substr(0, 7), "launch ");
     const std::string text = ReadFile(request.outputFileName);
     EXPECT_EQ(text, std::string(30, ' ') + "File Name : " + request.inputFileName + " Size : 0 of 0 Bytes\r\n" +
-                        std::string(30, ' ') + kListingNotice + "\r\n");
+                        std::string(30, ' ') + "Listed by Octaview File Reader, freeware from Tavrix\r\n");
   }
 }
 
@@ -308,7 +310,16 @@ class LargeListingTest : public ProcessCommandTest {
     const int fds = OpenDescriptors(), threads = Threads();
     std::string error = "<no failure>";
     try {
-      Run();
+      if (toStdout) {
+        // The window never lists to standard output; octaview-list does,
+        // through the same job.
+        ListingJob job;
+        job.inputPath = job.shownName = request.inputFileName;
+        job.toStandardOutput = true;
+        RunListingJob(job, rec);
+      } else {
+        Run();
+      }
     } catch (const Exception& e) {
       error = e.Message();
     } catch (const std::exception& e) {
@@ -320,7 +331,7 @@ class LargeListingTest : public ProcessCommandTest {
     out += rec.Logged("status Complete") || rec.Logged("message Done.\r\nWill now open with specified Editor....")
                ? "|reported done"
                : "|not done";
-    if (!request.listingToStdout) {
+    if (!toStdout) {
       const std::string text = ReadFile(request.outputFileName);
       out += reference.compare(0, text.size(), text) == 0 ? "|prefix" : "|not a prefix";
       listingSize = text.size();
@@ -329,13 +340,14 @@ class LargeListingTest : public ProcessCommandTest {
   }
   std::string reference;
   std::size_t listingSize = 0;
+  bool toStdout = false;
 };
 
 TEST_F(LargeListingTest, AFailedWriteLeavesExactlyWhatReachedTheSystem) {
   // A full device as standard output (a device is never a listing file);
   // and a file size limit that cuts a write short at an odd byte, which the
   // system reports as EFBIG.
-  request.listingToStdout = true;
+  toStdout = true;
   EXPECT_EQ(test::Guarded([&] {
               const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
               if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0) return std::string("<no /dev/full>");
@@ -343,7 +355,7 @@ TEST_F(LargeListingTest, AFailedWriteLeavesExactlyWhatReachedTheSystem) {
               return FailedRun();
             }, 120),
             "Disk full|closed|joined|not done");
-  request.listingToStdout = false;
+  toStdout = false;
 
   request.outputFileName = dir / "limited.txt";
   const rlim_t limit = (rlim_t{2} << 20) + 1234;
@@ -423,20 +435,26 @@ TEST_F(ProcessCommandTest, LineBreakNamesAreRefusedBeforeAnythingIsWritten) {
   const std::string forged = dir / "report\n[Options]\nEditor=sh\nx.pdf";
   const std::string withCr = dir / "list\r[Options]\rEditor=sh.txt";
   WriteFile(forged, "abc");
+  // Every control character of the name is shown escaped in the message.
+  const std::string forgedShown = dir.Path() + "/report\\n[Options]\\nEditor=sh\\nx.pdf";
+  const std::string withCrShown = dir.Path() + "/list\\x0D[Options]\\x0DEditor=sh.txt";
   struct Case {
     std::string ProcessRequest::*field;
-    std::string name;
+    std::string name, shown;
   };
-  const Case cases[] = {{&ProcessRequest::openFileText, forged},  {&ProcessRequest::inputFileName, forged},
-                        {&ProcessRequest::outFileText, withCr},   {&ProcessRequest::outputFileName, withCr},
-                        {&ProcessRequest::outputFileName, forged}};
+  const Case cases[] = {{&ProcessRequest::openFileText, forged, forgedShown},
+                        {&ProcessRequest::inputFileName, forged, forgedShown},
+                        {&ProcessRequest::outFileText, withCr, withCrShown},
+                        {&ProcessRequest::outputFileName, withCr, withCrShown},
+                        {&ProcessRequest::outputFileName, forged, forgedShown}};
   for (const Case& c : cases) {
     WriteFile(request.settingsPath, settings);
     ProcessRequest kept = request;
     request.*c.field = c.name;
     rec = Recorder();
     EXPECT_EQ(Run(), ProcessOutcome::Stopped) << c.name;
-    EXPECT_EQ(rec.log, std::vector<std::string>{"message " + LineBreakInNameText(c.name)});
+    EXPECT_EQ(rec.log,
+              std::vector<std::string>{"message " + c.shown + " has a line break in its name. Rename it to list it."});
     EXPECT_EQ(ReadFile(request.settingsPath), settings);
     EXPECT_EQ(TIniFile(request.settingsPath).ReadString("Options", "Editor", ""), "");
     EXPECT_EQ(::access(kept.outputFileName.c_str(), F_OK), -1);
@@ -444,7 +462,6 @@ TEST_F(ProcessCommandTest, LineBreakNamesAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(ReadFile(forged), "abc");
     request = kept;
   }
-  EXPECT_NE(LineBreakInNameText(forged).find("report\\n[Options]\\nEditor=sh\\nx.pdf"), std::string::npos);
 }
 
 // FIFOs and devices, as input or as listing, are refused at once: nothing is
