@@ -146,7 +146,7 @@ std::string IoMessage(const ov::EInOutError& e) {
 int Print(const std::string& text) {
   std::signal(SIGPIPE, SIG_IGN);
   try {
-    std::unique_ptr<ov::OutputFile> out = ov::OutputFile::StandardOutput();
+    std::unique_ptr<ov::BufferedWriter> out = ov::StandardOutputFile();
     out->Write(text);
     out->Close();
     return 0;
