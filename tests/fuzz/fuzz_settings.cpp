@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text.h"
 #include "settings/profile_text.h"
 
 namespace {
