@@ -32,9 +32,12 @@ bool FirstLineEndIsCrLf(const QByteArray& bytes) {
 DecodedText DecodeText(const QByteArray& bytes) {
   DecodedText decoded;
   decoded.crlf = FirstLineEndIsCrLf(bytes);
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-  decoded.text = QString(utf8.decode(bytes));
-  if (!utf8.hasError()) return decoded;
+  // Checked first, so that a file with raw bytes is not decoded twice.
+  if (bytes.isValidUtf8()) {
+    // A byte order mark is kept as a character, to be written back.
+    decoded.text = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom).decode(bytes);
+    return decoded;
+  }
 
   decoded.encoding = TextEncoding::kWindows1252;
   decoded.text = QString(bytes.size(), Qt::Uninitialized);
