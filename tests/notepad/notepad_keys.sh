@@ -3,7 +3,8 @@
 # listing, Find and F3, Go To line, Go To Byte with the cell's number and
 # value in the status bar, Save, and the question on closing with changes.
 # The status bar's byte text is read from the log the window appends it to
-# (OCTAVIEW_NOTEPAD_STATUS_LOG).
+# (OCTAVIEW_NOTEPAD_STATUS_LOG). Then a listing above the size limit, which
+# goes to xdg-open with a message.
 # Usage: notepad_keys.sh path/to/octaview path/to/octaview-list
 set -uo pipefail
 program=$1
@@ -118,4 +119,26 @@ wait "$app"
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/app.log"; fail "exit code $status"; }
 cmp "$work/listing.txt" <(cat "$work/original.txt"; printf notex) || fail "the second save is not the listing plus both edits"
-echo "PASS: Notepad: open, Find, F3, Go To line, Go To Byte, status, Save, close question"
+
+# A listing above the Notepad's limit (64 MiB) goes to the desktop's editor,
+# here a fake xdg-open that records its arguments, after a message.
+mkdir -p "$work/bin"
+cat > "$work/bin/xdg-open" <<SH
+#!/bin/sh
+printf '%s\n' "\$@" > "$work/xdg-open.args"
+SH
+chmod +x "$work/bin/xdg-open"
+truncate -s 65M "$work/big listing.txt"
+PATH="$work/bin:$PATH" "$work/app/octaview" --notepad "$work/big listing.txt" > "$work/big.log" 2>&1 &
+big=$!
+pids+=($big)
+box=$(wait_window "Octaview Notepad") || fail "no message for a listing above the limit"
+wait_file "$work/xdg-open.args" || fail "xdg-open was not started for a listing above the limit"
+[ "$(cat "$work/xdg-open.args")" = "$work/big listing.txt" ] || fail "xdg-open arguments: $(cat "$work/xdg-open.args")"
+focus "$box"
+xdotool key Return
+wait_exit "$big" || fail "the Notepad did not end after the message"
+wait "$big"
+status=$?
+[ "$status" -eq 0 ] || { cat "$work/big.log"; fail "exit code $status after handing the listing on"; }
+echo "PASS: Notepad: open, Find, F3, Go To line, Go To Byte, status, Save, close question, a listing above the limit"
