@@ -3,7 +3,20 @@
 // remembered in the settings file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
@@ -12,6 +25,7 @@
 #include "platform/launcher.h"
 #include "support/temp_dir.h"
 #include "ui/notepad.h"
+#include "ui/notepad_prompts.h"
 
 namespace ov {
 namespace {
@@ -171,6 +185,63 @@ TEST_F(NotepadTest, F1ShowsTheNotepadTopic) {
   const auto window = OpenWindow(Write("listing.txt", "x"));
   window->findChild<QAction*>(QStringLiteral("mnuHelpTopics"))->trigger();
   EXPECT_EQ(help_.topics, std::vector<int64_t>{kNotepadHelpNumber});
+}
+
+// What a screen reader hears: every control of the window and of its
+// prompts has a name.
+TEST_F(NotepadTest, EveryControlHasAnAccessibleName) {
+  const auto window = OpenWindow(Write("listing.txt", test::ListingOf(test::Counting(60))));
+  window->show();
+  const std::tuple<QWidget*, QAccessible::Role, const char*> rows[] = {
+      {window->Editor(), QAccessible::EditableText, "Listing text"},
+      {window->menuBar(), QAccessible::MenuBar, "Menu bar"},
+      {window->statusBar(), QAccessible::StatusBar, "Status bar"},
+  };
+  for (const auto& [widget, role, spoken] : rows) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+    ASSERT_NE(a, nullptr) << spoken;
+    EXPECT_EQ(a->role(), role) << spoken;
+    EXPECT_EQ(a->text(QAccessible::Name), QString::fromLatin1(spoken));
+  }
+  // The status bar's parts, and each menu and menu item, by their names or texts.
+  QStringList statusNames;
+  for (QLabel* label : window->statusBar()->findChildren<QLabel*>()) {
+    if (!label->accessibleName().isEmpty()) statusNames << label->accessibleName();
+  }
+  EXPECT_EQ(statusNames.size(), 3) << statusNames.join(QStringLiteral(", ")).toStdString();
+  for (const char* name : {"mnuFile", "mnuEdit", "mnuFormat", "mnuHelp"}) {
+    QMenu* menu = window->findChild<QMenu*>(QLatin1String(name));
+    ASSERT_NE(menu, nullptr) << name;
+    EXPECT_FALSE(menu->title().remove(QLatin1Char('&')).isEmpty()) << name;
+    for (QAction* item : menu->actions()) {
+      if (!item->isSeparator()) {
+        EXPECT_FALSE(item->text().remove(QLatin1Char('&')).isEmpty());
+      }
+    }
+  }
+
+  // The prompts' fields, boxes and buttons.
+  std::vector<std::string> heard;
+  const auto listen = [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    for (QWidget* control : box->findChildren<QWidget*>()) {
+      if (qobject_cast<QLineEdit*>(control) || qobject_cast<QCheckBox*>(control) || qobject_cast<QPushButton*>(control)) {
+        heard.push_back(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).toStdString());
+      }
+    }
+    box->close();
+  };
+  QString text;
+  bool matchCase = false;
+  QTimer::singleShot(0, listen);
+  EXPECT_FALSE(AskFind(window.get(), text, matchCase));
+  int64_t value = 1;
+  QTimer::singleShot(0, listen);
+  EXPECT_FALSE(AskNumber(window.get(), QStringLiteral("Go To Byte"), QStringLiteral("&Byte number:"), 9, value));
+  std::sort(heard.begin(), heard.end());
+  EXPECT_EQ(heard, (std::vector<std::string>{"Byte number", "Cancel", "Cancel", "Find Next", "Find what", "Go To",
+                                             "Match case"}));
 }
 
 }  // namespace
