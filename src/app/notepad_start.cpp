@@ -20,7 +20,7 @@ namespace ov {
 
 namespace {
 
-std::string MiB(int64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB"; }
+std::string MiB(int64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB"; }
 
 // Hands a listing too large for the Notepad to the desktop's editor.
 void OpenElsewhere(Dialogs& dialogs, const std::string& path, int64_t size) {
