@@ -10,31 +10,8 @@ set -uo pipefail
 program=$1
 lister=$2
 
-for tool in Xvfb openbox xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (tools/setup.sh installs it)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d /tmp/octaview-notepad.XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  if command -v xwd >/dev/null && [ -n "${DISPLAY:-}" ]; then
-    xwd -root -silent > "/tmp/octaview-notepad-failure.xwd" 2>/dev/null && echo "screen saved to /tmp/octaview-notepad-failure.xwd"
-  fi
-  exit 1
-}
-
 source "$(dirname "$0")/../support/x_session.sh"
+begin_x_test octaview-notepad
 
 # Waits until the last line of the status log is $1.
 wait_status() {
