@@ -51,9 +51,12 @@ QString DisplayName(const std::string& path) {
   return name;
 }
 
-void AppendLine(const QString& file, const QString& line) {
-  QFile log(file);
-  if (log.open(QIODevice::Append | QIODevice::Text)) log.write((line + QLatin1Char('\n')).toUtf8());
+// Never blocks, whatever the name: a FIFO without a reader is skipped.
+void AppendLine(const QByteArray& file, const QString& line) {
+  const ov::UniqueFd log(::open(file.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
+  if (!log) return;
+  const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+  (void)!::write(log.Get(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 }  // namespace
@@ -66,7 +69,7 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
       shell_(shell),
       dialogs_(dialogs) {
   ui_->setupUi(this);
-  if (const char* log = std::getenv("OCTAVIEW_NOTEPAD_STATUS_LOG")) statusLog_ = QFile::decodeName(log);
+  if (const char* log = std::getenv("OCTAVIEW_NOTEPAD_STATUS_LOG")) statusLog_ = log;
 
   QPlainTextEdit* text = ui_->txtText;
   text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

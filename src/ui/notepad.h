@@ -5,6 +5,7 @@
 // rows, its byte number and value in the status bar, and Go To Byte.
 #pragma once
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QString>
 
@@ -96,5 +97,5 @@ class NotepadWindow : public QMainWindow {
   bool findMatchCase_ = false;
   // Where every change of the cell status is appended, one a line, when
   // OCTAVIEW_NOTEPAD_STATUS_LOG names a file: the key-driven tests read it.
-  QString statusLog_;
+  QByteArray statusLog_;
 };
