@@ -67,9 +67,9 @@ std::vector<std::string> ShellCommandFor(const std::string& file, const std::str
     return argv;
   }
   const bool notepad = IsNotepad(name);
-  if (notepad && parameters.empty()) return {};
-  // Our own Notepad: this very program, as a process of its own.
   if (notepad) {
+    if (parameters.empty()) return {};
+    // Our own Notepad: this very program, as a process of its own.
     const std::string self = ExecutablePath();
     if (!self.empty()) return {self, "--notepad", parameters};
   }
