@@ -58,6 +58,7 @@ test: setup-test build build-asan build-fuzz
 
 bench: setup-test build
 	bash bench/listing_speed.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-window-bench
+	bash bench/notepad_open.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-notepad-bench
 
 .PHONY: package install built
 # Neither builds as root in someone else's build folder: the files a build

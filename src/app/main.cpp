@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/display.h"
+#include "app/notepad_start.h"
 #include "app/startup.h"
 #include "platform/shell.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char* argv[]) {
   // The help viewer outlives the main window: it is told to close after it.
   ov::HelpWindow help;
   ov::ShellLauncher shell;
+  if (ov::IsNotepadRequest(argc, argv)) return ov::RunNotepad(app, help, shell, argv[2]);
   TfrmOctaview::Services services;
   services.launcher = &shell;
   return ov::RunOctaview(app, help, services);

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "platform/executable.h"
 #include "platform/file_kind.h"
 
 #if !defined(OV_INSTALLED_MARKER) || !defined(OV_MARKER_TO_BINDIR)
@@ -20,20 +21,10 @@ const char* const kInstalledMarker = OV_INSTALLED_MARKER;
 const char* const kMarkerToBinDir = OV_MARKER_TO_BINDIR;
 
 std::string ExecutableDir() {
-  // readlink() does not say whether it cut the name short, so grow the
-  // buffer until the answer leaves room to spare.
-  std::vector<char> buf(256);
-  for (;;) {
-    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
-    if (n < 0) return "./";
-    if (static_cast<std::size_t>(n) < buf.size()) {
-      const std::string exe(buf.data(), static_cast<std::size_t>(n));
-      const std::size_t slash = exe.rfind('/');
-      if (slash == std::string::npos) return "./";
-      return exe.substr(0, slash + 1);
-    }
-    buf.resize(buf.size() * 2);
-  }
+  const std::string exe = ExecutablePath();
+  const std::size_t slash = exe.rfind('/');
+  if (slash == std::string::npos) return "./";
+  return exe.substr(0, slash + 1);
 }
 
 namespace {
