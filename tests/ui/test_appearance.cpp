@@ -73,7 +73,7 @@ Shown Measure(QWidget* w, QRect area) {
 // ---- The looks ---------------------------------------------------------------------------
 
 // The colours of qt6ct's "darker" scheme (/usr/share/qt6ct/colors/darker.conf),
-// whose link colour reads at only 4.2:1 on its window colour.
+// whose link colour reads at only 4.1:1 on its window colour.
 QPalette DarkPalette() {
   QPalette p;
   const std::pair<QPalette::ColorRole, QRgb> roles[] = {
