@@ -89,11 +89,12 @@ int DesignedLayoutStyle::pixelMetric(PixelMetric metric, const QStyleOption* opt
 }
 
 void KeepDesignedLayout(QWidget* container) {
+  // One style for all of them, owned by the window, which deletes it after
+  // the controls (its children made before it).
+  auto* style = new DesignedLayoutStyle;
+  style->setParent(container->window());
   for (QWidget* w : container->findChildren<QWidget*>()) {
-    if (w->testAttribute(Qt::WA_SetStyle)) continue;
-    auto* style = new DesignedLayoutStyle;
-    style->setParent(w);
-    w->setStyle(style);
+    if (!w->testAttribute(Qt::WA_SetStyle)) w->setStyle(style);
   }
   QFont font = container->font();
   for (int stretch = 100; stretch >= kNarrowestStretch; --stretch) {

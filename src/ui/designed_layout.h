@@ -20,9 +20,9 @@ class DesignedLayoutStyle : public QProxyStyle {
                   const QWidget* widget = nullptr) const override;
 };
 
-// Gives every control under `container` (not the container itself) its own
-// DesignedLayoutStyle, owned by the control, except those with a style of
-// their own already. Then, if a caption does not fit its control in the font
+// Gives every control under `container` (not the container itself) a
+// DesignedLayoutStyle, owned by the container's window, except those with a
+// style of their own already. Then, if a caption does not fit its control in the font
 // the desktop gives (a fallback for a missing Liberation Sans is wider),
 // narrows the container's font just enough that every caption does.
 void KeepDesignedLayout(QWidget* container);
