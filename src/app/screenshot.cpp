@@ -1,7 +1,13 @@
 // Renders the main window into a PNG without a display, as it looks after
-// listing a sample file (or at start, with --start):
-//   octaview-screenshot [--start] docs/window.png
+// listing a sample file (or at start, with --start), or over it the About box
+// (--about) or the help window at its first topic (--help):
+//   octaview-screenshot [--start|--about|--help] docs/window.png
+// Qt's own options pick the look: -style Adwaita, or the desktop's settings
+// through QT_QPA_PLATFORMTHEME (qt6ct, for example).
 #include <QApplication>
+#include <QEventLoop>
+#include <QHelpContentModel>
+#include <QHelpEngine>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QLineEdit>
@@ -9,6 +15,7 @@
 #include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <deque>
@@ -16,7 +23,9 @@
 
 #include "app/startup.h"
 #include "ui/Octaview.h"
+#include "ui/TavrixAbout.h"
 #include "ui/desktop_services.h"
+#include "ui/help_window.h"
 
 namespace {
 // The window's first showing asks for nothing when an editor is recorded;
@@ -47,17 +56,36 @@ class NoLaunch : public ov::Launcher {
  public:
   void ShellExecute(const std::string&, const std::string&) override {}
 };
+
+// The help window builds its contents in QtHelp's threads: the picture waits
+// for them, or for a few seconds at most.
+void WaitForHelpContents(ov::HelpWindow& help) {
+  QEventLoop loop;
+  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+  if (QHelpEngine* engine = help.HelpEngine())
+    QObject::connect(engine->contentModel(), &QHelpContentModel::contentsCreated, &loop,
+                     [&loop] { QTimer::singleShot(200, &loop, &QEventLoop::quit); });
+  loop.exec();
+}
+
+bool Save(const QPixmap& picture, const char* output) {
+  if (picture.save(QString::fromLocal8Bit(output), "PNG")) return true;
+  std::fprintf(stderr, "cannot write %s\n", output);
+  return false;
+}
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const bool atStart = argc == 3 && std::string(argv[1]) == "--start";
-  if (argc != 2 && !atStart) {
-    std::fprintf(stderr, "usage: %s [--start] OUTPUT.png\n", argv[0]);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt takes its own options (-style) out of the arguments.
+  QApplication app(argc, argv);
+  const std::string mode = argc == 3 ? argv[1] : "";
+  const bool atStart = mode == "--start";
+  if (!(argc == 2 || (argc == 3 && (atStart || mode == "--about" || mode == "--help")))) {
+    std::fprintf(stderr, "usage: %s [--start|--about|--help] OUTPUT.png\n", argv[0]);
     return 2;
   }
   const char* output = argv[argc - 1];
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
   ov::SetApplicationTitle(ov::kApplicationTitle);
   ov::SetApplicationHelpFile(ov::kHelpFile);
   ov::InstallFontSubstitutes();
@@ -103,10 +131,17 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
   }
 
-  const QPixmap picture = window.grab();
-  if (!picture.save(QString::fromLocal8Bit(output), "PNG")) {
-    std::fprintf(stderr, "cannot write %s\n", output);
-    return 1;
+  if (mode == "--about") {
+    TTavrixAboutForm box(&window, noLaunch, &user);
+    box.show();
+    QApplication::processEvents();
+    return Save(box.grab(), output) ? 0 : 1;
   }
-  return 0;
+  if (mode == "--help") {
+    ov::HelpWindow viewer;
+    viewer.WinHelp(ov::kHelpFile, ov::HelpViewer::HELP_CONTEXT, 10);
+    WaitForHelpContents(viewer);
+    return Save(viewer.grab(), output) ? 0 : 1;
+  }
+  return Save(window.grab(), output) ? 0 : 1;
 }
