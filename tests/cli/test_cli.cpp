@@ -198,8 +198,8 @@ TEST_F(CliTest, ErrorsNameTheFileAndUseTheWindowsTexts) {
   };
   for (const auto& c : cases) {
     // A listing may take 1 KiB at most; past it, writes fail instead of
-    // killing the program.
-    Result r = Run("trap '' XFSZ; ulimit -f 1; \"$L\" " + c.args);
+    // killing the program, which ignores SIGXFSZ itself: the shell does not.
+    Result r = Run("ulimit -f 1; \"$L\" " + c.args);
     EXPECT_EQ(r.status, 1) << c.args;
     EXPECT_EQ(r.err, c.err) << c.args;
     EXPECT_EQ(r.out, "") << c.args;
@@ -328,7 +328,7 @@ TEST_F(CliTest, ShowsProgressOnATerminalOnlyAndOnlyForAListingFile) {
   EXPECT_NE(ReadFile(dir / "out.txt").find("File Name : (standard input) Size : 3145728 of"), std::string::npos);
 
   // A failure half-way: the progress line is cleared before the message.
-  Result failed = onTerminal("trap \"\" XFSZ; ulimit -f 1000; \"$L\" --size all big.bin out.txt");
+  Result failed = onTerminal("ulimit -f 1000; \"$L\" --size all big.bin out.txt");
   EXPECT_EQ(failed.status, 1) << failed.out;
   EXPECT_NE(failed.out.find("Segments..."), std::string::npos) << failed.out;
   EXPECT_EQ(failed.out.substr(failed.out.rfind('%') + 1),
