@@ -207,6 +207,27 @@ TEST_F(CliTest, ErrorsNameTheFileAndUseTheWindowsTexts) {
   EXPECT_EQ(ReadFile(dir / "in.bin").size(), 100u);
 }
 
+// Past the file-size limit, set by tools that leave SIGXFSZ as it is, the
+// program is not killed: it says so and exits 1, and the listing holds
+// exactly what was written up to the limit, as on a full disk.
+TEST_F(CliTest, AFileSizeLimitEndsInError223WithTheListingCutAtTheLimit) {
+  RandomInput("in.bin", 20000);
+  ASSERT_EQ(Run("\"$L\" --size all in.bin whole.txt").status, 0);
+  const std::string whole = ReadFile(dir / "whole.txt");
+  ASSERT_GT(whole.size(), 8192u);
+  const struct {
+    std::string limit;
+    std::size_t bytes;
+  } cases[] = {{"prlimit --fsize=5000", 5000}, {"prlimit --fsize=1", 1}, {"prlimit --fsize=8192", 8192}};
+  for (const auto& c : cases) {
+    std::remove((dir / "cut.txt").c_str());
+    Result r = Run(c.limit + " \"$L\" --size all in.bin cut.txt");
+    EXPECT_EQ(r.status, 1) << c.limit;
+    EXPECT_EQ(r.err, "octaview-list: cut.txt: I/O error 223 (file too large)\n") << c.limit;
+    EXPECT_EQ(ReadFile(dir / "cut.txt"), whole.substr(0, c.bytes)) << c.limit;
+  }
+}
+
 TEST_F(CliTest, UsageErrorsExitTwoAndTouchNothing) {
   RandomInput("in.bin", 3000);
   const std::string before = "an earlier listing\r\n";
