@@ -22,7 +22,9 @@ test_packages=(
   # fuzz targets: clang with libFuzzer and the sanitizer run-times
   clang-14 libclang-rt-14-dev
   # checks of the install rules and the package's files
-  desktop-file-utils appstream librsvg2-bin man-db
+  desktop-file-utils appstream librsvg2-bin man-db lintian
+  # the documents folder an installed copy proposes the listing in
+  xdg-user-dirs
   # benchmarks
   xxd time
 )
