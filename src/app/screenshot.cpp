@@ -1,6 +1,9 @@
 // Renders the main window into a PNG without a display, as it looks after
-// listing a sample file (or at start, with --start):
-//   octaview-screenshot [--start] docs/window.png
+// listing a sample photo.jpg into Output.txt (or at start, with --start):
+//   octaview-screenshot [--start] [--folder DIR] docs/window.png
+// The two files go into DIR (created if need be), whose name the picture
+// shows: a folder such as /home/user/Documents, not a temporary one. Without
+// --folder they go into a temporary folder.
 #include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
@@ -50,9 +53,21 @@ class NoLaunch : public ov::Launcher {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const bool atStart = argc == 3 && std::string(argv[1]) == "--start";
-  if (argc != 2 && !atStart) {
-    std::fprintf(stderr, "usage: %s [--start] OUTPUT.png\n", argv[0]);
+  bool atStart = false;
+  QString folder;
+  int at = 1;
+  for (; at < argc - 1; ++at) {
+    const std::string arg = argv[at];
+    if (arg == "--start") {
+      atStart = true;
+    } else if (arg == "--folder" && at + 1 < argc - 1) {
+      folder = QString::fromLocal8Bit(argv[++at]);
+    } else {
+      break;
+    }
+  }
+  if (at != argc - 1) {
+    std::fprintf(stderr, "usage: %s [--start] [--folder DIR] OUTPUT.png\n", argv[0]);
     return 2;
   }
   const char* output = argv[argc - 1];
@@ -88,13 +103,20 @@ int main(int argc, char* argv[]) {
   QApplication::processEvents();
 
   if (!atStart) {
-    // List the first 300 bytes of a 1536-byte sample, as a user would.
-    const std::string sample = settingsDir.filePath(QStringLiteral("sample.bin")).toStdString();
+    // List the first 300 bytes of a photo, as a user would: a JPEG's
+    // opening bytes, then stand-in data up to its size.
+    const QDir dir(folder.isEmpty() ? settingsDir.path() : folder);
+    if (!dir.mkpath(QStringLiteral("."))) {
+      std::fprintf(stderr, "cannot create %s\n", qPrintable(dir.path()));
+      return 1;
+    }
+    const std::string sample = dir.absoluteFilePath(QStringLiteral("photo.jpg")).toStdString();
     QFile data(QString::fromStdString(sample));
     if (!data.open(QIODevice::WriteOnly)) return 1;
-    for (int i = 0; i < 1536; ++i) data.putChar(static_cast<char>(i * 37));
+    data.write(QByteArray::fromHex("ffd8ffe000104a46494600010101004800480000ffdb0043"));
+    for (int i = static_cast<int>(data.size()); i < 48213; ++i) data.putChar(static_cast<char>(i * 37 + i / 97));
     data.close();
-    user.picks = {sample, settingsDir.filePath(QStringLiteral("sample.txt")).toStdString()};
+    user.picks = {sample, dir.absoluteFilePath(QStringLiteral("Output.txt")).toStdString()};
     window.findChild<QPushButton*>(QStringLiteral("cmdBrowse"))->click();
     window.findChild<QPushButton*>(QStringLiteral("cmdBrowseOut"))->click();
     window.findChild<QRadioButton*>(QStringLiteral("rbUser"))->click();
