@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,7 +46,11 @@ Started RunWith(const TempDir& dir, const StartOptions& start) {
   Started seen;
   QTimer::singleShot(0, [&] {
     TfrmOctaview* window = MainWindow();
-    if (window == nullptr) return;
+    if (window == nullptr) {
+      ADD_FAILURE() << "no main window";
+      QCoreApplication::quit();
+      return;
+    }
     seen.input = FieldText(window, "txtOpenFile").toStdString();
     seen.total = FieldText(window, "txtTotal").toStdString();
     window->close();
@@ -56,7 +61,7 @@ Started RunWith(const TempDir& dir, const StartOptions& start) {
   services.settingsPath = dir / "Octaview.INI";
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   RunOctaview(*app, help, services, start);
-  log.entries.pop_back();  // the help viewer told to close, as at every end
+  if (!log.entries.empty()) log.entries.pop_back();  // the help viewer told to close, as at every end
   seen.log = log.entries;
   return seen;
 }
@@ -136,7 +141,11 @@ TEST(FileSizeLimit, DISABLED_ListingRunOfAChild) {
   dialogs.answers = {mrYes};
   QTimer::singleShot(0, [&] {
     TfrmOctaview* window = MainWindow();
-    ASSERT_NE(window, nullptr);
+    if (window == nullptr) {
+      ADD_FAILURE() << "no main window";
+      QCoreApplication::quit();
+      return;
+    }
     WindowProbe(*window).OutputFileName() = listing;
     window->findChild<QLineEdit*>(QStringLiteral("txtOutFile"))->setText(QString::fromStdString(listing));
     window->findChild<QRadioButton*>(QStringLiteral("rbTotal"))->click();
@@ -162,7 +171,7 @@ ChildRun RunListingChild(const TempDir& dir, const std::string& limit) {
   const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (n <= 0) return {};
   exe[n] = '\0';
-  const std::string cmd = std::string(kListingRun) + "='" + dir.Path() + "' " + limit + " '" + exe +
+  const std::string cmd = std::string(kListingRun) + "='" + dir.Path() + "' timeout 120 " + limit + " '" + exe +
                           "' --gtest_also_run_disabled_tests --gtest_filter=FileSizeLimit.DISABLED_ListingRunOfAChild --gtest_brief=1 > '" + dir / "child.out" +
                           "' 2>&1";
   const int raw = std::system(cmd.c_str());
