@@ -11,16 +11,16 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-# command as the page shows it | expected exit status | the page
+# expected exit status, the page, then the command as the page shows it
 examples=(
-  "octaview-list photo.jpg out.txt|0|octaview-list"
-  "octaview-list --size all photo.jpg - | less|0|octaview-list"
-  "gzip -c notes.txt | octaview-list -s 4k - -|0|octaview-list"
-  "head -c 64 /dev/urandom | octaview-list --size 0x40 - random.txt|0|octaview-list"
-  "head -c 4096 /dev/urandom | octaview-list --size all - out.txt|0|octaview-list"
-  "octaview-list missing.bin out.txt|1|octaview-list"
-  "octaview --version|0|octaview"
-  "octaview-list --size 8k data.bin listing.txt|0|octaview"
+  "0 octaview-list octaview-list photo.jpg out.txt"
+  "0 octaview-list octaview-list --size all photo.jpg - | less"
+  "0 octaview-list gzip -c notes.txt | octaview-list -s 4k - -"
+  "0 octaview-list head -c 64 /dev/urandom | octaview-list --size 0x40 - random.txt"
+  "0 octaview-list head -c 4096 /dev/urandom | octaview-list --size all - out.txt"
+  "1 octaview-list octaview-list missing.bin out.txt"
+  "0 octaview octaview --version"
+  "0 octaview octaview-list --size 8k data.bin listing.txt"
 )
 
 # The commands of a page's EXAMPLES section, one a line, as a reader types
@@ -34,7 +34,7 @@ page_examples() {
 for page in octaview octaview-list; do
   source_page=$build/dist/man/$page.1
   [ -f "$source_page" ] || { fail "$source_page is missing (build first)"; continue; }
-  listed=$(for e in "${examples[@]}"; do IFS='|' read -r cmd _ p <<< "$e"; [ "$p" = "$page" ] && printf '%s\n' "$cmd"; done)
+  listed=$(for e in "${examples[@]}"; do read -r _ p cmd <<< "$e"; [ "$p" = "$page" ] && printf '%s\n' "$cmd"; done)
   # The examples named in the running text count too; those are listed but
   # not in EXAMPLES.
   shown=$(page_examples "$source_page")
@@ -56,7 +56,7 @@ ln -s "$(realpath "$build/octaview-list")" "$work/bin/octaview-list"
 ln -s "$(realpath "$build/octaview")" "$work/bin/octaview"
 
 for e in "${examples[@]}"; do
-  IFS='|' read -r cmd expected page <<< "$e"
+  read -r expected page cmd <<< "$e"
   rm -f "$work"/out.txt "$work"/random.txt "$work"/listing.txt
   (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY PATH="$work/bin:$PATH" \
      timeout 60 bash -c "$cmd" > "$work/stdout" 2> "$work/stderr" < /dev/null)
@@ -65,18 +65,21 @@ for e in "${examples[@]}"; do
     fail "$page(1): '$cmd' ended with $status, not $expected: $(head -c 300 "$work/stderr")"
     continue
   fi
-  # What each one makes is a listing (or the version, or a message).
-  case $cmd in
-    *" out.txt"|*" random.txt"|*" listing.txt")
-      [ "$expected" -ne 0 ] && continue
-      file=$work/${cmd##* }
-      grep -q 'File Name : ' "$file" || fail "$page(1): '$cmd' wrote no listing" ;;
-    *" - -"|*" - | less")
-      grep -q 'File Name : ' "$work/stdout" || fail "$page(1): '$cmd' printed no listing" ;;
-    "octaview --version")
-      grep -qx 'octaview [0-9.]*' "$work/stdout" || fail "'$cmd' printed: $(cat "$work/stdout")" ;;
-  esac
-  [ "$expected" -eq 0 ] && [ -s "$work/stderr" ] && fail "$page(1): '$cmd' said: $(cat "$work/stderr")"
+  # What each one makes: a listing, the version, or a message and no listing.
+  if [ "$expected" -ne 0 ]; then
+    grep -q '^octaview-list: ' "$work/stderr" || fail "$page(1): '$cmd' gave no message"
+    [ ! -e "$work/out.txt" ] || fail "$page(1): '$cmd' left a listing"
+  else
+    case $cmd in
+      *" out.txt"|*" random.txt"|*" listing.txt")
+        grep -q 'File Name : ' "$work/${cmd##* }" || fail "$page(1): '$cmd' wrote no listing" ;;
+      *" - -"|*" - | less")
+        grep -q 'File Name : ' "$work/stdout" || fail "$page(1): '$cmd' printed no listing" ;;
+      "octaview --version")
+        grep -qx 'octaview [0-9.]*' "$work/stdout" || fail "'$cmd' printed: $(cat "$work/stdout")" ;;
+    esac
+    [ -s "$work/stderr" ] && fail "$page(1): '$cmd' said: $(cat "$work/stderr")"
+  fi
   echo "ok: $cmd (exit $status)"
 done
 exit "$failed"
