@@ -215,10 +215,12 @@ TEST_F(CliTest, AFileSizeLimitEndsInError223WithTheListingCutAtTheLimit) {
   ASSERT_EQ(Run("\"$L\" --size all in.bin whole.txt").status, 0);
   const std::string whole = ReadFile(dir / "whole.txt");
   ASSERT_GT(whole.size(), 8192u);
+  // The limit holds for the file the message goes to as well: each one
+  // leaves room for it.
   const struct {
     std::string limit;
     std::size_t bytes;
-  } cases[] = {{"prlimit --fsize=5000", 5000}, {"prlimit --fsize=1", 1}, {"prlimit --fsize=8192", 8192}};
+  } cases[] = {{"prlimit --fsize=5000", 5000}, {"prlimit --fsize=100", 100}, {"prlimit --fsize=8192", 8192}};
   for (const auto& c : cases) {
     std::remove((dir / "cut.txt").c_str());
     Result r = Run(c.limit + " \"$L\" --size all in.bin cut.txt");
