@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # lintian on the Debian package of a finished build (the package `make
-# package` makes, built here into a temporary folder): no error and no
-# warning; the info tags it prints are known and explained in
-# tests/install/lintian-info.txt. Needs no network. Usage: lintian.sh BUILD_DIR
+# package` makes, built here into a temporary folder): no error, no warning
+# and no info tag that tests/install/lintian-info.txt does not explain (one
+# "tag: reason" a line). Needs no network. Usage: lintian.sh BUILD_DIR
 set -uo pipefail
 build=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
@@ -26,7 +26,7 @@ failed=0
 # An info tag that is not explained yet is a change to look at.
 while IFS= read -r line; do
   tag=$(awk '{print $3}' <<< "$line")
-  grep -q "^$tag " "$here/lintian-info.txt" || { echo "FAIL: a new info tag, not in lintian-info.txt: $line"; failed=1; }
+  grep -q "^$tag[ :]" "$here/lintian-info.txt" || { echo "FAIL: a new info tag, not in lintian-info.txt: $line"; failed=1; }
 done < <(grep -E '^I: ' "$work/lintian.out")
 [ "$failed" -eq 0 ] && echo "PASS: lintian $(basename "$deb"): no error, no warning"
 exit "$failed"
