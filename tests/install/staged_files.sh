@@ -81,8 +81,9 @@ copyright=$prefix/share/doc/octaview/copyright
 grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" || fail "copyright is not DEP-5"
 grep -qx 'License: Expat' "$copyright" || fail "copyright names no licence"
 if command -v dpkg-parsechangelog > /dev/null; then
-  dpkg-parsechangelog -l <(gzip -dc "$prefix/share/doc/octaview/changelog.gz") -S Version > "$stage/version" 2>&1 ||
-    fail "changelog.gz does not parse: $(cat "$stage/version")"
+  gzip -dc "$prefix/share/doc/octaview/changelog.gz" > "$stage/changelog"
+  parsed=$(dpkg-parsechangelog -l "$stage/changelog" -S Version 2>&1)
+  [ "$parsed" = "$version" ] || fail "changelog.gz: dpkg-parsechangelog says: $parsed"
 fi
 
 # 4. Icons: the SVG renders, each PNG is as large as its folder says.
