@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,21 +30,18 @@ QString FieldText(TfrmOctaview* window, const char* name) {
   return field != nullptr ? field->text() : QStringLiteral("<no field>");
 }
 
-struct Started {
-  std::vector<std::string> log;  // what the window asked, up to the close
-  std::string input, total;      // the input and size fields once running
-};
-
-// Runs the program's window as main() does, with an editor recorded and
-// `start`; once the event loop runs, reads the fields, then closes.
-Started RunWith(const TempDir& dir, const StartOptions& start) {
-  WriteFile(dir / "Octaview.INI", "[Options]\r\nEditor=/opt/tools/editor\r\n");
+// Runs the program's window as main() does, with an editor recorded in the
+// settings file in `dir` and `start`; once the event loop runs, `act` gets
+// the window, which is then closed (Yes to "Confirm Close?"). Gives what the
+// window asked of the user, up to the close.
+std::vector<std::string> RunWindow(const std::string& dir, const StartOptions& start,
+                                   const std::function<void(TfrmOctaview&)>& act) {
+  WriteFile(dir + "/Octaview.INI", "[Options]\r\nEditor=/opt/tools/editor\r\n");
   EventLog log;
   ScriptedDialogs dialogs(log);
   RecordingLauncher launcher(log);
   RecordingHelp help(log);
   dialogs.answers = {mrYes};
-  Started seen;
   QTimer::singleShot(0, [&] {
     TfrmOctaview* window = MainWindow();
     if (window == nullptr) {
@@ -51,18 +49,30 @@ Started RunWith(const TempDir& dir, const StartOptions& start) {
       QCoreApplication::quit();
       return;
     }
-    seen.input = FieldText(window, "txtOpenFile").toStdString();
-    seen.total = FieldText(window, "txtTotal").toStdString();
+    act(*window);
     window->close();
   });
   TfrmOctaview::Services services;
   services.dialogs = &dialogs;
   services.launcher = &launcher;
-  services.settingsPath = dir / "Octaview.INI";
+  services.settingsPath = dir + "/Octaview.INI";
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   RunOctaview(*app, help, services, start);
   if (!log.entries.empty()) log.entries.pop_back();  // the help viewer told to close, as at every end
-  seen.log = log.entries;
+  return log.entries;
+}
+
+struct Started {
+  std::vector<std::string> log;
+  std::string input, total;  // the input and size fields once running
+};
+
+Started RunWith(const TempDir& dir, const StartOptions& start) {
+  Started seen;
+  seen.log = RunWindow(dir.Path(), start, [&](TfrmOctaview& window) {
+    seen.input = FieldText(&window, "txtOpenFile").toStdString();
+    seen.total = FieldText(&window, "txtTotal").toStdString();
+  });
   return seen;
 }
 
@@ -71,7 +81,9 @@ class InFolder {
  public:
   explicit InFolder(const std::string& dir) : was_(::getcwd(nullptr, 0)) { EXPECT_EQ(::chdir(dir.c_str()), 0); }
   ~InFolder() {
-    if (was_ != nullptr) EXPECT_EQ(::chdir(was_), 0);
+    if (was_ != nullptr) {
+      EXPECT_EQ(::chdir(was_), 0);
+    }
     std::free(was_);
   }
 
@@ -93,11 +105,12 @@ TEST(OpenWith, TheFileIsChosenAsBrowseWouldChooseIt) {
       {dir / "photo one.jpg", dir / "photo one.jpg", "1234", {close}},
       // Relative to the folder it was started in, kept as a full path.
       {"photo one.jpg", dir / "photo one.jpg", "1234", {close}},
-      // Refused with Browse's own messages, the fields left empty.
-      {dir / "fifo", "", "", {"message: " + dir / "fifo" + " is a FIFO (named pipe), not a file.", close}},
-      {"/dev/zero", "", "", {"message: /dev/zero is a character device, not a file.", close}},
-      {broken, "", "", {"message: " + dir / "two\\nlines.bin has a line break in its name. Rename it to list it.", close}},
-      {dir / "missing.bin", dir / "missing.bin", "", {"error: File not found.", close}},
+      // Refused with Browse's own messages, the name's field left empty and
+      // the size as the window starts with it.
+      {dir / "fifo", "", "0", {"message: " + dir / "fifo" + " is a FIFO (named pipe), not a file.", close}},
+      {"/dev/zero", "", "0", {"message: /dev/zero is a character device, not a file.", close}},
+      {broken, "", "0", {"message: " + dir / "two\\nlines.bin has a line break in its name. Rename it to list it.", close}},
+      {dir / "missing.bin", dir / "missing.bin", "0", {"error: File not found.", close}},
   };
   InFolder here(dir.Path());
   ::alarm(30);  // a FIFO opened for measuring would block for ever
@@ -112,11 +125,11 @@ TEST(OpenWith, TheFileIsChosenAsBrowseWouldChooseIt) {
   ::alarm(0);
 }
 
-TEST(OpenWith, WithoutAFileTheWindowStartsWithEmptyFields) {
+TEST(OpenWith, WithoutAFileTheWindowStartsAsItAlwaysHas) {
   TempDir dir;
   const Started seen = RunWith(dir, StartOptions{});
   EXPECT_EQ(seen.input, "");
-  EXPECT_EQ(seen.total, "");
+  EXPECT_EQ(seen.total, "0");
   EXPECT_EQ(seen.log, std::vector<std::string>{"question: Confirm Close?"});
 }
 
@@ -133,32 +146,13 @@ TEST(FileSizeLimit, DISABLED_ListingRunOfAChild) {
   const std::string listing = dir + "/listing.txt";
   StartOptions start;
   start.inputFile = dir + "/input.bin";
-  WriteFile(dir + "/Octaview.INI", "[Options]\r\nEditor=/opt/tools/editor\r\n");
-  EventLog log;
-  ScriptedDialogs dialogs(log);
-  RecordingLauncher launcher(log);
-  RecordingHelp help(log);
-  dialogs.answers = {mrYes};
-  QTimer::singleShot(0, [&] {
-    TfrmOctaview* window = MainWindow();
-    if (window == nullptr) {
-      ADD_FAILURE() << "no main window";
-      QCoreApplication::quit();
-      return;
-    }
-    WindowProbe(*window).OutputFileName() = listing;
-    window->findChild<QLineEdit*>(QStringLiteral("txtOutFile"))->setText(QString::fromStdString(listing));
-    window->findChild<QRadioButton*>(QStringLiteral("rbTotal"))->click();
-    window->findChild<QPushButton*>(QStringLiteral("cmdProcess"))->click();
-    window->close();
+  const std::vector<std::string> log = RunWindow(dir, start, [&](TfrmOctaview& window) {
+    WindowProbe(window).OutputFileName() = listing;
+    window.findChild<QLineEdit*>(QStringLiteral("txtOutFile"))->setText(QString::fromStdString(listing));
+    window.findChild<QRadioButton*>(QStringLiteral("rbTotal"))->click();
+    window.findChild<QPushButton*>(QStringLiteral("cmdProcess"))->click();
   });
-  TfrmOctaview::Services services;
-  services.dialogs = &dialogs;
-  services.launcher = &launcher;
-  services.settingsPath = dir + "/Octaview.INI";
-  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  RunOctaview(*app, help, services, start);
-  for (const std::string& e : log.entries) std::printf("%s\n", e.c_str());
+  for (const std::string& e : log) std::printf("%s\n", e.c_str());
 }
 
 struct ChildRun {
