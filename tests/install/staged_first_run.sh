@@ -86,6 +86,8 @@ for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
 done
 exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/applications/com.tavrix.octaview.desktop")
 [ -n "$exec_line" ] || fail "the desktop entry has no Exec line"
+# Started from the menu, with no file: the launcher drops the %f.
+exec_line=${exec_line// %f/}
 setpriv --reuid="$user" --regid="$user" --clear-groups \
   env -i -C "$home" HOME="$home" XDG_RUNTIME_DIR="$stage/runtime" DISPLAY="$DISPLAY" PATH="$prefix/bin:/usr/bin:/bin" "${passed[@]}" \
   sh -c "exec $exec_line" > "$stage/app.log" 2>&1 &

@@ -91,6 +91,40 @@ class InFolder {
   char* was_;
 };
 
+TEST(CommandLine, ReadsOneFileAndTheOptions) {
+  using Action = CommandLine::Action;
+  const struct {
+    std::vector<std::string> args;
+    Action action;
+    std::string file;   // "(none)" when no file is given
+    std::string error;  // for a usage error
+  } cases[] = {
+      {{}, Action::RunWindow, "(none)", ""},
+      {{"photo.jpg"}, Action::RunWindow, "photo.jpg", ""},
+      {{"-"}, Action::RunWindow, "-", ""},
+      {{"--", "-photo.jpg"}, Action::RunWindow, "-photo.jpg", ""},
+      {{"two\nlines"}, Action::RunWindow, "two\nlines", ""},  // the window refuses it, as Browse does
+      {{"--help"}, Action::PrintHelp, "(none)", ""},
+      {{"-h"}, Action::PrintHelp, "(none)", ""},
+      {{"photo.jpg", "--version"}, Action::PrintVersion, "photo.jpg", ""},
+      {{"-V"}, Action::PrintVersion, "(none)", ""},
+      {{"--bogus"}, Action::UsageError, "(none)", "unknown option '--bogus'"},
+      {{"-\x01\n"}, Action::UsageError, "(none)", "unknown option '-\\x01\\n'"},
+      {{"a", "b"}, Action::UsageError, "(none)", "extra operand 'b'"},
+      {{"--", "a", "--help"}, Action::UsageError, "(none)", "extra operand '--help'"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine got = ParseCommandLine(c.args);
+    const std::string shown = c.args.empty() ? "(no arguments)" : c.args.front() + " ...";
+    EXPECT_EQ(got.action, c.action) << shown;
+    if (c.action == Action::UsageError) {
+      EXPECT_EQ(got.error, c.error) << shown;
+    } else {
+      EXPECT_EQ(got.start.inputFile.value_or("(none)"), c.file) << shown;
+    }
+  }
+}
+
 TEST(OpenWith, TheFileIsChosenAsBrowseWouldChooseIt) {
   TempDir dir;
   WriteFile(dir / "photo one.jpg", std::string(1234, 'p'));
