@@ -23,7 +23,9 @@ test_packages=(
   # fuzz targets: clang with libFuzzer and the sanitizer run-times
   clang-14 libclang-rt-14-dev
   # checks of the install rules and the package's files
-  desktop-file-utils appstream librsvg2-bin man-db
+  desktop-file-utils appstream librsvg2-bin man-db lintian
+  # the documents folder an installed copy proposes the listing in
+  xdg-user-dirs
   # the windows' looks under the desktop's other styles, qt6ct and the DejaVu fallback
   adwaita-qt6 qt6ct fonts-dejavu-core
   # benchmarks

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 
-#include <cstring>
 #include <string>
 
 #include "platform/errors.h"
@@ -35,8 +34,6 @@ void OpenElsewhere(Dialogs& dialogs, const std::string& path, int64_t size) {
 }
 
 }  // namespace
-
-bool IsNotepadRequest(int argc, char** argv) { return argc == 3 && std::strcmp(argv[1], "--notepad") == 0; }
 
 int RunNotepad(QApplication& app, HelpViewer& help, Launcher& shell, const char* path) {
   SetApplicationTitle("Octaview Notepad");

@@ -18,9 +18,6 @@ class Launcher;
 // a larger one goes to the desktop's text editor.
 inline constexpr int64_t kNotepadMaxBytes = int64_t{64} << 20;
 
-// True when the arguments ask for the Notepad: exactly "--notepad FILE".
-bool IsNotepadRequest(int argc, char** argv);
-
 // Opens `path` in the Notepad and runs until it closes; a file above
 // kNotepadMaxBytes is handed to xdg-open instead, with a message. Returns the
 // exit code: 0, or 1 when the file could not be opened at all.

@@ -1,7 +1,11 @@
 // Renders the main window into a PNG without a display, as it looks after
-// listing a sample file (or at start, with --start), or over it the About box
-// (--about) or the help window at its first topic (--help):
-//   octaview-screenshot [--start|--about|--help] docs/window.png
+// listing a sample photo.jpg into Output.txt (or at start, with --start), or
+// over it the About box (--about) or the help window at its first topic
+// (--help):
+//   octaview-screenshot [--start|--about|--help] [--folder DIR] docs/window.png
+// The two files go into DIR (created if need be), whose name the picture
+// shows: a folder such as /home/user/Documents, not a temporary one. Without
+// --folder they go into a temporary folder.
 // Qt's own options pick the look: -style Adwaita, or the desktop's settings
 // through QT_QPA_PLATFORMTHEME (qt6ct, for example).
 #include <QApplication>
@@ -79,12 +83,24 @@ int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Qt takes its own options (-style) out of the arguments.
   QApplication app(argc, argv);
-  const std::string mode = argc == 3 ? argv[1] : "";
-  const bool atStart = mode == "--start";
-  if (!(argc == 2 || (argc == 3 && (atStart || mode == "--about" || mode == "--help")))) {
-    std::fprintf(stderr, "usage: %s [--start|--about|--help] OUTPUT.png\n", argv[0]);
+  std::string mode;
+  QString folder;
+  int at = 1;
+  for (; at < argc - 1; ++at) {
+    const std::string arg = argv[at];
+    if (mode.empty() && (arg == "--start" || arg == "--about" || arg == "--help")) {
+      mode = arg;
+    } else if (arg == "--folder" && at + 1 < argc - 1) {
+      folder = QString::fromLocal8Bit(argv[++at]);
+    } else {
+      break;
+    }
+  }
+  if (at != argc - 1) {
+    std::fprintf(stderr, "usage: %s [--start|--about|--help] [--folder DIR] OUTPUT.png\n", argv[0]);
     return 2;
   }
+  const bool atStart = mode == "--start";
   const char* output = argv[argc - 1];
   ov::SetApplicationTitle(ov::kApplicationTitle);
   ov::SetApplicationHelpFile(ov::kHelpFile);
@@ -116,13 +132,20 @@ int main(int argc, char* argv[]) {
   QApplication::processEvents();
 
   if (!atStart) {
-    // List the first 300 bytes of a 1536-byte sample, as a user would.
-    const std::string sample = settingsDir.filePath(QStringLiteral("sample.bin")).toStdString();
+    // List the first 300 bytes of a photo, as a user would: a JPEG's
+    // opening bytes, then stand-in data up to its size.
+    const QDir dir(folder.isEmpty() ? settingsDir.path() : folder);
+    if (!dir.mkpath(QStringLiteral("."))) {
+      std::fprintf(stderr, "cannot create %s\n", qPrintable(dir.path()));
+      return 1;
+    }
+    const std::string sample = dir.absoluteFilePath(QStringLiteral("photo.jpg")).toStdString();
     QFile data(QString::fromStdString(sample));
     if (!data.open(QIODevice::WriteOnly)) return 1;
-    for (int i = 0; i < 1536; ++i) data.putChar(static_cast<char>(i * 37));
+    data.write(QByteArray::fromHex("ffd8ffe000104a46494600010101004800480000ffdb0043"));
+    for (int i = static_cast<int>(data.size()); i < 48213; ++i) data.putChar(static_cast<char>(i * 37 + i / 97));
     data.close();
-    user.picks = {sample, settingsDir.filePath(QStringLiteral("sample.txt")).toStdString()};
+    user.picks = {sample, dir.absoluteFilePath(QStringLiteral("Output.txt")).toStdString()};
     window.findChild<QPushButton*>(QStringLiteral("cmdBrowse"))->click();
     window.findChild<QPushButton*>(QStringLiteral("cmdBrowseOut"))->click();
     window.findChild<QRadioButton*>(QStringLiteral("rbUser"))->click();
