@@ -91,10 +91,10 @@ void TfrmOctaview::ApplyFontSizes() {
 void TfrmOctaview::ApplyDesktopHabits() {
   ov::KeepCheckedRadioTheTabStop({ui->rb1k, ui->rb8K, ui->rbUser, ui->rbTotal});
   for (QLineEdit* edit : {ui->txtOpenFile, ui->txtOutFile, ui->txtUser}) ov::AutoSelectOnEntry(edit);
-  // The size is the one thing to read there: from its first digit, in the
-  // window-text colour on the yellow (bold from the form), though disabled.
+  // The size is the one thing to read there: from its first digit. The field
+  // is read-only and out of the Tab order (from the form), not disabled, so
+  // a screen reader gives its value rather than passing it over as greyed.
   ov::ShowFromFirstCharacter(ui->txtTotal);
-  ov::ReadableWhileDisabled(ui->txtTotal);
   ov::UseDesktopGroupBoxLook(ui->GroupBox1);
 }
 
@@ -197,6 +197,7 @@ void TfrmOctaview::FormCreate() {
       "Data expands by a MINIMUM of 20x\r\n"
       "Use least size possible\r\n"
       "to identify the structure"));
+  ov::NameWithoutLineBreaks(ui->lblWarning);
 }
 
 void TfrmOctaview::showEvent(QShowEvent* event) {
@@ -289,6 +290,6 @@ void TfrmOctaview::cmdProcessClick() {
 
 void TfrmOctaview::mnuAboutClick() {
   // A new box for each showing, owned by this window, destroyed on return.
-  TTavrixAboutForm box(this, *launcher_, dialogs_);
+  TTavrixAboutForm box(this, *launcher_, dialogs_, help_);
   box.exec();
 }
