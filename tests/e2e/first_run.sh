@@ -1,17 +1,31 @@
 #!/usr/bin/env bash
 # First run of the real program in a fresh folder (no settings file), as a
-# user would drive it: keys typed into a real X server with a window manager.
-# Usage: first_run.sh path/to/octaview path/to/octaview-list
+# user would drive it: keys typed into a real X server with a window manager,
+# or, with "wayland", the same steps natively under a headless Weston, driven
+# through the accessibility bus (see tests/support/wayland_session.sh).
+# Usage: first_run.sh path/to/octaview path/to/octaview-list [x11|wayland]
 set -uo pipefail
 program=$1
 lister=$2
+desktop=${3:-x11}
+support="$(dirname "$0")/../support"
 
-for tool in Xvfb openbox xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (tools/setup.sh installs it)"
+if [ "$desktop" = wayland ]; then
+  source "$support/wayland_session.sh"
+  if missing=$(wayland_missing); then
+    echo "SKIP: $missing is not installed (tools/setup.sh installs it)"
     exit 77
   fi
-done
+  own_session_bus "$@"
+else
+  for tool in Xvfb openbox xdotool; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "SKIP: $tool is not installed (tools/setup.sh installs it)"
+      exit 77
+    fi
+  done
+  source "$support/x_session.sh"
+fi
 
 work=$(mktemp -d /tmp/octaview-e2e.XXXXXX)
 pids=()
@@ -27,10 +41,11 @@ fail() {
   if command -v xwd >/dev/null && [ -n "${DISPLAY:-}" ]; then
     xwd -root -silent > "/tmp/octaview-e2e-failure.xwd" 2>/dev/null && echo "screen saved to /tmp/octaview-e2e-failure.xwd"
   fi
+  if [ "$desktop" = wayland ]; then
+    atspi dump > /tmp/octaview-e2e-failure-atspi.txt 2>&1 && echo "windows saved to /tmp/octaview-e2e-failure-atspi.txt"
+  fi
   exit 1
 }
-
-source "$(dirname "$0")/../support/x_session.sh"
 
 mkdir -p "$work/app" "$work/data" "$work/out"
 cp "$program" "$work/app/octaview"
@@ -42,8 +57,12 @@ SH
 chmod +x "$work/editor.sh"
 head -c 3000 /dev/urandom > "$work/data/input.bin"
 
-start_x "$work" || fail "Xvfb did not start"
-unset QT_QPA_PLATFORM
+if [ "$desktop" = wayland ]; then
+  start_wayland "$work" || { cat "$work/weston.log"; fail "Weston did not start"; }
+else
+  start_x "$work" || fail "Xvfb did not start"
+  unset QT_QPA_PLATFORM
+fi
 
 "$work/app/octaview" > "$work/app.log" 2>&1 &
 app=$!
@@ -59,13 +78,11 @@ choose_file input "$work/data/input.bin" alt+b
 choose_file output "$work/out/listing.txt" alt+f t
 
 # 4. Process: the completion box, and the editor only after it is closed.
-focus "$main"
-xdotool key alt+p
+send_keys "$main" alt+p
 box=$(wait_window "Octaview File reader") || fail "no completion message"
 [ -e "$work/editor.args" ] && fail "the editor started before the completion box was closed"
 [ -s "$work/out/listing.txt" ] || fail "the listing is not complete when the completion box shows"
-focus "$box"
-xdotool key Return
+send_keys "$box" Return
 wait_file "$work/editor.args" || fail "the editor was not started"
 [ "$(cat "$work/editor.args")" = "$work/out/listing.txt" ] || fail "editor arguments: $(cat "$work/editor.args")"
 
@@ -79,4 +96,4 @@ grep -q "^Output=$work/out/listing.txt" "$work/app/Octaview.INI" || fail "output
 # 6. Closing asks; Yes ends the program with exit code 0.
 close_with_yes "$app"
 [ "$status" -eq 0 ] || { cat "$work/app.log"; fail "exit code $status"; }
-echo "PASS: first run, file choices, Process, editor launch and close"
+echo "PASS ($desktop): first run, file choices, Process, editor launch and close"
