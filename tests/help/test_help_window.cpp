@@ -299,6 +299,16 @@ class HelpTabsTest : public HelpWindowTest {
     QTest::keyClick(window.windowHandle(), key, Qt::AltModifier);
     ASSERT_EQ(Tabs()->currentIndex(), expected);
   }
+  // Opens the Search tab once the topics are indexed; gives its word field.
+  void OpenSearch(QHelpSearchEngine*& search, QLineEdit*& field) {
+    OpenFinder();
+    search = window.HelpEngine()->searchEngine();
+    QHelpSearchQueryWidget* query = search->queryWidget();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return query->isEnabled(); }, 20000));
+    ChooseTab(Qt::Key_S, 2);
+    field = query->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+  }
   void TypeInto(QWidget* w, const QString& text) {
     QTest::keyClicks(w, text);
     QTest::keyClick(w, Qt::Key_Return);
@@ -365,13 +375,9 @@ TEST_F(HelpTabsTest, IndexFindsATopicByAKeywordTypedIntoIt) {
 }
 
 TEST_F(HelpTabsTest, SearchFindsTopicsByTheWordsInTheirText) {
-  OpenFinder();
-  QHelpSearchEngine* search = window.HelpEngine()->searchEngine();
-  QHelpSearchQueryWidget* query = search->queryWidget();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return query->isEnabled(); }, 20000));
-  ChooseTab(Qt::Key_S, 2);
-  auto* field = query->findChild<QLineEdit*>();
-  ASSERT_NE(field, nullptr);
+  QHelpSearchEngine* search = nullptr;
+  QLineEdit* field = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSearch(search, field));
   // Words from the text of the topics.
   const std::pair<const char*, const char*> rows[] = {
       {"pipe", "commandline.html"},
@@ -393,7 +399,7 @@ TEST_F(HelpTabsTest, SearchFindsTopicsByTheWordsInTheirText) {
       continue;
     }
     ASSERT_TRUE(found.contains(QString::fromLatin1(page)))
-        << found.join(QLatin1Char(' ')).toStdString() << " input=" << query->searchInput().toStdString()
+        << found.join(QLatin1Char(' ')).toStdString() << " input=" << search->queryWidget()->searchInput().toStdString()
         << " count=" << search->searchResultCount();
     // A click on the result opens the topic.
     auto* results = window.findChild<QTextBrowser*>(QStringLiteral("lstSearchResults"));
@@ -432,13 +438,9 @@ TEST(SearchExcerpts, ACharacterReferenceCutInTwoIsMadeWholeOrDropped) {
 }
 
 TEST_F(HelpTabsTest, SearchExcerptsShowWholeCharacters) {
-  OpenFinder();
-  QHelpSearchEngine* search = window.HelpEngine()->searchEngine();
-  QHelpSearchQueryWidget* query = search->queryWidget();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return query->isEnabled(); }, 20000));
-  ChooseTab(Qt::Key_S, 2);
-  auto* field = query->findChild<QLineEdit*>();
-  ASSERT_NE(field, nullptr);
+  QHelpSearchEngine* search = nullptr;
+  QLineEdit* field = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSearch(search, field));
   QSignalSpy done(search, &QHelpSearchEngine::searchingFinished);
   field->setFocus();
   // Its excerpt in topic 150 starts just after the "&" of a quotation mark.

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QWindow>
 
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -347,6 +348,25 @@ TEST(RealDialogs, OpenDialogIsNonNativeAndShowsItsProperties) {
   EXPECT_EQ(state.FilterIndex, before.FilterIndex);
 }
 
+// The window with the production dialogs, its settings file holding `ini`,
+// shown; the editor and help are recorded.
+struct RealWindow {
+  EventLog log;
+  RecordingLauncher launcher{log};
+  RecordingHelp help{log};
+  std::unique_ptr<TfrmOctaview> window;
+
+  RealWindow(const TempDir& dir, const std::string& ini) {
+    WriteFile(dir / "Octaview.INI", ini);
+    TfrmOctaview::Services services;
+    services.launcher = &launcher;
+    services.help = &help;
+    services.settingsPath = dir / "Octaview.INI";
+    window = std::make_unique<TfrmOctaview>(services);
+    window->show();
+  }
+};
+
 // The remembered listing path, as Browse beside Output To proposes it: the
 // whole path in the name field, the dialog in the nearest folder that exists.
 TEST(RealDialogs, ARememberedOutputIsProposedWholeEvenWhenItsFolderIsGone) {
@@ -367,17 +387,8 @@ TEST(RealDialogs, ARememberedOutputIsProposedWholeEvenWhenItsFolderIsGone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.remembered);
-    WriteFile(dir / "Octaview.INI",
-              "[Options]\r\nEditor=/opt/tools/ed\r\n[Files]\r\nOutput=" + c.remembered + "\r\n");
-    EventLog log;
-    RecordingLauncher launcher(log);
-    RecordingHelp help(log);
-    TfrmOctaview::Services services;  // the production dialogs
-    services.launcher = &launcher;
-    services.help = &help;
-    services.settingsPath = dir / "Octaview.INI";
-    TfrmOctaview window(services);
-    window.show();
+    RealWindow real(dir, "[Options]\r\nEditor=/opt/tools/ed\r\n[Files]\r\nOutput=" + c.remembered + "\r\n");
+    TfrmOctaview& window = *real.window;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     QString field, folder;
@@ -401,16 +412,8 @@ TEST(RealDialogs, ARememberedOutputIsProposedWholeEvenWhenItsFolderIsGone) {
 
 TEST(RealDialogs, TheWindowAsksTheRealCloseQuestion) {
   TempDir dir;
-  WriteFile(dir / "Octaview.INI", "[Options]\r\nEditor=/opt/tools/ed\r\n");
-  EventLog log;
-  RecordingLauncher launcher(log);
-  RecordingHelp help(log);
-  TfrmOctaview::Services services;  // the production dialogs
-  services.launcher = &launcher;
-  services.help = &help;
-  services.settingsPath = dir / "Octaview.INI";
-  TfrmOctaview window(services);
-  window.show();
+  RealWindow real(dir, "[Options]\r\nEditor=/opt/tools/ed\r\n");
+  TfrmOctaview& window = *real.window;
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
   QString asked;
