@@ -50,6 +50,9 @@ start_wayland() {
   # the X desktop's compose input context stands in, as on a desktop without
   # an input method. Every real Wayland desktop has a seat.
   export QT_IM_MODULE=compose
+  # Under ASan the graphics stack's leaks at exit are only told apart from
+  # ours (tests/lsan.supp) with their whole call stacks.
+  [ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
   unset DISPLAY
   # The bus is up before the program starts, so it registers at once.
   dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
