@@ -20,6 +20,9 @@ build_packages=(
 test_packages=(
   # end-to-end tests and screenshots: a real X server, a window manager, real input
   xvfb xauth openbox xdotool x11-utils
+  # the same run natively on Wayland: a headless compositor, Qt's Wayland
+  # plugin, and the accessibility bus that drives the window there
+  weston qt6-wayland dbus-daemon at-spi2-core python3-pyatspi
   # fuzz targets: clang with libFuzzer and the sanitizer run-times
   clang-14 libclang-rt-14-dev
   # checks of the install rules and the package's files

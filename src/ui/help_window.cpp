@@ -1,5 +1,7 @@
 #include "ui/help_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFile>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
@@ -7,11 +9,11 @@
 #include <QHelpLink>
 #include <QHelpSearchEngine>
 #include <QHelpSearchQueryWidget>
-#include <QHelpSearchResultWidget>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
@@ -19,6 +21,7 @@
 #include <QTabBar>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTextDocument>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -137,9 +140,19 @@ void FitTabsSide(QWidget* window, QTabWidget* tabs, const QTreeView* contents) {
   }
 }
 
+// A plain widget is a "filler" to a screen reader; the help window is a
+// top-level window of its own, named by its title.
+QAccessibleInterface* HelpFrameFactory(const QString& className, QObject* object) {
+  if (className != QLatin1String("ov::HelpWindow")) return nullptr;
+  auto* window = qobject_cast<QWidget*>(object);
+  return window != nullptr ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+}
+
 }  // namespace
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), ui_(new Ui::HelpWindow) {
+  static const bool frameRole = (QAccessible::installFactory(HelpFrameFactory), true);
+  (void)frameRole;
   InitHelpResources();
   ui_->setupUi(this);
   baseTitle_ = windowTitle();
@@ -237,12 +250,17 @@ void HelpWindow::LoadHelpData() {
   QHelpSearchEngine* search = engine_->searchEngine();
   QHelpSearchQueryWidget* query = search->queryWidget();
   query->setObjectName(QStringLiteral("qryHelpSearch"));
-  QHelpSearchResultWidget* results = search->resultWidget();
-  results->setObjectName(QStringLiteral("lstSearchResults"));
+  // The hits are listed here rather than in QtHelp's result widget, whose
+  // excerpts can begin or end in half a character.
+  lstSearchResults_ = new QTextBrowser(tabs_->widget(2));
+  lstSearchResults_->setObjectName(QStringLiteral("lstSearchResults"));
+  lstSearchResults_->setAccessibleName(QStringLiteral("Topics found"));
+  lstSearchResults_->setOpenLinks(false);
   tabs_->widget(2)->layout()->addWidget(query);
-  tabs_->widget(2)->layout()->addWidget(results);
+  tabs_->widget(2)->layout()->addWidget(lstSearchResults_);
   connect(query, &QHelpSearchQueryWidget::search, this, &HelpWindow::RunSearch);
-  connect(results, &QHelpSearchResultWidget::requestShowLink, this, &HelpWindow::ShowHelpLink);
+  connect(search, &QHelpSearchEngine::searchingFinished, this, &HelpWindow::ShowSearchResults);
+  connect(lstSearchResults_, &QTextBrowser::anchorClicked, this, &HelpWindow::ShowHelpLink);
   // Words can be searched for once the topics are indexed. QtHelp may run
   // more than one indexing (one of its own after set-up), so the field opens
   // when the last of them ends.
@@ -262,6 +280,36 @@ void HelpWindow::LoadHelpData() {
 
 void HelpWindow::RunSearch() {
   if (engine_ != nullptr) engine_->searchEngine()->search(engine_->searchEngine()->queryWidget()->searchInput());
+}
+
+void HelpWindow::ShowSearchResults(int hits) {
+  if (engine_ == nullptr || lstSearchResults_ == nullptr) return;
+  QString html;
+  for (const QHelpSearchResult& hit : engine_->searchEngine()->searchResults(0, hits)) {
+    html += QStringLiteral("<p><a href=\"%1\">%2</a><br>%3</p>")
+                .arg(hit.url().toString().toHtmlEscaped(), hit.title().toHtmlEscaped(),
+                     WholeCharacterExcerpt(hit.snippet()));
+  }
+  if (hits == 0) html = QStringLiteral("<p>No topic holds these words.</p>");
+  lstSearchResults_->setHtml(html);
+}
+
+QString HelpWindow::WholeCharacterExcerpt(const QString& excerpt) {
+  // The index keeps each page's text HTML-escaped, so these four are the
+  // references an excerpt can hold. Its cuts fall between words, and "&" and
+  // ";" are no part of a word: the start can lose the "&" ("quot;"), the end
+  // the ";" ("&quot").
+  static const QRegularExpression cutAtStart(QStringLiteral("^(\\.\\.\\.)?(quot|amp|lt|gt);"));
+  static const QRegularExpression cutAtEnd(QStringLiteral("&(quot|amp|lt|gt)?(\\.\\.\\.)?$"));
+  QString text = excerpt;
+  if (const QRegularExpressionMatch m = cutAtStart.match(text); m.hasMatch())
+    text.insert(m.capturedStart(2), QLatin1Char('&'));
+  if (const QRegularExpressionMatch m = cutAtEnd.match(text); m.hasMatch()) {
+    // A name that lost its ";" gets it back; a lone "&" goes.
+    const QString whole = m.capturedLength(1) > 0 ? QLatin1Char('&') + m.captured(1) + QLatin1Char(';') : QString();
+    text.replace(m.capturedStart(0), m.capturedLength(0), whole + m.captured(2));
+  }
+  return text;
 }
 
 void HelpWindow::txtIndexLookForChanged(const QString& text) {

@@ -80,6 +80,8 @@ wait_file() {
 
 # Gives the window the focus through the window manager, then types.
 focus() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"; sleep 0.3; }
+# Gives window $1 the focus, then presses the keys that follow.
+send_keys() { focus "$1"; shift; xdotool key "$@"; }
 type_path() { xdotool key ctrl+a; xdotool type --delay 5 "$1"; sleep 0.2; xdotool key Return; }
 
 # Waits until process $1 has ended (after the close question was answered).
