@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test setup build build-asan build-fuzz fuzz bench clean
+.PHONY: run test setup build build-asan build-fuzz fuzz bench soak clean
 
 setup:
 	@bash tools/setup.sh
@@ -40,6 +40,12 @@ test: build build-asan build-fuzz
 
 bench: build
 	bash bench/listing_speed.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-window-bench
+
+# The long run, not part of `make test`: SOAK_CLI_RUNS octaview-list runs over
+# random inputs and sizes, each listing decoded back to the input's bytes.
+SOAK_CLI_RUNS ?= 2000
+soak: build
+	python3 tests/soak/cli_soak.py $(BUILD)/octaview-list $(SOAK_CLI_RUNS)
 
 .PHONY: package install
 # The Debian package, $(BUILD)/octaview_<version>_<arch>.deb: `apt install ./$(BUILD)/octaview_*.deb`.

@@ -19,6 +19,8 @@ packages=(
   dpkg-dev desktop-file-utils appstream librsvg2-bin man-db
   # benchmarks
   xxd time
+  # the long run (make soak) decodes listings in Python
+  python3
 )
 
 missing=()
