@@ -4,23 +4,33 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
+# The fuzz targets need clang with libFuzzer and its sanitizer run-times
+# (read when build-fuzz/ is first configured: `make clean` to change it).
+CLANG      ?= clang++-14
 
-.PHONY: run test setup build build-asan build-fuzz fuzz bench soak clean
+.PHONY: run test check setup setup-test build build-asan build-fuzz fuzz bench soak clean
 
+# What building needs (compilers, CMake, Qt, GoogleTest); setup-test adds what
+# only the test suite, the fuzz targets and the benchmarks use.
 setup:
-	@bash tools/setup.sh
+	@bash tools/setup.sh build
 
+setup-test:
+	@bash tools/setup.sh test
+
+# Configures only once (the build re-runs CMake itself when a CMake file
+# changes), so a second `make build` with nothing changed does nothing.
 build: setup
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: setup
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOCTAVIEW_SANITIZE=ON
+	@[ -f $(ASAN_BUILD)/build.ninja ] || cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOCTAVIEW_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # The libFuzzer targets (clang, ASan + UBSan) of tests/fuzz/.
-build-fuzz: setup
-	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 -DOCTAVIEW_FUZZ=ON -DOCTAVIEW_GUI=OFF
+build-fuzz: setup-test
+	@[ -f $(FUZZ_BUILD)/build.ninja ] || cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(CLANG) -DOCTAVIEW_FUZZ=ON -DOCTAVIEW_GUI=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 # Each fuzz target for FUZZ_SECONDS; a finding fails and lands in tests/fuzz/findings/.
@@ -30,30 +40,53 @@ fuzz: build-fuzz
 run: build
 	@bash tools/run.sh $(BUILD)
 
+# The fast loop: the unit and window tests in $(BUILD) only, with no set-up
+# step, no sanitizer build and no fuzzing. Tests that need root to act as
+# another user say SKIPPED when run by anyone else.
+check:
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
 # The whole suite, then again under AddressSanitizer + UndefinedBehaviorSanitizer.
 # Then each fuzz target for 10 s over its seeds, so the fuzz checks stay alive.
-test: build build-asan build-fuzz
+test: setup-test build build-asan build-fuzz
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	bash tests/fuzz/run.sh $(FUZZ_BUILD) 10
 
-bench: build
+bench: setup-test build
 	bash bench/listing_speed.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-window-bench
 
 # The long run, not part of `make test`: SOAK_CLI_RUNS octaview-list runs over
 # random inputs and sizes, each listing decoded back to the input's bytes.
 SOAK_CLI_RUNS ?= 2000
-soak: build
+soak: setup-test build
 	python3 tests/soak/cli_soak.py $(BUILD)/octaview-list $(SOAK_CLI_RUNS)
 
-.PHONY: package install
+.PHONY: package install built
+# Neither builds as root in someone else's build folder: the files a build
+# leaves there would then belong to root and break that user's next build.
+built:
+	@if [ ! -f $(BUILD)/build.ninja ] || ninja -C $(BUILD) -n 2>/dev/null | grep -q '^\['; then \
+	  echo "$(BUILD)/ is missing or out of date: run 'make build' first (as yourself, not with sudo)" >&2; \
+	  exit 1; \
+	fi
+
 # The Debian package, $(BUILD)/octaview_<version>_<arch>.deb: `apt install ./$(BUILD)/octaview_*.deb`.
-package: build
+# Builds first; needs no root.
+package: setup
+	@if [ "$$(id -u)" -eq 0 ] && [ -d $(BUILD) ] && [ "$$(stat -c %u $(BUILD))" -ne 0 ]; then \
+	  echo "run 'make package' as yourself: as root it would leave files in $(BUILD)/ that only root can remove" >&2; \
+	  exit 1; \
+	fi
+	$(MAKE) build
 	cd $(BUILD) && cpack -G DEB
 
-# Installs into /usr/local (PREFIX=/usr, DESTDIR=/tmp/stage as usual); run as root or with sudo.
-install: build
+# Installs a finished build (`make build` first, as yourself) into /usr/local
+# (PREFIX=/usr, DESTDIR=/tmp/stage as usual); run as root or with sudo.
+install: built
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:

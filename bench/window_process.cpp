@@ -4,7 +4,6 @@
 // Prints the best time of each and their ratio. An observation, not a test.
 // Usage: octaview-window-bench OCTAVIEW_LIST INPUT LISTING [RUNS]
 #include <QApplication>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -13,34 +12,41 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 
 #include "ui/Octaview.h"
-#include "ui/qt_platform.h"
+#include "ui/desktop_services.h"
 
 extern char** environ;
 
 namespace {
 
-// Message boxes that answer at once; an error box ends the run.
+// Message boxes that answer at once; an error box ends the run. The open
+// dialog confirms the queued picks in order, then cancels.
 class QuietDialogs : public ov::Dialogs {
  public:
+  std::deque<std::string> picks;
   void ShowMessage(const std::string&) override {}
   int MessageDlg(const std::string&) override { return ov::mrYes; }
   void ShowError(const std::string& text) override {
     std::fprintf(stderr, "window-bench: error box: %s\n", text.c_str());
     std::exit(1);
   }
-  bool ExecuteOpenDialog(ov::OpenDialogState&) override { return false; }
+  bool ExecuteOpenDialog(ov::OpenDialogState& state) override {
+    if (picks.empty()) return false;
+    state.FileName = picks.front();
+    picks.pop_front();
+    return true;
+  }
 };
 
 class NoLauncher : public ov::Launcher {
  public:
-  void ShellExecute(const std::string&, const std::string&, const std::string&, const std::string&,
-                    int) override {}
+  void ShellExecute(const std::string&, const std::string&) override {}
 };
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -97,14 +103,10 @@ int main(int argc, char** argv) {
   window.show();
   QApplication::processEvents();
 
-  // What the two file choices leave behind.
-  std::ifstream in(input, std::ios::binary | std::ios::ate);
-  const std::string total = std::to_string(static_cast<long long>(in.tellg()));
-  window.findChild<QLineEdit*>("txtOpenFile")->setText(QString::fromStdString(input));
-  window.InputFileName = input;
-  window.findChild<QLineEdit*>("txtOutFile")->setText(QString::fromStdString(listing));
-  window.OutputFileName = listing;
-  window.findChild<QLineEdit*>("txtTotal")->setText(QString::fromStdString(total));
+  // The two file choices, made through their buttons.
+  dialogs.picks = {input, listing};
+  window.findChild<QPushButton*>("cmdBrowse")->click();
+  window.findChild<QPushButton*>("cmdBrowseOut")->click();
   window.findChild<QRadioButton*>("rbTotal")->setChecked(true);
   QPushButton* process = window.findChild<QPushButton*>("cmdProcess");
 

@@ -1,27 +1,39 @@
 #!/usr/bin/env bash
-# Installs, with apt, whatever the build, the program and its tests need and
-# this machine lacks. Uses sudo only when not run as root.
+# Installs, with apt, what this machine lacks. Uses sudo only when not run as
+# root. Usage: setup.sh [build|test]
+#   build (the default): what building, running and packaging need;
+#   test: that, plus what only the test suite, the fuzz targets and the
+#         benchmarks use (a virtual X server, clang, validators).
 set -euo pipefail
+what=${1:-build}
 
-packages=(
+build_packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  fonts-liberation
   # the help window (QtHelp, its SQLite plugin) and qhelpgenerator, which builds the help
   qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
-  xdg-utils
+  # the windows' font; the listing opens in the editor through xdg-open; the Debian package
+  fonts-liberation xdg-utils dpkg-dev
+)
+test_packages=(
   # end-to-end tests and screenshots: a real X server, a window manager, real input
   xvfb xauth openbox xdotool x11-utils
   # fuzz targets: clang with libFuzzer and the sanitizer run-times
   clang-14 libclang-rt-14-dev
-  # install rules and their checks, the Debian package
-  dpkg-dev desktop-file-utils appstream librsvg2-bin man-db
+  # checks of the install rules and the package's files
+  desktop-file-utils appstream librsvg2-bin man-db
   # benchmarks
   xxd time
   # the long run (make soak) decodes listings in Python
   python3
 )
+
+case $what in
+  build) packages=("${build_packages[@]}") ;;
+  test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -16,7 +16,7 @@
 
 #include "app/startup.h"
 #include "ui/Octaview.h"
-#include "ui/qt_platform.h"
+#include "ui/desktop_services.h"
 
 namespace {
 // The window's first showing asks for nothing when an editor is recorded;
@@ -45,7 +45,7 @@ class SampleUser : public ov::Dialogs {
 // No editor is started for a picture.
 class NoLaunch : public ov::Launcher {
  public:
-  void ShellExecute(const std::string&, const std::string&, const std::string&, const std::string&, int) override {}
+  void ShellExecute(const std::string&, const std::string&) override {}
 };
 }  // namespace
 

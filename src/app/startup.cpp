@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "ui/qt_platform.h"
+#include "ui/desktop_services.h"
 
 namespace ov {
 

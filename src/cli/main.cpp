@@ -11,17 +11,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cli/read_stream.h"
-#include "engine/list_bytes.h"
-#include "engine/process_command.h"
+#include "engine/listing_job.h"
 #include "engine/progress_state.h"
 #include "platform/errors.h"
 #include "platform/fileio.h"
+#include "platform/strtoint.h"
 #include "platform/text.h"
-
-#ifndef OCTAVIEW_VERSION
-#error "OCTAVIEW_VERSION comes from the project version"
-#endif
+#include "octaview_version.h"
 
 namespace {
 
@@ -46,26 +42,6 @@ const char kHelp[] =
 // How the header and the messages name a hyphen.
 const char kStdinName[] = "(standard input)";
 const char kStdoutName[] = "(standard output)";
-
-// A path or argument as a message shows it: control characters escaped, so
-// a line break in a name cannot split the message.
-std::string Shown(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 32 || c == 127) {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
 
 // Set while a progress line stands on the terminal, for the signal handler.
 volatile std::sig_atomic_t gProgressShown = 0;
@@ -115,7 +91,7 @@ class TerminalProgress : public ov::ProgressState {
     gProgressShown = 1;
   }
   // For a stream of unknown length: the bytes read so far, in whole MiB.
-  void ShowBytes(int64_t bytes) {
+  void ShowBytesRead(int64_t bytes) override {
     if (!enabled_ || Status().empty()) return;
     const int mib = static_cast<int>(std::min<int64_t>(bytes >> 20, INT_MAX));
     if (mib <= shownPercent_) return;
@@ -136,12 +112,6 @@ class TerminalProgress : public ov::ProgressState {
   int shownPercent_ = -1;
 };
 
-class RecordedMessage : public ov::MessageSink {
- public:
-  void ShowMessage(const std::string& text) override { last = text; }
-  std::string last;
-};
-
 int Usage(const std::string& what) {
   std::fprintf(stderr, "octaview-list: %s\n%sTry 'octaview-list --help' for more information.\n",
                what.c_str(), kUsageLine);
@@ -152,7 +122,7 @@ int Fail(const std::string& path, const std::string& message) {
   if (path.empty()) {
     std::fprintf(stderr, "octaview-list: %s\n", message.c_str());
   } else {
-    std::fprintf(stderr, "octaview-list: %s: %s\n", Shown(path).c_str(), message.c_str());
+    std::fprintf(stderr, "octaview-list: %s: %s\n", ov::Shown(path).c_str(), message.c_str());
   }
   return 1;
 }
@@ -186,64 +156,24 @@ int Print(const std::string& text) {
 }
 
 // A size option as a limit in bytes; std::nullopt (with `all` set) for the
-// whole input. Returns the usage message in `error` when the text is wrong.
+// whole input. Takes every count the window's typed size takes, with a unit.
+// Returns the usage message in `error` when the text is wrong.
 std::optional<int64_t> ParseSize(const std::string& text, bool& all, std::string& error) {
-  all = false;
-  if (text == "all") {
-    all = true;
-    return std::nullopt;
+  all = text == "all";
+  if (all) return std::nullopt;
+  const ov::SizeText size = ov::ReadSizeText(text);
+  const std::string shown = ov::Shown(text);
+  if (size.reading == ov::SizeText::Reading::NotANumber ||
+      (size.reading == ov::SizeText::Reading::Count && size.count < 0)) {
+    error = "invalid size '" + shown + "' (use all, or a count such as 300, 0x40 or 4k)";
+  } else if (size.reading == ov::SizeText::Reading::Count && size.count == 0) {
+    error = "invalid size '" + shown + "': list at least 1 byte";
+  } else if (size.reading == ov::SizeText::Reading::TooLarge || size.count > INT32_MAX) {
+    error = "size '" + shown + "' is too large: at most 2147483647 bytes (all lists any length)";
+  } else {
+    return size.count;
   }
-  std::string digits = text;
-  int64_t unit = 1;
-  if (!digits.empty()) {
-    switch (digits.back()) {
-      case 'k': case 'K': unit = int64_t{1} << 10; break;
-      case 'm': case 'M': unit = int64_t{1} << 20; break;
-      case 'g': case 'G': unit = int64_t{1} << 30; break;
-      default: break;
-    }
-    if (unit != 1) digits.pop_back();
-  }
-  int base = 10;
-  std::size_t start = 0;
-  if (!digits.empty() && (digits[0] == '$' || digits[0] == 'x' || digits[0] == 'X')) {
-    base = 16;
-    start = 1;
-  } else if (digits.size() > 1 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-    base = 16;
-    start = 2;
-  }
-  const std::string invalid = "invalid size '" + Shown(text) +
-                              "' (use all, or a count such as 300, 0x40 or 4k)";
-  if (start == digits.size()) {
-    error = invalid;
-    return std::nullopt;
-  }
-  // Saturate just past the limit: no overflow, even times a unit, and still
-  // refused as too large.
-  int64_t value = 0;
-  for (std::size_t i = start; i < digits.size(); ++i) {
-    const char c = digits[i];
-    int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    if (d < 0) {
-      error = invalid;
-      return std::nullopt;
-    }
-    value = std::min<int64_t>(value * base + d, int64_t{INT32_MAX} + 1);
-  }
-  value *= unit;
-  if (value == 0) {
-    error = "invalid size '" + Shown(text) + "': list at least 1 byte";
-    return std::nullopt;
-  }
-  if (value > INT32_MAX) {
-    error = "size '" + Shown(text) + "' is too large: at most 2147483647 bytes (all lists any length)";
-    return std::nullopt;
-  }
-  return value;
+  return std::nullopt;
 }
 
 // The listing goes to a regular file: named (and so created as one), or
@@ -255,48 +185,19 @@ bool ListingIsAFile(const std::string& listing) {
   return S_ISREG(st.st_mode);
 }
 
-// Lists standard input: read to its end (only the listed bytes kept), then
-// listed from memory, in the Process command's order of opening.
-void ListStandardInput(const std::string& listingPath, bool all, int64_t limit,
-                       TerminalProgress& progress) {
-  struct stat st;
-  if (::fstat(STDIN_FILENO, &st) != 0) throw ov::EInOutError(ov::IoCodeForErrno(errno, ""), errno, kStdinName);
-  std::unique_ptr<ov::OutputFile> listing;
-  if (listingPath == "-") {
-    listing = ov::OutputFile::StandardOutput();
-  } else {
-    // `octaview-list - f < f` would empty f before reading it.
-    if (ov::NamesSameFile(STDIN_FILENO, listingPath)) throw ov::EInOutError(32, 0, listingPath);
-    listing = ov::OutputFile::Create(listingPath);
-  }
-  progress.SetMin(0);
-  if (!all) progress.SetMax(limit);
-  // A terminal as input is being typed on; a progress line would garble it.
-  const bool showReading = ::isatty(STDIN_FILENO) != 1;
-  if (showReading) progress.SetStatus("Reading File");
-  ov::StreamBytes in = ov::ReadStream(STDIN_FILENO, all ? -1 : limit, kStdinName, [&](int64_t total) {
-    if (!showReading) return;
-    if (all) progress.ShowBytes(total);
-    else progress.SetPosition(total);
-  });
-  const int64_t n = static_cast<int64_t>(in.kept.size());
-  ov::ListBytes(in.kept.data(), n, std::to_string(in.total), kStdinName, *listing, progress);
-  listing->Close();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string sizeText = "1k";
   bool all = false;
-  int64_t limit = ov::kFirst1KBytes;
+  int64_t limit = 1024;  // the window's first choice, First 1K
   std::string paths[2];
   int pathCount = 0;
   bool optionsDone = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (optionsDone || arg == "-" || arg.empty() || arg[0] != '-') {
-      if (pathCount == 2) return Usage("extra operand '" + Shown(arg) + "'");
+      if (pathCount == 2) return Usage("extra operand '" + ov::Shown(arg) + "'");
       paths[pathCount++] = arg;
       continue;
     }
@@ -318,13 +219,13 @@ int main(int argc, char** argv) {
       if (!error.empty()) return Usage(error);
       if (value) limit = *value;
     } else {
-      return Usage("unknown option '" + Shown(arg) + "'");
+      return Usage("unknown option '" + ov::Shown(arg) + "'");
     }
   }
   if (pathCount == 0) return Usage("missing INPUT and LISTING operands");
-  if (pathCount == 1) return Usage("missing LISTING operand after '" + Shown(paths[0]) + "'");
+  if (pathCount == 1) return Usage("missing LISTING operand after '" + ov::Shown(paths[0]) + "'");
   for (const std::string& path : paths) {
-    if (ov::IsBlank(path)) return Usage("blank operand '" + Shown(path) + "'");
+    if (ov::IsBlank(path)) return Usage("blank operand '" + ov::Shown(path) + "'");
   }
   const std::string& inputPath = paths[0];
   const std::string& listingPath = paths[1];
@@ -332,29 +233,18 @@ int main(int argc, char** argv) {
   // A closed pipe shows up as EPIPE from write, handled below.
   std::signal(SIGPIPE, SIG_IGN);
 
+  ov::ListingJob job;
+  job.fromStandardInput = inputPath == "-";
+  job.inputPath = job.fromStandardInput ? std::string() : inputPath;
+  job.toStandardOutput = listingPath == "-";
+  job.listingPath = job.toStandardOutput ? std::string() : listingPath;
+  if (!all) job.limit = limit;
+  job.shownName = job.fromStandardInput ? kStdinName : inputPath;
+
   TerminalProgress progress(::isatty(STDERR_FILENO) == 1 && ListingIsAFile(listingPath));
-  RecordedMessage messages;
   try {
-    if (inputPath == "-") {
-      ListStandardInput(listingPath, all, limit, progress);
-      progress.Clear();
-      return 0;
-    }
-    ov::ProcessRequest request;
-    request.openFileText = request.inputFileName = inputPath;
-    request.outFileText = request.outputFileName = listingPath;
-    request.listingToStdout = listingPath == "-";
-    if (all) {
-      request.sizeChoice = ov::SizeChoice::TotalFile;
-    } else {
-      // Already checked: the engine's own conversion cannot refuse it.
-      request.sizeChoice = ov::SizeChoice::UserSpecified;
-      request.userText = std::to_string(limit);
-    }
-    request.totalText = std::to_string(ov::MeasureFile(request.inputFileName));
-    ov::ProcessOutcome outcome = ov::RunProcessCommand(request, progress, messages, nullptr);
+    ov::RunListingJob(job, progress);
     progress.Clear();
-    if (outcome == ov::ProcessOutcome::Stopped) return Fail("", messages.last);
     return 0;
   } catch (const ov::EInOutError& e) {
     progress.Clear();

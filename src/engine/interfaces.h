@@ -22,6 +22,9 @@ class ProgressSink {
   virtual void SetMax(int64_t value) = 0;
   virtual void SetPosition(int64_t value) = 0;
   virtual void SetStatus(const std::string& text) = 0;
+  // For an input of unknown length (standard input listed whole): the bytes
+  // read so far, in place of a position. A display may ignore it.
+  virtual void ShowBytesRead(int64_t /*bytes*/) {}
   // Makes the new state visible at once, though the command keeps going.
   virtual void Repaint() = 0;
 };

@@ -1,5 +1,5 @@
-// The Process command: lists the chosen part of the input file into the
-// listing file, then starts the editor on it.
+// The window's Process command: checks and records the window's choices,
+// runs the listing job (engine/listing_job.h), then starts the editor.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@ namespace ov {
 
 enum class SizeChoice { First1K, First8K, UserSpecified, TotalFile };
 
-// The state the command reads, gathered from the window (or the command line).
+// The state the command reads, gathered from the window.
 struct ProcessRequest {
   std::string openFileText;    // the input field, tested and recorded
   std::string outFileText;     // the output field, tested and recorded
@@ -22,7 +22,6 @@ struct ProcessRequest {
   std::string totalText;       // copied into the header unchanged
   std::string editorFileName;
   std::string settingsPath;    // empty: the paths are not recorded
-  bool listingToStdout = false;
 };
 
 enum class ProcessOutcome {
@@ -32,7 +31,6 @@ enum class ProcessOutcome {
 
 constexpr int64_t kFirst1KBytes = 1024;
 constexpr int64_t kFirst8KBytes = 8192;
-constexpr std::size_t kReadBlockBytes = std::size_t{1} << 20;
 
 // Runs the command. Platform failures propagate as ov::Exception subclasses
 // with both files closed; `launcher` may be null (no editor is started).

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+#include "platform/text.h"
+
 namespace ov {
 
 std::string EInOutError::TextFor(int code) {
@@ -19,16 +21,7 @@ std::string EInOutError::TextFor(int code) {
 }
 
 std::string LineBreakInNameText(const std::string& path) {
-  std::string shown;
-  for (char c : path) {
-    if (c == '\r')
-      shown += "\\r";
-    else if (c == '\n')
-      shown += "\\n";
-    else
-      shown += c;
-  }
-  return shown + " has a line break in its name. Rename it to list it.";
+  return Shown(path) + " has a line break in its name. Rename it to list it.";
 }
 
 std::string ErrorBoxText(const std::string& message) {

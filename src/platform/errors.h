@@ -55,8 +55,8 @@ class ENotAFile : public EInOutError {
 };
 
 // The plain message for a name holding CR or LF, which no line of the
-// settings file or the listing may take. The name is shown with its line
-// breaks as \r and \n.
+// settings file or the listing may take. The name is shown as Shown
+// (platform/text.h) shows it.
 std::string LineBreakInNameText(const std::string& path);
 
 // A text that is not a number.

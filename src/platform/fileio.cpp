@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/errors.h"
+#include "platform/fd.h"
 #include "platform/file_kind.h"
 #include "platform/text.h"
 
@@ -36,16 +37,16 @@ void RefuseSpecialBeforeOpening(const std::string& path, bool blockDeviceAllowed
 // The look before opening can be raced; the open never blocks, and what was
 // opened is checked again. Closes `fd` and raises on a refusal. Leaves the
 // descriptor blocking again for the reads and writes that follow.
-void CheckOpened(int fd, const std::string& path, bool blockDeviceAllowed) {
+void CheckOpened(UniqueFd& fd, const std::string& path, bool blockDeviceAllowed) {
   struct stat st;
-  int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  int err = ::fstat(fd.Get(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
   const std::string kind = err != 0 ? std::string() : RefusedKind(st.st_mode, blockDeviceAllowed);
   if (err == 0 && kind.empty()) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) err = errno;
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) err = errno;
   }
   if (err == 0 && kind.empty()) return;
-  ::close(fd);
+  fd.Reset();
   if (!kind.empty()) throw ENotAFile(path, kind);
   RaiseIoError(err, path);
 }
@@ -54,20 +55,18 @@ void CheckOpened(int fd, const std::string& path, bool blockDeviceAllowed) {
 
 InputFile::InputFile(const std::string& path) : path_(path) {
   RefuseSpecialBeforeOpening(path, true);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) RaiseIoError(errno, path);
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd) RaiseIoError(errno, path);
   CheckOpened(fd, path, true);
-  fd_ = fd;
+  fd_ = std::move(fd);
 }
 
-InputFile::~InputFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+InputFile::~InputFile() = default;
 
 int64_t InputFile::Size() const {
   struct stat st;
-  if (::fstat(fd_, &st) != 0) RaiseIoError(errno, path_);
-  return SizeOfOpenFile(fd_, st, path_);
+  if (::fstat(fd_.Get(), &st) != 0) RaiseIoError(errno, path_);
+  return SizeOfOpenFile(fd_.Get(), st, path_);
 }
 
 int KernelBlockDeviceSize(int fd, uint64_t* bytes) { return ::ioctl(fd, BLKGETSIZE64, bytes) == 0 ? 0 : errno; }
@@ -83,11 +82,8 @@ int64_t SizeOfOpenFile(int fd, const struct stat& st, const std::string& path, B
 
 void InputFile::ReadExact(uint8_t* buf, std::size_t n) {
   while (n > 0) {
-    ssize_t got = ::read(fd_, buf, n);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      RaiseIoError(errno, path_);
-    }
+    const ssize_t got = ReadRetrying(fd_.Get(), buf, n);
+    if (got < 0) RaiseIoError(errno, path_);
     if (got == 0) throw EInOutError(100, 0, path_);
     buf += got;
     n -= static_cast<std::size_t>(got);
@@ -95,9 +91,7 @@ void InputFile::ReadExact(uint8_t* buf, std::size_t n) {
 }
 
 void InputFile::Close() {
-  int fd = fd_;
-  fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0) RaiseIoError(errno, path_);
+  if (const int err = fd_.Close()) RaiseIoError(err, path_);
 }
 
 int64_t MeasureFile(const std::string& path) {
@@ -120,8 +114,8 @@ bool FileExists(const std::string& path) {
 
 void RefuseAsListing(const std::string& path) { RefuseSpecialBeforeOpening(path, false); }
 
-OutputFile::OutputFile(std::string path, int fd, bool owned)
-    : path_(std::move(path)), fd_(fd), owned_(owned) {
+OutputFile::OutputFile(std::string path, UniqueFd owned, int standardFd)
+    : path_(std::move(path)), owned_(std::move(owned)), fd_(owned_ ? owned_.Get() : standardFd) {
   // The system copies one buffer while the listing fills the next.
   WriteInBackground();
 }
@@ -133,8 +127,8 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path) {
   RefuseAsListing(path);
   // Not emptied on opening: only once it is known to be a file that no one
   // else is writing.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-  if (fd < 0) {
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
+  if (!fd) {
     const int err = errno;
     // A FIFO without a reader or a socket that appeared since the look.
     if (err == ENXIO) RefuseAsListing(path);
@@ -146,52 +140,37 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path) {
   struct flock lock = {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+  if (::fcntl(fd.Get(), F_OFD_SETLK, &lock) != 0) {
     const int err = errno;
     // A file system without locks still gets its listing.
     if (err != EINVAL && err != ENOLCK && err != EOPNOTSUPP) {
-      ::close(fd);
       if (err == EAGAIN || err == EACCES) throw EInOutError(32, 0, path);
       RaiseIoError(err, path);
     }
   }
-  if (::ftruncate(fd, 0) != 0) {
-    const int err = errno;
-    ::close(fd);
-    RaiseIoError(err, path);
-  }
-  return std::unique_ptr<OutputFile>(new OutputFile(path, fd, true));
+  if (::ftruncate(fd.Get(), 0) != 0) RaiseIoError(errno, path);
+  return std::unique_ptr<OutputFile>(new OutputFile(path, std::move(fd), STDOUT_FILENO));
 }
 
 std::unique_ptr<OutputFile> OutputFile::StandardOutput() {
-  return std::unique_ptr<OutputFile>(new OutputFile("-", STDOUT_FILENO, false));
+  return std::unique_ptr<OutputFile>(new OutputFile("-", UniqueFd(), STDOUT_FILENO));
 }
 
 OutputFile::~OutputFile() {
   // Reached without Close only on a failure path: what is buffered is
   // dropped, and the writer lets go of the file before it is closed.
   StopWriting();
-  if (owned_ && fd_ >= 0) ::close(fd_);
 }
 
 void OutputFile::Sink(const char* data, std::size_t n) {
-  while (n > 0) {
-    ssize_t put = ::write(fd_, data, n);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      RaiseIoError(errno, path_);
-    }
-    data += put;
-    n -= static_cast<std::size_t>(put);
-  }
+  if (const int err = WriteAll(fd_, data, n)) RaiseIoError(err, path_);
 }
 
 void OutputFile::Close() {
   Flush();
   StopWriting();
-  int fd = fd_;
   fd_ = -1;
-  if (owned_ && ::close(fd) != 0) RaiseIoError(errno, path_);
+  if (const int err = owned_.Close()) RaiseIoError(err, path_);
 }
 
 }  // namespace ov

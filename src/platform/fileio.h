@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "listing/text_output.h"
+#include "platform/fd.h"
 
 namespace ov {
 
@@ -30,11 +31,11 @@ class InputFile {
   // Fills buf with exactly n bytes; a file that ends first raises code 100.
   void ReadExact(uint8_t* buf, std::size_t n);
   void Close();
-  int Fd() const { return fd_; }
+  int Fd() const { return fd_.Get(); }
 
  private:
   std::string path_;
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 // Asks the kernel for a block device's capacity in bytes (BLKGETSIZE64).
@@ -80,10 +81,12 @@ class OutputFile : public TextOutput {
   void Sink(const char* data, std::size_t n) override;
 
  private:
-  OutputFile(std::string path, int fd, bool owned);
+  // Writes to `owned`, closed with the file, or else to `standardFd`,
+  // which stays open.
+  OutputFile(std::string path, UniqueFd owned, int standardFd);
   std::string path_;
+  UniqueFd owned_;
   int fd_;
-  bool owned_;
 };
 
 }  // namespace ov

@@ -11,12 +11,8 @@ namespace ov {
 // reported.
 class Launcher {
  public:
-  static constexpr int kShowNormal = 1;
-  static constexpr int kShowMaximized = 3;
   virtual ~Launcher() = default;
-  virtual void ShellExecute(const std::string& operation, const std::string& file,
-                            const std::string& parameters, const std::string& directory,
-                            int showCommand) = 0;
+  virtual void ShellExecute(const std::string& file, const std::string& parameters) = 0;
 };
 
 }  // namespace ov

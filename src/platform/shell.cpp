@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/fd.h"
+
 namespace ov {
 
 namespace {
@@ -103,14 +105,13 @@ bool StartDetached(const std::vector<std::string>& argv) {
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
 
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return false;
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  UniqueFd reportRead(ends[0]);
+  UniqueFd reportWrite(ends[1]);
+  const int reportFd = reportWrite.Get();
   pid_t child = ::fork();
-  if (child < 0) {
-    ::close(report[0]);
-    ::close(report[1]);
-    return false;
-  }
+  if (child < 0) return false;
   if (child == 0) {
     // The middle child exits at once, so the program is adopted by init and
     // reaped there; we reap the middle child below.
@@ -121,12 +122,12 @@ bool StartDetached(const std::vector<std::string>& argv) {
       if (null >= 0) ::dup2(null, STDIN_FILENO);
       ::execv(args[0], args.data());
       char failed = 1;
-      (void)!::write(report[1], &failed, 1);
+      (void)!::write(reportFd, &failed, 1);
       ::_exit(127);
     }
     ::_exit(grandchild < 0 ? 1 : 0);
   }
-  ::close(report[1]);
+  reportWrite.Reset();
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
@@ -134,23 +135,16 @@ bool StartDetached(const std::vector<std::string>& argv) {
   // An exec can hang in the kernel (a program on a stuck network file
   // system); the window that asked must not hang with it, so the answer is
   // awaited for a bounded time only.
-  const bool answered = AwaitReadable(report[0], kExecPatience);
+  const bool answered = AwaitReadable(reportRead.Get(), kExecPatience);
   char failed = 0;
   ssize_t got = 0;
-  if (answered) {
-    do {
-      got = ::read(report[0], &failed, 1);
-    } while (got < 0 && errno == EINTR);
-  }
-  // Closed unread, the pipe lets a late failure report end in SIGPIPE in the
-  // grandchild, which was about to exit anyway.
-  ::close(report[0]);
+  if (answered) got = ReadRetrying(reportRead.Get(), &failed, 1);
+  // Closed unread (by reportRead), the pipe lets a late failure report end
+  // in SIGPIPE in the grandchild, which was about to exit anyway.
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
 }
 
-void ShellLauncher::ShellExecute(const std::string& /*operation*/, const std::string& file,
-                                 const std::string& parameters, const std::string& /*directory*/,
-                                 int /*showCommand*/) {
+void ShellLauncher::ShellExecute(const std::string& file, const std::string& parameters) {
   StartDetached(ShellCommandFor(file, parameters));
 }
 

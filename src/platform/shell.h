@@ -30,8 +30,7 @@ std::string FindProgram(const std::string& name);
 
 class ShellLauncher : public Launcher {
  public:
-  void ShellExecute(const std::string& operation, const std::string& file, const std::string& parameters,
-                    const std::string& directory, int showCommand) override;
+  void ShellExecute(const std::string& file, const std::string& parameters) override;
 };
 
 // The folder that stands in for the Windows directory, ending in '/'.

@@ -5,15 +5,18 @@
 namespace ov {
 
 namespace {
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-}  // namespace
 
-int32_t StrToInt(const std::string& text) {
+// The one grammar of typed numbers. `value` is a decimal number within
+// -2147483648..2147483648, or a hexadecimal one within 0..FFFFFFFF.
+enum class Scan { Number, NotANumber, TooLarge };
+Scan ScanInt(const std::string& text, int64_t& value, bool& hex) {
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n && text[i] == ' ') ++i;
@@ -25,17 +28,17 @@ int32_t StrToInt(const std::string& text) {
     hexStart = i + 2;
   }
 
-  if (hexStart != std::string::npos) {
-    std::size_t digits = n - hexStart;
-    if (digits == 0 || digits > 8) throw EConvertError(text);
-    uint32_t value = 0;
+  value = 0;
+  hex = hexStart != std::string::npos;
+  if (hex) {
+    if (hexStart == n) return Scan::NotANumber;
     for (std::size_t j = hexStart; j < n; ++j) {
-      int d = HexDigit(text[j]);
-      if (d < 0) throw EConvertError(text);
-      value = (value << 4) | static_cast<uint32_t>(d);
+      const int d = HexDigit(text[j]);
+      if (d < 0) return Scan::NotANumber;
+      value = (value << 4 | d) & 0xFFFFFFFF;
     }
-    // Eight hex digits cover the whole 32-bit pattern: $FFFFFFFF is -1.
-    return static_cast<int32_t>(value);
+    // Eight hex digits cover the whole 32-bit pattern.
+    return n - hexStart > 8 ? Scan::TooLarge : Scan::Number;
   }
 
   bool negative = false;
@@ -43,17 +46,58 @@ int32_t StrToInt(const std::string& text) {
     negative = text[i] == '-';
     ++i;
   }
-  if (i == n) throw EConvertError(text);
-  int64_t value = 0;
+  if (i == n) return Scan::NotANumber;
+  bool tooLarge = false;
   for (; i < n; ++i) {
-    char c = text[i];
-    if (c < '0' || c > '9') throw EConvertError(text);
+    const char c = text[i];
+    if (c < '0' || c > '9') return Scan::NotANumber;
     value = value * 10 + (c - '0');
-    if (value > int64_t{2147483648}) throw EConvertError(text);
+    if (value > int64_t{2147483648}) {
+      tooLarge = true;
+      value = int64_t{2147483648};
+    }
   }
   if (negative) value = -value;
+  return tooLarge ? Scan::TooLarge : Scan::Number;
+}
+
+}  // namespace
+
+int32_t StrToInt(const std::string& text) {
+  int64_t value = 0;
+  bool hex = false;
+  if (ScanInt(text, value, hex) != Scan::Number) throw EConvertError(text);
+  // $FFFFFFFF is -1.
+  if (hex) return static_cast<int32_t>(static_cast<uint32_t>(value));
   if (value > INT32_MAX) throw EConvertError(text);
   return static_cast<int32_t>(value);
+}
+
+SizeText ReadSizeText(const std::string& text) {
+  std::string number = text;
+  int64_t unit = 1;
+  if (!number.empty()) {
+    switch (number.back()) {
+      case 'k': case 'K': unit = int64_t{1} << 10; break;
+      case 'm': case 'M': unit = int64_t{1} << 20; break;
+      case 'g': case 'G': unit = int64_t{1} << 30; break;
+      default: break;
+    }
+    if (unit != 1) number.pop_back();
+  }
+  SizeText r;
+  int64_t value = 0;
+  bool hex = false;
+  switch (ScanInt(number, value, hex)) {
+    case Scan::NotANumber: r.reading = SizeText::Reading::NotANumber; break;
+    case Scan::TooLarge: r.reading = SizeText::Reading::TooLarge; break;
+    case Scan::Number:
+      // At most 2^32 times 2^30: no overflow.
+      r.reading = SizeText::Reading::Count;
+      r.count = value * unit;
+      break;
+  }
+  return r;
 }
 
 }  // namespace ov

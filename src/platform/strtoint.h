@@ -11,4 +11,15 @@ namespace ov {
 // EConvertError naming the text.
 int32_t StrToInt(const std::string& text);
 
+// A count of bytes in the same words as StrToInt, optionally followed by a
+// unit: k or K (1024), m or M (1024^2), g or G (1024^3). Hexadecimal counts
+// are unsigned here ($FFFFFFFF is 4294967295). The result may be zero or
+// negative; the caller says which counts it takes.
+struct SizeText {
+  enum class Reading { Count, NotANumber, TooLarge };
+  Reading reading = Reading::NotANumber;
+  int64_t count = 0;  // for Count: the number times its unit
+};
+SizeText ReadSizeText(const std::string& text);
+
 }  // namespace ov

@@ -1,6 +1,9 @@
 // The main window: picks the input and listing files and the part of the
 // input to list, runs the Process command, chooses the editor, answers F1 and
 // asks before closing. Its controls, texts and places live in Octaview.ui.
+// One class over several files, one per feature: the window itself
+// (Octaview.cpp), the file choices (file_choice.cpp) and the editor choice
+// (editor_choice.cpp); F1 routing is its own small class (help_routing.h).
 #pragma once
 
 #include <QMainWindow>
@@ -11,15 +14,16 @@
 #include "engine/interfaces.h"
 #include "engine/process_command.h"
 #include "platform/help.h"
-#include "ui/qt_platform.h"
+#include "ui/desktop_services.h"
 
-class QAction;
 class QLineEdit;
-class QMenu;
 
 namespace ov {
 class TIniFile;
+namespace test {
+class WindowProbe;
 }
+}  // namespace ov
 
 namespace Ui {
 class frmOctaview;
@@ -39,44 +43,33 @@ class TfrmOctaview : public QMainWindow {
     std::string settingsPath;
   };
 
-  // The close actions a close request can end with.
-  enum CloseAction { caNone, caHide, caFree, caMinimize };
-
   explicit TfrmOctaview(QWidget* parent = nullptr);
   explicit TfrmOctaview(const Services& services, QWidget* parent = nullptr);
   ~TfrmOctaview() override;
 
-  // The paths of the running program, empty at start. The file choices set
-  // the first two (with their fields), the editor choice the third; the
-  // Process command reads them.
-  std::string InputFileName;
-  std::string OutputFileName;
-  std::string EditorFileName;
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
-  // The Windows directory's stand-in, ending in '/'.
-  std::string GetWindowsDir() const;
+ private:
+  // The tests read the paths in use and the dialog's memory through it.
+  friend class ov::test::WindowProbe;
 
-  ov::SizeChoice SizeChoice() const;
-  ov::ProgressSink& Progress();
-  ov::TOpenDialog& dlgOpen() { return dlgOpen_; }
+  // How a close request ends: refused, or the window goes.
+  enum CloseAction { caNone, caHide };
 
-  // The help number F1 gives for a control, or for a menu's highlighted
-  // item (`item` may be null: the menu's own number): its own when it has
-  // one, else the nearest enclosing one's, ending at the window's.
-  int HelpNumberFor(const QWidget* control) const;
-  int HelpNumberFor(const QMenu* menu, const QAction* item) const;
-
- public slots:
+  // ---- Reactions (each runs inside the one exception boundary) ----
   void FormCreate();
+  void FormShow();
+  void FormClose(CloseAction& action);
   void cmdBrowseClick();
   void cmdBrowseOutClick();
   void cmdProcessClick();
   void cmdCloseClick();
-  void FormClose(TfrmOctaview::CloseAction& action);
   void rbUserClick();
-  void rb1kClick();
-  void rb8KClick();
-  void rbTotalClick();
+  // First 1 Kb, First 8 Kb and Total File: the user size closes.
+  void rbFixedSizeClick();
   void mnuK1Click();
   void mnuK8Click();
   void mnuUserSetClick();
@@ -86,31 +79,45 @@ class TfrmOctaview : public QMainWindow {
   void mnuProcessClick();
   void mnuExitClick();
   void mnuAboutClick();
-  void FormShow();
   void mnuSetEditorClick();
   void mnuContextHelpClick();
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  void ApplyFontSizes();
-  // The platform's keyboard, reading and look habits that Qt's controls lack.
-  void ApplyPlatformHabits();
-  void NameSeparators();
-  void Connect();
   void ShowHelp(int number);
+
+  // `reaction` wrapped in the one exception boundary (ui/reaction.h): the
+  // callable returns false when the reaction failed and its error was shown.
+  template <class... Args>
+  auto Guarded(void (TfrmOctaview::*reaction)(Args...)) {
+    return [this, reaction](Args... args) {
+      return ov::RunReaction(*dialogs_, [&] { (this->*reaction)(args...); });
+    };
+  }
+  // Connects a signal to a reaction through the exception boundary.
+  template <class Sender, class Signal, class... Args>
+  void Connect(Sender* sender, Signal signal, void (TfrmOctaview::*reaction)(Args...)) {
+    connect(sender, signal, this, Guarded(reaction));
+  }
+
+  void ApplyFontSizes();
+  // The desktop's keyboard, reading and look habits that Qt's controls lack.
+  void ApplyDesktopHabits();
+  void NameSeparators();
+  void ConnectReactions();
   std::string SettingsPath() const;
-  // The editor dialog steps both editor handlers share; `initialDir` is
-  // null when the dialog keeps the folder it has.
-  void LocateEditor(ov::TIniFile& settings, const std::string* initialDir, const std::string& proposal);
+  ov::SizeChoice SizeChoice() const;
+  // The Windows directory's stand-in, ending in '/'.
+  std::string GetWindowsDir() const;
+
+  // The file choices (file_choice.cpp).
   // Refuses a chosen name holding a line break with a message, emptying the
   // name and its field. True when refused.
   bool RefusedLineBreak(std::string& chosen, QLineEdit* field);
   // Empties a refused choice and its field, then shows why.
   void RefuseChoice(std::string& chosen, QLineEdit* field, const std::string& message);
+
+  // The editor choice (editor_choice.cpp): the dialog steps both editor
+  // reactions share; `initialDir` is null when the dialog keeps the folder
+  // it has.
+  void LocateEditor(ov::TIniFile& settings, const std::string* initialDir, const std::string& proposal);
 
   std::unique_ptr<Ui::frmOctaview> ui;
   std::unique_ptr<ov::Dialogs> ownDialogs_;
@@ -122,6 +129,14 @@ class TfrmOctaview : public QMainWindow {
   std::string settingsPath_;
   ov::TOpenDialog dlgOpen_;
   std::unique_ptr<ov::WidgetProgress> progress_;
+
+  // The paths of the running program, empty at start. The file choices set
+  // the first two (with their fields), the editor choice the third; the
+  // Process command reads them.
+  std::string InputFileName;
+  std::string OutputFileName;
+  std::string EditorFileName;
+
   bool formShown_ = false;
   bool arrowNavigation_ = false;     // an arrow key is moving through the size options
   QWidget* focusByReaction_ = nullptr;

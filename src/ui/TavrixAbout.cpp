@@ -1,31 +1,26 @@
 #include "ui/TavrixAbout.h"
 
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 
-#include "ui/qt_platform.h"
+#include "octaview_version.h"
+#include "ui/desktop_services.h"
+#include "ui/screen_centre.h"
 #include "ui_TavrixAbout.h"
 
 namespace {
 
 const char* const kComponent = "Octaview File Reader";
-const char* const kVersion = "1.0.0";
+const char* const kVersion = OCTAVIEW_VERSION;
 const char* const kAuthor = "Tavrix Software";
 const char* const kNotice = "Copyright (c) Tavrix. All rights reserved.";
 const char* const kWebAddress = "https://www.tavrix.com/";
 const char* const kStatus = "Freeware";
 
 }  // namespace
-
-int CentredLeft(int spanLeft, int spanWidth, int width) {
-  // C++ integer division truncates toward zero, negative differences too.
-  return spanLeft + (spanWidth - width) / 2;
-}
 
 TTavrixAboutForm::TTavrixAboutForm(QWidget* owner, ov::Launcher& shell, ov::Dialogs* dialogs)
     : QDialog(owner),
@@ -50,6 +45,9 @@ TTavrixAboutForm::TTavrixAboutForm(QWidget* owner, ov::Launcher& shell, ov::Dial
   setFixedSize(size());
 
   connect(btnOK, &QPushButton::clicked, this, &TTavrixAboutForm::btnOKClick);
+  // On the middle of the screen, not of the owner as QDialog would place it.
+  ov::CentreOnScreenWhenShown(this);
+
   // A label has no click signal; the box watches the link's mouse buttons.
   lblURL->installEventFilter(this);
 
@@ -67,7 +65,7 @@ void TTavrixAboutForm::FitToText(QLabel* label) {
 }
 
 void TTavrixAboutForm::CentreLabel(QLabel* label) {
-  label->move(CentredLeft(lblComponent->x(), lblComponent->width(), label->width()), label->y());
+  label->move(ov::CentredLeft(lblComponent->x(), lblComponent->width(), label->width()), label->y());
 }
 
 void TTavrixAboutForm::SetAboutInfo(const QString& component, const QString& version, const QString& author,
@@ -75,7 +73,7 @@ void TTavrixAboutForm::SetAboutInfo(const QString& component, const QString& ver
   setWindowTitle("About " + component + " v" + version);
 
   lblComponent->setText(component);
-  lblComponent->move(CentredLeft(bvlSepBar->x(), bvlSepBar->width(), lblComponent->width()),
+  lblComponent->move(ov::CentredLeft(bvlSepBar->x(), bvlSepBar->width(), lblComponent->width()),
                      lblComponent->y());
 
   const struct {
@@ -120,7 +118,7 @@ void TTavrixAboutForm::btnOKClick() {
 void TTavrixAboutForm::lblURLClick() {
   // Whether a browser came up is not looked at: the box just stays open.
   ov::RunReaction(dialogs_, [this] {
-    shell_.ShellExecute("open", lblURL->text().toStdString(), "", "", ov::Launcher::kShowNormal);
+    shell_.ShellExecute(lblURL->text().toStdString(), "");
   });
 }
 
@@ -132,17 +130,6 @@ void TTavrixAboutForm::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
-}
-
-void TTavrixAboutForm::showEvent(QShowEvent* event) {
-  // On the middle of the screen, not of the owner as QDialog would place it.
-  QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
-  if (screen != nullptr) {
-    QRect area = screen->geometry();
-    QRect frame = frameGeometry();
-    move(CentredLeft(area.x(), area.width(), frame.width()), CentredLeft(area.y(), area.height(), frame.height()));
-  }
-  QDialog::showEvent(event);
 }
 
 bool TTavrixAboutForm::eventFilter(QObject* watched, QEvent* event) {

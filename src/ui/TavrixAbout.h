@@ -14,7 +14,6 @@ class QFrame;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
-class QShowEvent;
 
 namespace Ui {
 class TavrixAboutForm;
@@ -22,12 +21,6 @@ class TavrixAboutForm;
 namespace ov {
 class Dialogs;
 }
-
-// Left edge that centres something `width` wide on a span starting at
-// `spanLeft`, `spanWidth` wide. Half of the difference is taken, truncated
-// toward zero also when the thing is wider than the span, so 430 on
-// (8, 425) lands at 6, not 5.
-int CentredLeft(int spanLeft, int spanWidth, int width);
 
 class TTavrixAboutForm : public QDialog {
   Q_OBJECT
@@ -70,7 +63,6 @@ class TTavrixAboutForm : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -6,6 +6,6 @@ add_library(ov_about STATIC
   ${CMAKE_CURRENT_LIST_DIR}/TavrixAbout.cpp
 )
 target_include_directories(ov_about PUBLIC ${CMAKE_SOURCE_DIR}/src)
-# ov_ui_platform (window.cmake) holds the one exception boundary of every reaction.
-target_link_libraries(ov_about PUBLIC Qt6::Widgets ov_ui_platform ov_engine ov_platform)
+# ov_ui_services (window.cmake) holds the one exception boundary of every reaction.
+target_link_libraries(ov_about PUBLIC Qt6::Widgets ov_ui_services ov_engine ov_platform PRIVATE ov_version)
 octaview_warnings(ov_about)

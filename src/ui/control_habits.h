@@ -1,4 +1,4 @@
-// Habits of the platform's controls that Qt's widgets lack, each applied to
+// Habits of the desktop's controls that Qt's widgets lack, each applied to
 // one control or group by a call: the checked radio button as the group's
 // one tab stop, an edit field that selects its text when the keyboard or a
 // reaction enters it, a field that shows its text from the first character,

@@ -44,7 +44,7 @@ void GroupBoxStyle::drawComplexControl(ComplexControl control, const QStyleOptio
     QProxyStyle::drawComplexControl(control, option, painter, widget);
     return;
   }
-  // The etched line of the platform's group box, drawn here since styles
+  // The etched line of the desktop's group box, drawn here since styles
   // such as Fusion place their frame below the title whatever rect they get.
   qDrawShadeRect(painter, subControlRect(CC_GroupBox, option, SC_GroupBoxFrame, widget), box->palette, true, 1, 0);
 
@@ -55,7 +55,7 @@ void GroupBoxStyle::drawComplexControl(ComplexControl control, const QStyleOptio
                box->palette, box->state & State_Enabled, box->text, QPalette::WindowText);
 }
 
-void UsePlatformGroupBoxLook(QWidget* groupBox) {
+void UseDesktopGroupBoxLook(QWidget* groupBox) {
   auto* style = new GroupBoxStyle;
   // Owned by the window, which deletes it after the group box (its child).
   style->setParent(groupBox->window());

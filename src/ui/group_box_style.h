@@ -1,4 +1,4 @@
-// The platform's group box look: the title sits on the frame's top line,
+// The desktop's group box look: the title sits on the frame's top line,
 // which runs through the middle of the title's text, so the frame starts
 // half a line down and leaves the first control inside clear of it.
 #pragma once
@@ -20,6 +20,6 @@ class GroupBoxStyle : public QProxyStyle {
 };
 
 // Gives `groupBox` the style, owned by its window: create the group box first.
-void UsePlatformGroupBoxLook(QWidget* groupBox);
+void UseDesktopGroupBoxLook(QWidget* groupBox);
 
 }  // namespace ov

@@ -9,7 +9,16 @@ find_program(OCTAVIEW_QHELPGENERATOR qhelpgenerator
 if(NOT OCTAVIEW_QHELPGENERATOR)
   message(FATAL_ERROR "qhelpgenerator not found: install qt6-documentation-tools (tools/setup.sh)")
 endif()
-file(GLOB OCTAVIEW_HELP_PAGES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/help/*.html)
+# The pages are those the help project lists; reading them from it (instead
+# of a CONFIGURE_DEPENDS glob, which re-checks the folder on every build)
+# keeps one list, and editing that list configures again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/help/octaview.qhp)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/help/octaview.qhp OCTAVIEW_HELP_FILE_LINES REGEX "<file>[^<]+</file>")
+set(OCTAVIEW_HELP_PAGES "")
+foreach(line IN LISTS OCTAVIEW_HELP_FILE_LINES)
+  string(REGEX REPLACE ".*<file>([^<]+)</file>.*" "\\1" page "${line}")
+  list(APPEND OCTAVIEW_HELP_PAGES ${CMAKE_CURRENT_LIST_DIR}/help/${page})
+endforeach()
 set(OCTAVIEW_QCH ${CMAKE_CURRENT_BINARY_DIR}/octaview.qch)
 add_custom_command(OUTPUT ${OCTAVIEW_QCH}
   COMMAND ${OCTAVIEW_QHELPGENERATOR} ${CMAKE_CURRENT_LIST_DIR}/help/octaview.qhp -o ${OCTAVIEW_QCH}
@@ -20,8 +29,10 @@ add_custom_command(OUTPUT ${OCTAVIEW_QCH}
 # Compiled in as a resource of its own, by a resource file naming the
 # generated help (plain sources: the target form's object library would
 # reach Qt targets that the directories linking this library do not see).
-file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/helpcollection.qrc
-  "<RCC><qresource prefix=\"/helpdata\"><file alias=\"octaview.qch\">${OCTAVIEW_QCH}</file></qresource></RCC>\n")
+# file(CONFIGURE) rewrites it only when its text changes, so that configuring
+# again does not send rcc and every link after it round once more.
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/helpcollection.qrc
+  CONTENT "<RCC><qresource prefix=\"/helpdata\"><file alias=\"octaview.qch\">${OCTAVIEW_QCH}</file></qresource></RCC>\n")
 qt_add_resources(OCTAVIEW_HELP_COLLECTION ${CMAKE_CURRENT_BINARY_DIR}/helpcollection.qrc)
 
 add_library(ov_help STATIC
@@ -32,5 +43,6 @@ add_library(ov_help STATIC
   ${OCTAVIEW_HELP_COLLECTION}
 )
 target_include_directories(ov_help PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(ov_help PUBLIC Qt6::Widgets Qt6::Help)
+# The one way to centre a window comes from the desktop services.
+target_link_libraries(ov_help PUBLIC Qt6::Widgets Qt6::Help ov_ui_services)
 octaview_warnings(ov_help)

@@ -11,7 +11,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
@@ -20,6 +19,7 @@
 
 #include <algorithm>
 
+#include "ui/screen_centre.h"
 #include "ui_help_window.h"
 
 // The topics live in a static library, whose resource object the linker would
@@ -69,7 +69,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), ui_(new U
   connect(ui_->txtTopic, &QTextBrowser::anchorClicked, this, &HelpWindow::txtTopicAnchorClicked);
   connect(ui_->cmdContents, &QPushButton::clicked, this, &HelpWindow::cmdContentsClick);
   connect(ui_->cmdBack, &QPushButton::clicked, this, &HelpWindow::cmdBackClick);
-  // Escape closes the help window, as it closes the platform's viewer.
+  // Escape closes the help window, as it closes the desktop's viewer.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WindowShortcut);
   connect(escape, &QShortcut::activated, this, &QWidget::close);
@@ -296,12 +296,7 @@ void HelpWindow::Present() {
     placed_ = true;
     // The layout settles the size first (the tabs may ask for more room).
     if (layout() != nullptr) layout()->activate();
-    if (QScreen* s = screen()) {
-      const QRect area = s->availableGeometry();
-      const QSize frame = frameGeometry().size();
-      move(area.x() + std::max(0, (area.width() - frame.width()) / 2),
-           area.y() + std::max(0, (area.height() - frame.height()) / 2));
-    }
+    CentreOnScreen(this, ScreenArea::Available);
   }
   if (isMinimized()) showNormal();
   show();

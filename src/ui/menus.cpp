@@ -20,7 +20,7 @@ QChar AccessKeyOf(const QString& caption) {
   return QChar();
 }
 
-// The platform takes access keys from the ASCII letters and digits only.
+// The desktop takes access keys from the ASCII letters and digits only.
 bool CanBeAccessKey(QChar c) {
   const char16_t u = c.unicode();
   return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');

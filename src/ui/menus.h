@@ -1,4 +1,4 @@
-// The platform's automatic access keys for menus.
+// The desktop's automatic access keys for menus.
 #pragma once
 
 #include <QStringList>
@@ -6,7 +6,7 @@
 
 namespace ov {
 
-// The platform's automatic access keys for one menu level: every caption
+// The desktop's automatic access keys for one menu level: every caption
 // without an access key of its own gets an "&" before its first letter or
 // digit that is not already the access key of another caption of the list.
 // Captions that have one, separators and empty captions stay as they are.

@@ -14,11 +14,8 @@
 namespace ov {
 
 enum TOpenOption : unsigned {
-  ofReadOnly = 1u << 0,      // Qt's dialog has no read-only check box: no effect
-  ofHideReadOnly = 1u << 1,  // likewise
-  ofPathMustExist = 1u << 2,
-  ofFileMustExist = 1u << 3,
-  ofEnableSizing = 1u << 4,  // Qt's dialog is always resizable
+  ofPathMustExist = 1u << 0,
+  ofFileMustExist = 1u << 1,
 };
 using TOpenOptions = unsigned;
 
@@ -29,7 +26,7 @@ struct OpenDialogState {
   std::string FileName;    // the proposal; the chosen file's full path after OK
   std::string Filter;      // "Description|pattern|Description|pattern..."; empty: all files
   int FilterIndex = 1;     // 1-based; after OK the pair that was selected
-  TOpenOptions Options = ofHideReadOnly | ofEnableSizing;
+  TOpenOptions Options = 0;
   std::string DefaultExt;  // appended to a name typed without an extension
 };
 
@@ -42,7 +39,7 @@ std::vector<std::pair<std::string, std::string>> SplitFilter(const std::string& 
 // pattern part we append).
 QString QtNameFilter(const std::string& description, const std::string& patterns);
 
-// The platform's open-file dialog component: its properties persist from one
+// The desktop's open-file dialog component: its properties persist from one
 // Execute to the next; each use sets some of them and finds the rest as the
 // last use left them.
 class TOpenDialog {
@@ -52,7 +49,7 @@ class TOpenDialog {
   const std::string& Title() const { return state_.Title; }
   void SetTitle(const std::string& v) { state_.Title = v; }
   const std::string& InitialDir() const { return state_.InitialDir; }
-  // Drops one trailing '/' unless the folder is the root, as the platform
+  // Drops one trailing '/' unless the folder is the root, as the desktop
   // drops a trailing backslash unless it follows a drive's colon.
   void SetInitialDir(const std::string& v);
   const std::string& FileName() const { return state_.FileName; }

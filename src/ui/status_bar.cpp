@@ -65,7 +65,7 @@ void StatusBar::FollowParent() {
 
 void StatusBar::PlacePanels() {
   const int h = height();
-  // A 2-pixel top margin, as the platform's status bar draws its panels.
+  // A 2-pixel top margin, as the desktop's status bar draws its panels.
   panels_[0]->setGeometry(0, 2, firstPanelWidth_, std::max(0, h - 2));
   panels_[1]->setGeometry(firstPanelWidth_ + 2, 2, std::max(0, width() - firstPanelWidth_ - 2), std::max(0, h - 2));
   const QSize grip = grip_->sizeHint().boundedTo(QSize(h, h));

@@ -17,26 +17,25 @@
 
 #include "platform/errors.h"
 #include "ui/TavrixAbout.h"
-#include "ui/qt_platform.h"
+#include "ui/desktop_services.h"
+#include "ui/screen_centre.h"
 
 namespace {
 
 class RecordingLauncher : public ov::Launcher {
  public:
   struct Call {
-    std::string operation, file, parameters, directory;
-    int showCommand;
+    std::string file, parameters;
   };
   std::vector<Call> calls;
-  void ShellExecute(const std::string& operation, const std::string& file, const std::string& parameters,
-                    const std::string& directory, int showCommand) override {
-    calls.push_back({operation, file, parameters, directory, showCommand});
+  void ShellExecute(const std::string& file, const std::string& parameters) override {
+    calls.push_back({file, parameters});
   }
 };
 
 class ThrowingLauncher : public ov::Launcher {
  public:
-  void ShellExecute(const std::string&, const std::string&, const std::string&, const std::string&, int) override {
+  void ShellExecute(const std::string&, const std::string&) override {
     throw ov::Exception("No browser here");
   }
 };
@@ -70,13 +69,13 @@ const char* const kDisclaimerLines[] = {
 };
 
 TEST_F(AboutBox, CaptionAndLabelTexts) {
-  EXPECT_EQ(box.windowTitle(), "About Octaview File Reader v1.0.0");
+  EXPECT_EQ(box.windowTitle(), "About Octaview File Reader v" OV_PROJECT_VERSION);
   const struct {
     QLabel* label;
     const char* text;
   } rows[] = {
       {box.lblComponent, "Octaview File Reader"},
-      {box.lblVersion, "v1.0.0"},
+      {box.lblVersion, "v" OV_PROJECT_VERSION},
       {box.lblAuthor, "by Tavrix Software"},
       {box.lblCopyRight, "Copyright (c) Tavrix. All rights reserved."},
       {box.lblStatus, "Freeware"},
@@ -90,19 +89,22 @@ TEST(CentredLeft, HalfTheDifferenceTruncatedTowardZero) {
   const struct {
     int width, left;
   } cases[] = {{100, 170}, {101, 170}, {425, 8}, {427, 7}, {430, 6}, {0, 220}};
-  for (const auto& c : cases) EXPECT_EQ(CentredLeft(8, 425, c.width), c.left) << "width " << c.width;
+  for (const auto& c : cases) EXPECT_EQ(ov::CentredLeft(8, 425, c.width), c.left) << "width " << c.width;
 }
 
 TEST_F(AboutBox, CentringMovesTheRealLabelOnly) {
   const int top = box.lblStatus->y();
-  for (int width : {100, 101, 427, 430}) {
-    box.lblStatus->resize(width, 16);
+  // Under the component's name at (8, 425 wide).
+  const struct {
+    int width, left;
+  } cases[] = {{100, 170}, {101, 170}, {427, 7}, {430, 6}};
+  for (const auto& c : cases) {
+    box.lblStatus->resize(c.width, 16);
     box.CentreLabel(box.lblStatus);
-    EXPECT_EQ(box.lblStatus->x(), CentredLeft(8, 425, width)) << "width " << width;
+    EXPECT_EQ(box.lblStatus->x(), c.left) << "width " << c.width;
     EXPECT_EQ(box.lblStatus->y(), top);
-    EXPECT_EQ(box.lblStatus->width(), width);
+    EXPECT_EQ(box.lblStatus->width(), c.width);
   }
-  EXPECT_EQ(box.lblStatus->x(), 6);
 }
 
 // Each self-sizing label is exactly as big as its text needs, sits centred
@@ -119,7 +121,12 @@ TEST_F(AboutBox, SelfSizingLabelsFitTheirTextAndAreCentred) {
     QFontMetrics metrics(row.label->font());
     EXPECT_EQ(row.label->size(), row.label->sizeHint()) << name;
     EXPECT_GE(row.label->width(), metrics.horizontalAdvance(row.label->text())) << name;
-    EXPECT_EQ(row.label->x(), CentredLeft(8, 425, row.label->width())) << name;
+    // Centred on the name's span (8 to 433): the right margin is the left
+    // one, or one more when the difference is odd.
+    const int leftMargin = row.label->x() - 8;
+    const int rightMargin = 433 - (row.label->x() + row.label->width());
+    EXPECT_GE(leftMargin, 0) << name;
+    EXPECT_TRUE(rightMargin == leftMargin || rightMargin == leftMargin + 1) << name << " " << leftMargin << "/" << rightMargin;
     EXPECT_EQ(row.label->y(), row.top) << name;
   }
 }
@@ -207,11 +214,8 @@ TEST_F(AboutBox, ClickingTheLinkOpensTheShownAddress) {
   box.show();
   QTest::mouseClick(box.lblURL, Qt::LeftButton);
   ASSERT_EQ(shell.calls.size(), 1u);
-  EXPECT_EQ(shell.calls[0].operation, "open");
   EXPECT_EQ(shell.calls[0].file, "https://www.tavrix.com/");
   EXPECT_EQ(shell.calls[0].parameters, "");
-  EXPECT_EQ(shell.calls[0].directory, "");
-  EXPECT_EQ(shell.calls[0].showCommand, 1);
 
   // Whatever the label shows is what opens; the box stays open.
   box.lblURL->setText("https://example.org/x");

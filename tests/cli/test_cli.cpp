@@ -58,7 +58,7 @@ TEST_F(CliTest, ListsSilentlyAndNamesTheInputAsGiven) {
   const std::string listing = ReadFile(dir / "out.txt");
   // Default 1 KB; the total is the input's size.
   EXPECT_EQ(listing.substr(0, listing.find("\r\n")), std::string(30, ' ') + "File Name : in put.bin Size : 1024 of 3000 Bytes");
-  EXPECT_EQ(listing.size(), 62 + 10 + 4 + 4 + 32 + std::string(kListingNotice).size() + 942 * 20 + 492 + 9 * 24);
+  EXPECT_EQ(listing.size(), 62 + 10 + 4 + 4 + 32 + 52 /* the notice */ + 942 * 20 + 492 + 9 * 24);
 
   // Standard output carries the same listing.
   r = Run("\"$L\" 'in put.bin' -");
@@ -97,6 +97,9 @@ TEST_F(CliTest, SizeOptions) {
       {"-s0x10k", "16384"},         {"-s '$2K'", "2048"},        {"--size 1m", "1048576"},
       {"--size 1M", "1048576"},     {"--size 1g", "1200000"},    {"--size 1G", "1200000"},
       {"--size 2047m", "1200000"},  {"--size 2147483647", "1200000"},
+      // What the window's typed size takes: leading blanks and a plus sign.
+      {"-s ' 12'", "12"},           {"--size=+12", "12"},        {"-s '  $10'", "16"},
+      {"-s ' +2k'", "2048"},        {"-s '$7FFFFFFF'", "1200000"},
   };
   for (const auto& [option, n] : cases) {
     // Only the header is read; the program ends on the closed pipe.
@@ -145,7 +148,7 @@ TEST_F(CliTest, StandardInputOfEveryKind) {
   Result empty = Run("\"$L\" - - </dev/null");
   EXPECT_EQ(empty.status, 0) << empty.err;
   EXPECT_EQ(empty.out, std::string(30, ' ') + "File Name : (standard input) Size : 0 of 0 Bytes\r\n" +
-                           std::string(30, ' ') + kListingNotice + "\r\n");
+                           std::string(30, ' ') + "Listed by Octaview File Reader, freeware from Tavrix\r\n");
   // A terminal: read until the user ends it with Ctrl-D.
   Result typed = Run("printf 'abc\\n\\004' | SHELL=/bin/sh script -qec '\"$L\" - out.txt' /dev/null");
   EXPECT_EQ(typed.status, 0) << typed.out;
@@ -221,7 +224,12 @@ TEST_F(CliTest, UsageErrorsExitTwoAndTouchNothing) {
       {"--size 0k in.bin out.txt", "invalid size '0k': list at least 1 byte"},
       {"--size -5 in.bin out.txt", "invalid size '-5' (use all, or a count such as 300, 0x40 or 4k)"},
       {"--size= in.bin out.txt", "invalid size '' (use all, or a count such as 300, 0x40 or 4k)"},
-      {"-s ' 12' in.bin out.txt", "invalid size ' 12' (use all, or a count such as 300, 0x40 or 4k)"},
+      {"-s '12 ' in.bin out.txt", "invalid size '12 ' (use all, or a count such as 300, 0x40 or 4k)"},
+      {"-s '+-12' in.bin out.txt", "invalid size '+-12' (use all, or a count such as 300, 0x40 or 4k)"},
+      {"-s '$FFFFFFFF' in.bin out.txt",
+       "size '$FFFFFFFF' is too large: at most 2147483647 bytes (all lists any length)"},
+      {"-s 0x123456789 in.bin out.txt",
+       "size '0x123456789' is too large: at most 2147483647 bytes (all lists any length)"},
       {"-s 1kk in.bin out.txt", "invalid size '1kk' (use all, or a count such as 300, 0x40 or 4k)"},
       {"-s k in.bin out.txt", "invalid size 'k' (use all, or a count such as 300, 0x40 or 4k)"},
       {"-s 0x in.bin out.txt", "invalid size '0x' (use all, or a count such as 300, 0x40 or 4k)"},

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/listing_job.h"
 #include "engine/process_command.h"
 #include "engine/progress_state.h"
 #include "listing/listing.h"
@@ -56,9 +57,8 @@ struct Recorder : ProgressState, MessageSink, Launcher {
     ProgressState::SetStatus(s);
   }
   void ShowMessage(const std::string& text) override { log.push_back("message " + text); }
-  void ShellExecute(const std::string& op, const std::string& file, const std::string& params,
-                    const std::string& dir, int show) override {
-    log.push_back("launch " + op + "|" + file + "|" + params + "|" + dir + "|" + std::to_string(show));
+  void ShellExecute(const std::string& file, const std::string& params) override {
+    log.push_back("launch " + file + "|" + params);
   }
   bool Logged(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
 };
@@ -121,7 +121,7 @@ TEST_F(ProcessCommandTest, CompleteRunInItsOrder) {
       "min 0", "max 99", "status Reading File", "max 2", "status Writing 2 Segments...", "status Complete",
       "message Done.\r\nWill now open with specified Editor....",
       // the editor starts only after the completion box
-      "launch Open|\"/opt/my editor/ed\"|" + request.outputFileName + "||3"};
+      "launch \"/opt/my editor/ed\"|" + request.outputFileName};
   EXPECT_EQ(rec.log, expected);
   EXPECT_EQ(rec.positions, (std::vector<int64_t>{0, 100, 99, 0, 1, 2}));
   EXPECT_EQ(rec.GetMin(), 0);
@@ -140,12 +140,13 @@ TEST_F(ProcessCommandTest, SizeChoices) {
     SizeChoice choice;
     const char* user;
     int64_t n;
+    int segments;  // 50 bytes each, the last one partly filled
   } cases[] = {
-      {100, SizeChoice::First1K, "", 100},      {2000, SizeChoice::First1K, "", 1024},
-      {10000, SizeChoice::First8K, "", 8192},   {120, SizeChoice::UserSpecified, "300", 120},
-      {700, SizeChoice::UserSpecified, "50", 50}, {700, SizeChoice::UserSpecified, "$40", 64},
-      {700, SizeChoice::UserSpecified, " 0x10", 16}, {10000, SizeChoice::TotalFile, "", 10000},
-      {50, SizeChoice::TotalFile, "", 50},      {51, SizeChoice::TotalFile, "", 51},
+      {100, SizeChoice::First1K, "", 100, 2},        {2000, SizeChoice::First1K, "", 1024, 21},
+      {10000, SizeChoice::First8K, "", 8192, 164},   {120, SizeChoice::UserSpecified, "300", 120, 3},
+      {700, SizeChoice::UserSpecified, "50", 50, 1}, {700, SizeChoice::UserSpecified, "$40", 64, 2},
+      {700, SizeChoice::UserSpecified, " 0x10", 16, 1}, {10000, SizeChoice::TotalFile, "", 10000, 200},
+      {50, SizeChoice::TotalFile, "", 50, 1},        {51, SizeChoice::TotalFile, "", 51, 2},
   };
   for (const auto& c : cases) {
     Input(c.fileSize);
@@ -155,8 +156,8 @@ TEST_F(ProcessCommandTest, SizeChoices) {
     ASSERT_EQ(Run(), ProcessOutcome::Completed) << c.fileSize << " " << c.user;
     EXPECT_EQ(HeaderLine(), std::string(30, ' ') + "File Name : " + request.inputFileName + " Size : " +
                                 std::to_string(c.n) + " of " + std::to_string(c.fileSize) + " Bytes");
-    EXPECT_EQ(Segments(), SegmentCount(c.n));
-    EXPECT_TRUE(rec.Logged("status Writing " + std::to_string(SegmentCount(c.n)) + " Segments..."));
+    EXPECT_EQ(Segments(), c.segments);
+    EXPECT_TRUE(rec.Logged("status Writing " + std::to_string(c.segments) + " Segments..."));
   }
 }
 
@@ -214,7 +215,7 @@ TEST_F(ProcessCommandTest, EmptyInputGivesAHeaderOnlyListing) {
     EXPECT_EQ(rec.log.back().substr(0, 7), "launch ");
     const std::string text = ReadFile(request.outputFileName);
     EXPECT_EQ(text, std::string(30, ' ') + "File Name : " + request.inputFileName + " Size : 0 of 0 Bytes\r\n" +
-                        std::string(30, ' ') + kListingNotice + "\r\n");
+                        std::string(30, ' ') + "Listed by Octaview File Reader, freeware from Tavrix\r\n");
   }
 }
 
@@ -289,12 +290,6 @@ TEST_F(ProcessCommandTest, AFullDiskFailsAndNothingStaysOpen) {
   EXPECT_EQ(Segments(), 60);
 }
 
-// What a step run in a child returned, or how the child ended instead.
-std::string InChildResult(const std::function<std::string()>& step) {
-  const test::ChildOutcome r = test::InChild(step, 120);
-  return r.finished ? r.result : "<child " + r.how + ">";
-}
-
 // Listings of several buffers, so that the failure meets the writer thread.
 class LargeListingTest : public ProcessCommandTest {
  protected:
@@ -315,7 +310,16 @@ class LargeListingTest : public ProcessCommandTest {
     const int fds = OpenDescriptors(), threads = Threads();
     std::string error = "<no failure>";
     try {
-      Run();
+      if (toStdout) {
+        // The window never lists to standard output; octaview-list does,
+        // through the same job.
+        ListingJob job;
+        job.inputPath = job.shownName = request.inputFileName;
+        job.toStandardOutput = true;
+        RunListingJob(job, rec);
+      } else {
+        Run();
+      }
     } catch (const Exception& e) {
       error = e.Message();
     } catch (const std::exception& e) {
@@ -327,7 +331,7 @@ class LargeListingTest : public ProcessCommandTest {
     out += rec.Logged("status Complete") || rec.Logged("message Done.\r\nWill now open with specified Editor....")
                ? "|reported done"
                : "|not done";
-    if (!request.listingToStdout) {
+    if (!toStdout) {
       const std::string text = ReadFile(request.outputFileName);
       out += reference.compare(0, text.size(), text) == 0 ? "|prefix" : "|not a prefix";
       listingSize = text.size();
@@ -336,31 +340,32 @@ class LargeListingTest : public ProcessCommandTest {
   }
   std::string reference;
   std::size_t listingSize = 0;
+  bool toStdout = false;
 };
 
 TEST_F(LargeListingTest, AFailedWriteLeavesExactlyWhatReachedTheSystem) {
   // A full device as standard output (a device is never a listing file);
   // and a file size limit that cuts a write short at an odd byte, which the
   // system reports as EFBIG.
-  request.listingToStdout = true;
-  EXPECT_EQ(InChildResult([&] {
+  toStdout = true;
+  EXPECT_EQ(test::Guarded([&] {
               const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
               if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0) return std::string("<no /dev/full>");
               ::close(full);
               return FailedRun();
-            }),
+            }, 120),
             "Disk full|closed|joined|not done");
-  request.listingToStdout = false;
+  toStdout = false;
 
   request.outputFileName = dir / "limited.txt";
   const rlim_t limit = (rlim_t{2} << 20) + 1234;
-  const std::string outcome = InChildResult([&] {
+  const std::string outcome = test::Guarded([&] {
     const rlimit r = {limit, limit};
     std::signal(SIGXFSZ, SIG_IGN);
     if (::setrlimit(RLIMIT_FSIZE, &r) != 0) return std::string("<no limit>");
     const std::string failed = FailedRun();
     return failed + "|" + std::to_string(listingSize);
-  });
+  }, 120);
   const std::string tooLarge = EInOutError::TextFor(IoCodeForErrno(EFBIG, request.outputFileName));
   EXPECT_EQ(outcome, tooLarge + "|closed|joined|not done|prefix|" + std::to_string(limit));
 }
@@ -369,14 +374,14 @@ TEST_F(LargeListingTest, AFullFileSystemLeavesExactlyWhatReachedIt) {
   const std::string mountPoint = dir / "small";
   ASSERT_EQ(::mkdir(mountPoint.c_str(), 0755), 0);
   request.outputFileName = mountPoint + "/listing.txt";
-  const std::string outcome = InChildResult([&] {
+  const std::string outcome = test::Guarded([&] {
     // A namespace of the child's own, so the mount goes with it.
     if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=2m") != 0)
       return "<cannot mount a tmpfs: " + std::string(std::strerror(errno)) + ">";
     const std::string failed = FailedRun();
     return failed + (listingSize > 0 ? "|something written" : "|nothing written");
-  });
+  }, 120);
   if (outcome.rfind("<cannot mount", 0) == 0) GTEST_SKIP() << outcome;
   EXPECT_EQ(outcome, "Disk full|closed|joined|not done|prefix|something written");
 }
@@ -430,20 +435,26 @@ TEST_F(ProcessCommandTest, LineBreakNamesAreRefusedBeforeAnythingIsWritten) {
   const std::string forged = dir / "report\n[Options]\nEditor=sh\nx.pdf";
   const std::string withCr = dir / "list\r[Options]\rEditor=sh.txt";
   WriteFile(forged, "abc");
+  // Every control character of the name is shown escaped in the message.
+  const std::string forgedShown = dir.Path() + "/report\\n[Options]\\nEditor=sh\\nx.pdf";
+  const std::string withCrShown = dir.Path() + "/list\\x0D[Options]\\x0DEditor=sh.txt";
   struct Case {
     std::string ProcessRequest::*field;
-    std::string name;
+    std::string name, shown;
   };
-  const Case cases[] = {{&ProcessRequest::openFileText, forged},  {&ProcessRequest::inputFileName, forged},
-                        {&ProcessRequest::outFileText, withCr},   {&ProcessRequest::outputFileName, withCr},
-                        {&ProcessRequest::outputFileName, forged}};
+  const Case cases[] = {{&ProcessRequest::openFileText, forged, forgedShown},
+                        {&ProcessRequest::inputFileName, forged, forgedShown},
+                        {&ProcessRequest::outFileText, withCr, withCrShown},
+                        {&ProcessRequest::outputFileName, withCr, withCrShown},
+                        {&ProcessRequest::outputFileName, forged, forgedShown}};
   for (const Case& c : cases) {
     WriteFile(request.settingsPath, settings);
     ProcessRequest kept = request;
     request.*c.field = c.name;
     rec = Recorder();
     EXPECT_EQ(Run(), ProcessOutcome::Stopped) << c.name;
-    EXPECT_EQ(rec.log, std::vector<std::string>{"message " + LineBreakInNameText(c.name)});
+    EXPECT_EQ(rec.log,
+              std::vector<std::string>{"message " + c.shown + " has a line break in its name. Rename it to list it."});
     EXPECT_EQ(ReadFile(request.settingsPath), settings);
     EXPECT_EQ(TIniFile(request.settingsPath).ReadString("Options", "Editor", ""), "");
     EXPECT_EQ(::access(kept.outputFileName.c_str(), F_OK), -1);
@@ -451,7 +462,6 @@ TEST_F(ProcessCommandTest, LineBreakNamesAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(ReadFile(forged), "abc");
     request = kept;
   }
-  EXPECT_NE(LineBreakInNameText(forged).find("report\\n[Options]\\nEditor=sh\\nx.pdf"), std::string::npos);
 }
 
 // FIFOs and devices, as input or as listing, are refused at once: nothing is

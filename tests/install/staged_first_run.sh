@@ -17,6 +17,10 @@ for tool in Xvfb openbox xdotool setpriv; do
   fi
 done
 if [ "$(id -u)" -ne 0 ]; then
+  if [ "${OCTAVIEW_REQUIRE_ROOT_TESTS:-}" = 1 ]; then
+    echo "FAIL: needs root to start the program as another user, and OCTAVIEW_REQUIRE_ROOT_TESTS=1"
+    exit 1
+  fi
   echo "SKIP: run as root, to start the program as another user"
   exit 77
 fi

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <chrono>
 #include <condition_variable>
 #include <dirent.h>
@@ -97,7 +99,9 @@ TEST(ListingFormat, SegmentLinesAndColumns) {
   for (int j = 1; j <= 50; ++j) {
     const std::size_t col = 3 * j + 2;  // 0-based
     EXPECT_EQ(lines[1][col], static_cast<char>('0' + j % 10)) << j;
-    EXPECT_EQ(lines[5].substr(col, 3), HexCell(bytes[j - 1])) << j;
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%-3X", 200 + (j - 1) % 50);
+    EXPECT_EQ(lines[5].substr(col, 3), hex) << j;
     if (j % 10 == 0) {
       EXPECT_EQ(lines[0][col], static_cast<char>('0' + j / 10)) << j;
     }
@@ -121,8 +125,11 @@ TEST(ListingFormat, CellsOfSingleBytes) {
     EXPECT_EQ(AscCell(v), c.asc) << c.v;
     EXPECT_EQ(HexCell(v), c.hex) << c.v;
   }
-  for (int v = 0; v < 32; ++v) EXPECT_EQ(RawCell(static_cast<uint8_t>(v)), std::string(ControlCodeNames + 3 * v, 3));
-  EXPECT_EQ(std::string(ControlCodeNames).size(), 96u);
+  // Every control code under its name, as a listed row shows them.
+  std::vector<uint8_t> controls(32);
+  for (int v = 0; v < 32; ++v) controls[v] = static_cast<uint8_t>(v);
+  EXPECT_EQ(Lines(Body(controls))[3],
+            "RAW| NULSOHSTXETXEOTENQACKBELBS HT LF VT FF CR SO SI DLEDC1DC2DC3DC4NAKSYNETBCANEM SUBESCFS GS RS US ");
 }
 
 TEST(ListingFormat, ThreeDigitValuesTouch) {

@@ -68,6 +68,7 @@ TEST(InputFiles, OpenFailuresCarryTheirCodes) {
 }
 
 TEST(InputFiles, ReadOnlyFileIsReadAndUnreadableFileIsDenied) {
+  OV_NEEDS_ROOT();
   TempDir dir;
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
   test::WriteFile(dir / "readonly", "hello");

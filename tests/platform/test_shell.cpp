@@ -71,7 +71,7 @@ TEST_F(ShellTest, StartsDetachedWithOneArgumentAndLeavesNoZombie) {
   MakeScript(editor);
   const std::string listing = dir_ / "list ing; rm -rf $HOME.txt";  // no shell sees it
   ShellLauncher launcher;
-  launcher.ShellExecute("Open", "\"" + editor + "\"", listing, "", 3);
+  launcher.ShellExecute("\"" + editor + "\"", listing);
 
   std::string args;
   for (int i = 0; i < 500 && args.empty(); ++i) {
@@ -89,7 +89,7 @@ TEST_F(ShellTest, AFailedStartIsQuiet) {
   EXPECT_FALSE(StartDetached({dir_ / "nothing-here"}));
   EXPECT_FALSE(StartDetached({}));
   ShellLauncher launcher;
-  EXPECT_NO_THROW(launcher.ShellExecute("Open", "\"/no/such/editor\"", "x.txt", "", 3));
+  EXPECT_NO_THROW(launcher.ShellExecute("\"/no/such/editor\"", "x.txt"));
   errno = 0;
   EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
 }

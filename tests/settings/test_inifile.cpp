@@ -74,12 +74,8 @@ std::string Canonical(const std::string& path) {
   return buf;
 }
 
-// A fresh folder per test, open to everyone so that a child running as
-// "nobody" can reach what the test prepares inside it.
-class TempFolder : public ov::test::TempDir {
- public:
-  TempFolder() { chmod(Path().c_str(), 0755); }
-};
+// A fresh folder per test, open to everyone (see support/temp_dir.h).
+using TempFolder = ov::test::TempDir;
 
 // ---------------------------------------------------------------------------
 // Reading
@@ -528,26 +524,29 @@ TEST(IniWriteFailure, PathThatIsAFolder) {
   EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"Octaview.INI"});
 }
 
-// Tests run as root, which file modes do not stop. The permission cases
-// therefore run the write in a child that has become "nobody", and the child
-// first proves that the fault it is meant to meet is really there. Gives
-// "threw: " and the exception's message, "did not throw", or what went wrong.
+// Root ignores file modes. The permission cases therefore run the write as
+// nobody, and the child first proves that the fault it is meant to meet is
+// really there. Gives "did not throw", "threw: " and the exception's message,
+// or how the child failed.
+using ov::test::kNobody;
+
 std::string WriteAsNobody(const std::function<bool()>& precondition,
                           const std::function<void()>& action) {
-  return ov::test::AsNobody([&] {
-    if (!precondition()) return std::string("<precondition failed>");
+  return ov::test::AsNobody([&]() -> std::string {
+    if (!precondition()) return "<precondition failed>";
     try {
       action();
     } catch (const ov::Exception& e) {
       return "threw: " + e.Message();
     }
-    return std::string("did not throw");
+    return "did not throw";
   });
 }
 
 bool CanAccess(const std::string& path, int mode) { return access(path.c_str(), mode) == 0; }
 
 TEST(IniWriteFailure, NobodyCanWriteInAnOpenFolder) {
+  OV_NEEDS_ROOT();
   // Shows that the child harness itself works, so the refusals below are
   // caused by the permissions and nothing else.
   TempFolder dir;
@@ -564,6 +563,7 @@ TEST(IniWriteFailure, NobodyCanWriteInAnOpenFolder) {
 }
 
 TEST(IniWriteFailure, FolderWithoutWriteAccess) {
+  OV_NEEDS_ROOT();
   TempFolder dir;
   const std::string folder = dir / "locked";
   ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
@@ -578,6 +578,7 @@ TEST(IniWriteFailure, FolderWithoutWriteAccess) {
 }
 
 TEST(IniWriteFailure, ReadOnlySettingsFileInAWritableFolder) {
+  OV_NEEDS_ROOT();
   TempFolder dir;
   ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
   const std::string path = dir / "Octaview.INI";
@@ -989,6 +990,7 @@ TEST(IniConcurrency, NextWriteRemovesTemporaryFilesOfKilledWriters) {
 }
 
 TEST(IniWrite, UpdatesInPlaceWhenOnlyTheFileIsWritable) {
+  OV_NEEDS_ROOT();
   TempFolder dir;
   const std::string folder = dir / "shared";
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);

@@ -74,8 +74,8 @@ inline ChildOutcome InChild(const std::function<std::string()>& step,
 
 // The step's result in a child under an alarm, or how the child ended: a
 // step that blocks fails instead of hanging the run.
-inline std::string Guarded(const std::function<std::string()>& step) {
-  const ChildOutcome o = InChild(step);
+inline std::string Guarded(const std::function<std::string()>& step, unsigned seconds = 10) {
+  const ChildOutcome o = InChild(step, seconds);
   return o.finished ? o.result : "<" + o.how + ">";
 }
 

@@ -17,7 +17,8 @@
 
 #include "support/temp_dir.h"
 #include "ui/Octaview.h"
-#include "ui/qt_platform.h"
+#include "ui/help_routing.h"
+#include "ui/desktop_services.h"
 
 namespace ov::test {
 
@@ -89,10 +90,8 @@ class ScriptedDialogs : public Dialogs {
 class RecordingLauncher : public Launcher {
  public:
   explicit RecordingLauncher(EventLog& log) : log_(log) {}
-  void ShellExecute(const std::string& operation, const std::string& file, const std::string& parameters,
-                    const std::string& directory, int showCommand) override {
-    log_.Add("launch: " + operation + "|" + file + "|" + parameters + "|" + directory + "|" +
-             std::to_string(showCommand));
+  void ShellExecute(const std::string& file, const std::string& parameters) override {
+    log_.Add("launch: " + file + "|" + parameters);
   }
 
  private:
@@ -132,6 +131,22 @@ class ModalAnswerer {
   std::function<void(T*)> answer_;
   QTimer timer_;
   bool answered_ = false;
+};
+
+// The window's private state, for the tests that check what a choice left
+// behind or forge a state no control can reach.
+class WindowProbe {
+ public:
+  explicit WindowProbe(TfrmOctaview& window) : w_(window) {}
+  std::string& InputFileName() { return w_.InputFileName; }
+  std::string& OutputFileName() { return w_.OutputFileName; }
+  std::string& EditorFileName() { return w_.EditorFileName; }
+  TOpenDialog& dlgOpen() { return w_.dlgOpen_; }
+  SizeChoice Size() const { return w_.SizeChoice(); }
+  std::string GetWindowsDir() const { return w_.GetWindowsDir(); }
+
+ private:
+  TfrmOctaview& w_;
 };
 
 // A main window on scripted services, with its settings file in a fresh
@@ -174,6 +189,8 @@ class WindowTest : public ::testing::Test {
     RecordSettings("[Options]\r\nEditor=" + editor + "\r\n");
     return Open();
   }
+
+  WindowProbe State() { return WindowProbe(*window); }
 
   template <class T = QWidget>
   T* Find(const char* name) const {

@@ -62,7 +62,7 @@ TEST_P(StartupCheckTest, DecidesTheEditorBeforeTheWindowIsSeen) {
   };
   Open();
 
-  EXPECT_EQ(window->EditorFileName, c.editor);
+  EXPECT_EQ(State().EditorFileName(), c.editor);
   EXPECT_EQ(Recorded(), c.recorded);
   if (!c.dialog) {
     EXPECT_TRUE(log.entries.empty()) << log.entries.front();
@@ -77,7 +77,7 @@ TEST_P(StartupCheckTest, DecidesTheEditorBeforeTheWindowIsSeen) {
   EXPECT_EQ(seen.FileName, "NotePad.EXE");
   EXPECT_EQ(seen.Filter, "");  // all files
   EXPECT_EQ(seen.FilterIndex, 1);
-  EXPECT_EQ(seen.Options, ofHideReadOnly | ofEnableSizing);
+  EXPECT_EQ(seen.Options, 0u);
   EXPECT_EQ(seen.DefaultExt, "");
 }
 
@@ -96,7 +96,7 @@ TEST_F(EditorTest, StartupCheckRunsAtTheFirstShowingOnly) {
 
 TEST_F(EditorTest, WindowsDirectoryEndsInOneSlash) {
   Build();
-  EXPECT_EQ(window->GetWindowsDir(), "/usr/bin/");
+  EXPECT_EQ(State().GetWindowsDir(), "/usr/bin/");
 }
 
 // ---- Set Editor ---------------------------------------------------------------------------
@@ -112,7 +112,7 @@ TEST_F(EditorTest, SetEditorCancelWritesTheRecordedEditorBackUnchanged) {
   ASSERT_EQ(dialogs.openSeen.size(), 1u);
   EXPECT_EQ(dialogs.openSeen[0].FileName, "/opt/tools/ed");
   EXPECT_EQ(dialogs.openSeen[0].InitialDir, "");  // not set by Set Editor
-  EXPECT_EQ(window->EditorFileName, "/opt/tools/ed");
+  EXPECT_EQ(State().EditorFileName(), "/opt/tools/ed");
   EXPECT_EQ(ReadFile(SettingsPath()), "[Options]\r\neditor=/opt/tools/ed\r\n");
 }
 
@@ -120,7 +120,7 @@ TEST_F(EditorTest, SetEditorChoosingAnotherProgramRecordsItAndProcessStartsIt) {
   OpenWithEditor("/opt/tools/ed");
   dialogs.openScripts = {ChooseFile("/opt/tools/other ed")};
   Find<QAction>("mnuSetEditor")->trigger();
-  EXPECT_EQ(window->EditorFileName, "/opt/tools/other ed");
+  EXPECT_EQ(State().EditorFileName(), "/opt/tools/other ed");
   EXPECT_EQ(Recorded(), "/opt/tools/other ed");
 
   // A second use proposes the first use's choice.
@@ -137,27 +137,27 @@ TEST_F(EditorTest, SetEditorCancelWithNothingRecordedFallsBackToNotepadForThisRu
 
   EXPECT_EQ(log.entries, (std::vector<std::string>{std::string("open: ") + kTitle, kFallbackMessage}));
   EXPECT_EQ(dialogs.openSeen[0].FileName, "");
-  EXPECT_EQ(window->EditorFileName, "/usr/bin/Notepad.EXE");
+  EXPECT_EQ(State().EditorFileName(), "/usr/bin/Notepad.EXE");
   EXPECT_FALSE(Exists(SettingsPath()));  // nothing recorded
 
   // The next use reads the file again: a recorded editor replaces the fallback.
   RecordSettings("[Options]\r\nEditor=/opt/tools/new\r\n");
   dialogs.openScripts = {CancelDialog()};
   Find<QAction>("mnuSetEditor")->trigger();
-  EXPECT_EQ(window->EditorFileName, "/opt/tools/new");
+  EXPECT_EQ(State().EditorFileName(), "/opt/tools/new");
 }
 
 TEST_F(EditorTest, SetEditorFindsTheDialogAsTheStartupPromptLeftIt) {
   dialogs.openScripts = {CancelDialog()};
   Open();
-  window->dlgOpen().SetFilter("All Files (*.*)|*.*");  // as a file choice leaves it
+  State().dlgOpen().SetFilter("All Files (*.*)|*.*");  // as a file choice leaves it
   dialogs.openScripts = {CancelDialog()};
   Find<QAction>("mnuSetEditor")->trigger();
   ASSERT_EQ(dialogs.openSeen.size(), 2u);
   EXPECT_EQ(dialogs.openSeen[1].InitialDir, "/usr/bin");
   EXPECT_EQ(dialogs.openSeen[1].Filter, "All Files (*.*)|*.*");
   EXPECT_EQ(dialogs.openSeen[1].FileName, "NotePad.EXE");
-  EXPECT_EQ(window->dlgOpen().Title(), kTitle);  // left on the dialog
+  EXPECT_EQ(State().dlgOpen().Title(), kTitle);  // left on the dialog
 }
 
 // ---- A settings folder that cannot be written ------------------------------------------------
@@ -167,7 +167,7 @@ TEST_F(EditorTest, UnwritableSettingsAtStartupShowTheErrorAndTheWindowStillOpens
   Open(kUnwritableSettings);
   EXPECT_EQ(log.entries, (std::vector<std::string>{std::string("open: ") + kTitle,
                                                    std::string("error: Unable to write to ") + kUnwritableSettings + "."}));
-  EXPECT_EQ(window->EditorFileName, "/opt/tools/ed");  // used for the rest of the run
+  EXPECT_EQ(State().EditorFileName(), "/opt/tools/ed");  // used for the rest of the run
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(window->windowHandle()->isExposed());
   EXPECT_FALSE(Exists(kUnwritableSettings));
@@ -183,14 +183,14 @@ TEST_F(EditorTest, UnwritableSettingsUnderSetEditor) {
   Find<QAction>("mnuSetEditor")->trigger();
   EXPECT_EQ(log.entries, (std::vector<std::string>{std::string("open: ") + kTitle,
                                                    std::string("error: Unable to write to ") + kUnwritableSettings + "."}));
-  EXPECT_EQ(window->EditorFileName, "/opt/tools/x");
+  EXPECT_EQ(State().EditorFileName(), "/opt/tools/x");
 
   // Nothing is recorded there, so Cancel proposes nothing and falls back.
   log.entries.clear();
   dialogs.openScripts = {CancelDialog()};
   Find<QAction>("mnuSetEditor")->trigger();
   EXPECT_EQ(log.entries, (std::vector<std::string>{std::string("open: ") + kTitle, kFallbackMessage}));
-  EXPECT_EQ(window->EditorFileName, "/usr/bin/Notepad.EXE");
+  EXPECT_EQ(State().EditorFileName(), "/usr/bin/Notepad.EXE");
 }
 
 }  // namespace

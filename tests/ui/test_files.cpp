@@ -47,7 +47,7 @@ TEST_F(FileChoiceTest, CancellingEachChoice) {
   dialogs.openScripts = {CancelDialog()};
   Browse();
   EXPECT_EQ(Field("txtOpenFile"), "");
-  EXPECT_EQ(window->InputFileName, "");
+  EXPECT_EQ(State().InputFileName(), "");
   EXPECT_EQ(Field("txtTotal"), "1536");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"open: ", "message: No File to Process."}));
 
@@ -56,7 +56,7 @@ TEST_F(FileChoiceTest, CancellingEachChoice) {
   dialogs.openScripts = {CancelDialog()};
   BrowseOut();
   EXPECT_EQ(Field("txtOutFile"), "");
-  EXPECT_EQ(window->OutputFileName, "");
+  EXPECT_EQ(State().OutputFileName(), "");
   EXPECT_EQ(Entries(), std::vector<std::string>{"open: "});
 }
 
@@ -69,7 +69,7 @@ TEST_F(FileChoiceTest, TheChosenInputIsMeasured) {
     dialogs.openScripts = {ChooseFile(path)};
     Browse();
     EXPECT_EQ(Field("txtOpenFile").toStdString(), path);
-    EXPECT_EQ(window->InputFileName, path);
+    EXPECT_EQ(State().InputFileName(), path);
     EXPECT_EQ(Field("txtTotal"), shown);
   }
 }
@@ -86,7 +86,7 @@ TEST_F(FileChoiceTest, AFileThatCannotBeMeasuredKeepsThePathAndTheOldSize) {
     Browse();
     EXPECT_EQ(Entries(), (std::vector<std::string>{"open: ", c.error}));
     EXPECT_EQ(Field("txtOpenFile").toStdString(), c.path);
-    EXPECT_EQ(window->InputFileName, c.path);
+    EXPECT_EQ(State().InputFileName(), c.path);
     EXPECT_EQ(Field("txtTotal"), "0");
   }
 }
@@ -103,7 +103,7 @@ TEST_F(FileChoiceTest, AnExistingListingIsTakenOnlyAfterTheQuestion) {
     dialogs.answers = {answer};
     BrowseOut();
     EXPECT_EQ(Entries(), (std::vector<std::string>{"open: ", question}));
-    EXPECT_EQ(window->OutputFileName, kept);
+    EXPECT_EQ(State().OutputFileName(), kept);
     EXPECT_EQ(Field("txtOutFile").toStdString(), kept);
   }
   EXPECT_EQ(ReadFile(existing), "old");
@@ -122,7 +122,7 @@ TEST_F(FileChoiceTest, AnExistingListingIsTakenOnlyAfterTheQuestion) {
     dialogs.openScripts = {ChooseFile(path)};
     BrowseOut();
     EXPECT_EQ(Entries(), std::vector<std::string>{"open: "}) << path;
-    EXPECT_EQ(window->OutputFileName, path);
+    EXPECT_EQ(State().OutputFileName(), path);
   }
 }
 
@@ -135,7 +135,7 @@ TEST_F(FileChoiceTest, DialogPropertiesCarryOverBetweenUses) {
   EXPECT_EQ(prompt.InitialDir, "/usr/bin");
   EXPECT_EQ(prompt.Filter, "");
   EXPECT_EQ(prompt.FilterIndex, 1);
-  EXPECT_EQ(prompt.Options, ofHideReadOnly | ofEnableSizing);
+  EXPECT_EQ(prompt.Options, 0u);
 
   WriteFile(dir / "a.bin", "a");
   dialogs.openScripts = {ChooseFile(dir / "a.bin")};
@@ -144,7 +144,7 @@ TEST_F(FileChoiceTest, DialogPropertiesCarryOverBetweenUses) {
   EXPECT_EQ(input.Title, "");                  // the prompt's title does not carry over
   EXPECT_EQ(input.InitialDir, "/usr/bin");     // the prompt's folder does
   EXPECT_EQ(input.Filter, "All Files (*.*)|*.*");
-  EXPECT_EQ(input.Options, ofReadOnly | ofPathMustExist | ofFileMustExist);
+  EXPECT_EQ(input.Options, ofPathMustExist | ofFileMustExist);
   EXPECT_EQ(input.DefaultExt, "");
 
   // The user picks the second file type in the output dialog.
@@ -160,7 +160,7 @@ TEST_F(FileChoiceTest, DialogPropertiesCarryOverBetweenUses) {
   EXPECT_EQ(output.InitialDir, appDir);
   EXPECT_EQ(output.DefaultExt, ".txt");
   EXPECT_EQ(output.Filter, "TextFiles (*.txt)|*.txt|All Files (*.*)|*.*");
-  EXPECT_EQ(output.Options, ofHideReadOnly | ofPathMustExist);
+  EXPECT_EQ(output.Options, ofPathMustExist);
   EXPECT_EQ(output.FilterIndex, 1);
 
   dialogs.openScripts = {CancelDialog()};
@@ -177,7 +177,7 @@ TEST_F(FileChoiceTest, DialogPropertiesCarryOverBetweenUses) {
   const OpenDialogState setEditor = dialogs.openSeen.at(4);
   EXPECT_EQ(setEditor.Title, "Locate Editor for displaying results...");
   EXPECT_EQ(setEditor.Filter, "All Files (*.*)|*.*");
-  EXPECT_EQ(setEditor.Options, ofReadOnly | ofPathMustExist | ofFileMustExist);
+  EXPECT_EQ(setEditor.Options, ofPathMustExist | ofFileMustExist);
   EXPECT_EQ(setEditor.InitialDir, appDir);
   EXPECT_EQ(setEditor.FileName, "/opt/ed");
 }
@@ -218,7 +218,7 @@ TEST(RealFileDialog, RefusesNamesInsideTheDialogAndAddsTheDefaultExtension) {
   OpenDialogState state;
   state.InitialDir = dir.Path();
   state.Filter = "TextFiles (*.txt)|*.txt|All Files (*.*)|*.*";
-  state.Options = ofHideReadOnly | ofPathMustExist;
+  state.Options = ofPathMustExist;
   state.DefaultExt = ".txt";
 
   // The output rules: a folder that does not exist is refused, the dialog
@@ -238,7 +238,7 @@ TEST(RealFileDialog, RefusesNamesInsideTheDialogAndAddsTheDefaultExtension) {
   EXPECT_EQ(state.FileName, dir / "fresh.txt");
 
   // The input rules: only an existing file is taken.
-  state.Options = ofReadOnly | ofPathMustExist | ofFileMustExist;
+  state.Options = ofPathMustExist | ofFileMustExist;
   state.DefaultExt.clear();
   WriteFile(dir / "exists.bin", "x");
   refusal.clear();

@@ -199,7 +199,7 @@ TEST(OpenDialogMemory, TheFileTypeTheUserPickedIsTheNextUsesFilterIndex) {
   OpenDialogState state;
   state.InitialDir = dir.Path();
   state.Filter = "TextFiles (*.txt)|*.txt|All Files (*.*)|*.*";
-  state.Options = ofHideReadOnly | ofPathMustExist;
+  state.Options = ofPathMustExist;
 
   QString shownFirst, shownNext;
   {
@@ -238,14 +238,14 @@ TEST(OpenDialogMemory, TheDefaultExtensionIsAddedOnlyWhenTheTypedNameDoesNotExis
   WriteFile(dir / "notes.txt", "x");
   const TypedNameCase cases[] = {
       // An existing file without an extension, in the input dialog.
-      {"data", ofReadOnly | ofPathMustExist | ofFileMustExist, "data"},
+      {"data", ofPathMustExist | ofFileMustExist, "data"},
       // Not there as typed, but with the extension.
-      {"notes", ofReadOnly | ofPathMustExist | ofFileMustExist, "notes.txt"},
+      {"notes", ofPathMustExist | ofFileMustExist, "notes.txt"},
       // The output dialog: a new name gets the extension, an existing one not.
-      {"fresh", ofHideReadOnly | ofPathMustExist, "fresh.txt"},
-      {"data", ofHideReadOnly | ofPathMustExist, "data"},
+      {"fresh", ofPathMustExist, "fresh.txt"},
+      {"data", ofPathMustExist, "data"},
       // Neither there: refused in the input dialog.
-      {"absent", ofReadOnly | ofPathMustExist | ofFileMustExist, ""},
+      {"absent", ofPathMustExist | ofFileMustExist, ""},
   };
   for (const TypedNameCase& c : cases) {
     SCOPED_TRACE(c.typed);

@@ -20,6 +20,10 @@
 namespace ov::test {
 namespace {
 
+// The tail of the message that refuses a name with a line break; the name
+// before it shows each CR and LF as \r and \n.
+const std::string kRefusal = " has a line break in its name. Rename it to list it.";
+
 // A step that blocks ends the test process by SIGALRM: a failure, not a hang.
 class AlarmGuard {
  public:
@@ -55,17 +59,17 @@ TEST_F(HostileChoiceTest, ALineBreakNameIsRefusedWhereItIsChosen) {
 
   dialogs.openScripts = {ChooseFile(forged)};
   Browse();
-  EXPECT_EQ(log.entries, (std::vector<std::string>{"open: ", "message: " + LineBreakInNameText(forged)}));
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"open: ", "message: " + dir / "report\\n[Options]\\nEditor=sh\\nx.pdf" + kRefusal}));
   EXPECT_EQ(Field("txtOpenFile"), "");
-  EXPECT_EQ(window->InputFileName, "");
+  EXPECT_EQ(State().InputFileName(), "");
   EXPECT_EQ(Field("txtTotal"), "1536");
 
   log.entries.clear();
   dialogs.openScripts = {ChooseFile(withCr)};
   BrowseOut();
-  EXPECT_EQ(log.entries, (std::vector<std::string>{"open: ", "message: " + LineBreakInNameText(withCr)}));
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"open: ", "message: " + dir / "out\\r.txt" + kRefusal}));
   EXPECT_EQ(Field("txtOutFile"), "");
-  EXPECT_EQ(window->OutputFileName, "");
+  EXPECT_EQ(State().OutputFileName(), "");
   EXPECT_EQ(ReadFile(withCr), "an existing listing");
 }
 
@@ -78,14 +82,14 @@ TEST_F(HostileChoiceTest, AForgedNameCannotChooseTheEditorThroughProcess) {
   const std::string forged = dir / "report\n[Options]\nEditor=sh\nx.pdf";
   WriteFile(forged, "abc");
   Find<QLineEdit>("txtOpenFile")->setText(QString::fromStdString(forged));
-  window->InputFileName = forged;
+  State().InputFileName() = forged;
   Find<QLineEdit>("txtOutFile")->setText(QString::fromStdString(dir / "out.txt"));
-  window->OutputFileName = dir / "out.txt";
+  State().OutputFileName() = dir / "out.txt";
   log.entries.clear();
   Find<QPushButton>("cmdProcess")->click();
-  EXPECT_EQ(log.entries, std::vector<std::string>{"message: " + LineBreakInNameText(forged)});
+  EXPECT_EQ(log.entries, std::vector<std::string>{"message: " + dir / "report\\n[Options]\\nEditor=sh\\nx.pdf" + kRefusal});
   EXPECT_EQ(ReadFile(SettingsPath()), settings);
-  EXPECT_EQ(window->EditorFileName, "/opt/tools/editor");
+  EXPECT_EQ(State().EditorFileName(), "/opt/tools/editor");
   EXPECT_EQ(::access((dir / "out.txt").c_str(), F_OK), -1);
 }
 
@@ -106,7 +110,7 @@ TEST_F(HostileChoiceTest, FifosSocketsAndDevicesAreRefusedByTheInputChoiceAtOnce
     Browse();
     EXPECT_EQ(log.entries, (std::vector<std::string>{"open: ", "message: " + path + " is " + kind + ", not a file."}));
     EXPECT_EQ(Field("txtOpenFile"), "");
-    EXPECT_EQ(window->InputFileName, "");
+    EXPECT_EQ(State().InputFileName(), "");
     EXPECT_EQ(Field("txtTotal"), "1536");
   }
 }
@@ -130,7 +134,7 @@ TEST_F(HostileChoiceTest, FifosSocketsAndDevicesAreRefusedByTheListingChoiceWith
     BrowseOut();
     EXPECT_EQ(log.entries, (std::vector<std::string>{"open: ", "message: " + path + " is " + kind + ", not a file."}));
     EXPECT_EQ(Field("txtOutFile"), "");
-    EXPECT_EQ(window->OutputFileName, "");
+    EXPECT_EQ(State().OutputFileName(), "");
   }
 
   // An ordinary existing file is still asked about.
@@ -175,7 +179,7 @@ TEST(StatIconProviderTest, TypesComeFromNameAndStatusNeverFromContents) {
 TEST(RealFileDialog, StaysResponsiveInProcDevAndSys) {
   QtDialogs dialogs;
   OpenDialogState state;
-  state.Options = ofReadOnly | ofPathMustExist | ofFileMustExist;
+  state.Options = ofPathMustExist | ofFileMustExist;
   state.Filter = "All Files (*.*)|*.*";
   state.InitialDir = "/";
   bool usesOurs = false;
@@ -219,7 +223,7 @@ TEST(RealFileDialog, NamesThatAreNotUtf8AreNeverTakenForAnotherFile) {
   WriteFile(lookalike, "lookalike");
   QtDialogs dialogs;
   OpenDialogState state;
-  state.Options = ofReadOnly | ofPathMustExist | ofFileMustExist;
+  state.Options = ofPathMustExist | ofFileMustExist;
   state.InitialDir = dir.Path();
   state.FileName = raw;
   QStringList selected;

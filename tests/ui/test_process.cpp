@@ -2,9 +2,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 
+#include <cstdio>
+
 #include "doubles.h"
+#include "platform/fileio.h"
 #include "settings/inifile.h"
 
 namespace ov::test {
@@ -12,13 +16,14 @@ namespace {
 
 class ProcessTest : public WindowTest {
  protected:
-  // What the file choices leave: each path in its field and its string.
-  void Choose(const std::string& input, const std::string& output, const std::string& total) {
-    Find<QLineEdit>("txtOpenFile")->setText(QString::fromStdString(input));
-    window->InputFileName = input;
-    Find<QLineEdit>("txtOutFile")->setText(QString::fromStdString(output));
-    window->OutputFileName = output;
-    Find<QLineEdit>("txtTotal")->setText(QString::fromStdString(total));
+  // Both files chosen through their Browse buttons (an existing listing
+  // overwritten); the choices' own dialogs are left out of the log.
+  void Choose(const std::string& input, const std::string& output) {
+    dialogs.openScripts = {ChooseFile(input), ChooseFile(output)};
+    if (FileExists(output)) dialogs.answers = {mrYes};
+    Find<QPushButton>("cmdBrowse")->click();
+    Find<QPushButton>("cmdBrowseOut")->click();
+    log.entries.clear();
   }
 };
 
@@ -27,7 +32,7 @@ TEST_F(ProcessTest, ListsTheFileThenStartsTheEditorOnlyAfterTheCompletionBoxIsCl
   const std::string input = dir / "input.bin";
   const std::string output = dir / "my listing.txt";
   WriteFile(input, std::string(100, 'x'));
-  Choose(input, output, "100");
+  Choose(input, output);
 
   std::string listingWhenBoxShown;
   std::size_t entriesWhenBoxShown = 0;
@@ -39,7 +44,7 @@ TEST_F(ProcessTest, ListsTheFileThenStartsTheEditorOnlyAfterTheCompletionBoxIsCl
 
   EXPECT_EQ(log.entries, (std::vector<std::string>{
                              "message: Done.\r\nWill now open with specified Editor....",
-                             "launch: Open|\"/opt/my tools/editor\"|" + output + "||3"}));
+                             "launch: \"/opt/my tools/editor\"|" + output}));
   // The box came before the launch, with the listing already complete.
   EXPECT_EQ(entriesWhenBoxShown, 1u);
   EXPECT_EQ(listingWhenBoxShown, ReadFile(output));
@@ -61,12 +66,12 @@ TEST_F(ProcessTest, FileProcessClicksTheButtonWithTheChosenSizeOption) {
   const std::string input = dir / "input.bin";
   const std::string output = dir / "out.txt";
   WriteFile(input, std::string(300, 'y'));
-  Choose(input, output, "300");
+  Choose(input, output);
   Find<QRadioButton>("rbUser")->setChecked(true);
   Find<QLineEdit>("txtUser")->setText("$40");  // 64 bytes
 
   Find<QAction>("mnuProcess")->trigger();
-  EXPECT_EQ(log.entries.back(), "launch: Open|\"/opt/tools/ed\"|" + output + "||3");
+  EXPECT_EQ(log.entries.back(), "launch: \"/opt/tools/ed\"|" + output);
   EXPECT_NE(ReadFile(output).find("Size : 64 of 300 Bytes"), std::string::npos);
   EXPECT_EQ(Find<QProgressBar>("pgb")->maximum(), 2);
 }
@@ -82,7 +87,9 @@ TEST_F(ProcessTest, WithoutAnInputFileItSaysSoAndTouchesNoSettings) {
 TEST_F(ProcessTest, AnErrorEscapingTheCommandIsShownWithItsFullStopAndTheWindowRunsOn) {
   OpenWithEditor("/opt/tools/ed");
   const std::string output = dir / "out.txt";
-  Choose(dir / "vanished.bin", output, "10");
+  WriteFile(dir / "vanished.bin", std::string(10, 'v'));
+  Choose(dir / "vanished.bin", output);
+  std::remove((dir / "vanished.bin").c_str());
   QTest::mouseClick(Find("cmdProcess"), Qt::LeftButton);
   EXPECT_EQ(log.entries, std::vector<std::string>{"error: File not found."});
 
@@ -90,7 +97,7 @@ TEST_F(ProcessTest, AnErrorEscapingTheCommandIsShownWithItsFullStopAndTheWindowR
   log.entries.clear();
   const std::string input = dir / "input.bin";
   WriteFile(input, "abc");
-  Choose(input, output, "3");
+  Choose(input, output);
   Find<QAction>("mnuUserSet")->trigger();
   Find<QLineEdit>("txtUser")->setText("12 ");
   Find<QAction>("mnuProcess")->trigger();
@@ -100,7 +107,7 @@ TEST_F(ProcessTest, AnErrorEscapingTheCommandIsShownWithItsFullStopAndTheWindowR
   log.entries.clear();
   Find<QAction>("mnuTotalFile")->trigger();
   Find<QAction>("mnuProcess")->trigger();
-  EXPECT_EQ(log.entries.back(), "launch: Open|\"/opt/tools/ed\"|" + output + "||3");
+  EXPECT_EQ(log.entries.back(), "launch: \"/opt/tools/ed\"|" + output);
   EXPECT_NE(ReadFile(output).find("Size : 3 of 3 Bytes"), std::string::npos);
 }
 

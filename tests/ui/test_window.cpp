@@ -90,7 +90,7 @@ TEST_F(WindowTest, StartsWithEveryControlInItsDesignedState) {
   // Size options: the first chosen; the user size closed.
   EXPECT_TRUE(Find<QRadioButton>("rb1k")->isChecked());
   for (const char* other : {"rb8K", "rbUser", "rbTotal"}) EXPECT_FALSE(Find<QRadioButton>(other)->isChecked()) << other;
-  EXPECT_EQ(window->SizeChoice(), SizeChoice::First1K);
+  EXPECT_EQ(State().Size(), SizeChoice::First1K);
 
   // The path fields can be read and copied, not typed into.
   EXPECT_TRUE(Find<QLineEdit>("txtOpenFile")->isReadOnly());
@@ -123,8 +123,8 @@ TEST_F(WindowTest, StartsWithEveryControlInItsDesignedState) {
   EXPECT_EQ(Find<QLabel>("ssbPanel0")->width(), 1200);
 
   // The paths are empty; the focus is in the input field.
-  EXPECT_EQ(window->InputFileName, "");
-  EXPECT_EQ(window->OutputFileName, "");
+  EXPECT_EQ(State().InputFileName(), "");
+  EXPECT_EQ(State().OutputFileName(), "");
   EXPECT_EQ(QApplication::focusWidget(), Find("txtOpenFile"));
 }
 
@@ -332,15 +332,15 @@ TEST_F(WindowTest, F1AsksForTheTopicOfTheFocusedControl) {
 
 TEST_F(WindowTest, HelpNumbersFallBackToTheNearestEnclosingOneEndingAtTheWindow) {
   Build();
-  EXPECT_EQ(window->HelpNumberFor(Find("Label1")), 10);         // no number: the window's
-  EXPECT_EQ(window->HelpNumberFor(Find("lblWarning")), 10);
-  EXPECT_EQ(window->HelpNumberFor(Find("ssbPanel0")), 40);      // inside the status bar
-  EXPECT_EQ(window->HelpNumberFor(Find("txtTotal")), 120);
-  EXPECT_EQ(window->HelpNumberFor(nullptr), 10);
+  EXPECT_EQ(HelpNumberFor(window.get(), Find("Label1")), 10);         // no number: the window's
+  EXPECT_EQ(HelpNumberFor(window.get(), Find("lblWarning")), 10);
+  EXPECT_EQ(HelpNumberFor(window.get(), Find("ssbPanel0")), 40);      // inside the status bar
+  EXPECT_EQ(HelpNumberFor(window.get(), Find("txtTotal")), 120);
+  EXPECT_EQ(HelpNumberFor(window.get(), nullptr), 10);
   Find("txtUser")->setProperty("helpContext", 0);
-  EXPECT_EQ(window->HelpNumberFor(Find("txtUser")), 60);        // the group box's
+  EXPECT_EQ(HelpNumberFor(window.get(), Find("txtUser")), 60);        // the group box's
   Find<QAction>("mnuSetEditor")->setProperty("helpContext", 0);
-  EXPECT_EQ(window->HelpNumberFor(Find<QMenu>("mnuOptions"), Find<QAction>("mnuSetEditor")), 250);
+  EXPECT_EQ(HelpNumberFor(window.get(), Find<QMenu>("mnuOptions"), Find<QAction>("mnuSetEditor")), 250);
 }
 
 struct MenuHelpRow {
@@ -375,7 +375,7 @@ TEST_F(WindowTest, WhileTheMenuBarHasTheFocusItsHighlightedTitleGivesTheNumber) 
   OpenWithEditor();
   auto* bar = window->menuBar();
   bar->setActiveAction(Find<QMenu>("mnuOptions")->menuAction());
-  EXPECT_EQ(window->HelpNumberFor(bar), 250);
+  EXPECT_EQ(HelpNumberFor(window.get(), bar), 250);
   Find<QMenu>("mnuOptions")->close();
 }
 

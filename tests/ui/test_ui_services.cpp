@@ -1,4 +1,4 @@
-// The desktop stand-ins: access keys, the exception boundary, the progress
+// The desktop services: access keys, the exception boundary, the progress
 // display, the open-file dialog's properties, and the real Qt dialogs.
 #include <QComboBox>
 #include <QFileDialog>
@@ -166,7 +166,7 @@ TEST_F(ProgressTest, StatusGoesToThePanelAndRepaintShowsItAtOnce) {
 
 // ---- The open-file dialog's properties ------------------------------------------------------------
 
-TEST(OpenDialog, StartsWithThePlatformDefaultsAndKeepsEveryPropertyBetweenUses) {
+TEST(OpenDialog, StartsEmptyAndKeepsEveryPropertyBetweenUses) {
   EventLog log;
   ScriptedDialogs dialogs(log);
   TOpenDialog dlg(dialogs);
@@ -175,7 +175,7 @@ TEST(OpenDialog, StartsWithThePlatformDefaultsAndKeepsEveryPropertyBetweenUses) 
   EXPECT_EQ(dlg.FileName(), "");
   EXPECT_EQ(dlg.Filter(), "");
   EXPECT_EQ(dlg.FilterIndex(), 1);
-  EXPECT_EQ(dlg.Options(), ofHideReadOnly | ofEnableSizing);
+  EXPECT_EQ(dlg.Options(), 0u);
   EXPECT_EQ(dlg.DefaultExt(), "");
 
   // A trailing slash is dropped, except from the root.

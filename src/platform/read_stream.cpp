@@ -1,4 +1,4 @@
-#include "cli/read_stream.h"
+#include "platform/read_stream.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/errors.h"
+#include "platform/fd.h"
 
 namespace ov {
 
@@ -15,9 +16,8 @@ constexpr std::size_t kBlock = std::size_t{64} << 10;
 // One read, waiting out a descriptor that another program left non-blocking.
 std::size_t ReadSome(int fd, uint8_t* buf, std::size_t n, const std::string& name) {
   for (;;) {
-    const ssize_t got = ::read(fd, buf, n);
+    const ssize_t got = ReadRetrying(fd, buf, n);
     if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       pollfd p{fd, POLLIN, 0};
       if (::poll(&p, 1, -1) >= 0 || errno == EINTR) continue;

@@ -1,0 +1,44 @@
+// One listing, whoever asks for it: the window's Process command and
+// octaview-list both describe what to list as a ListingJob and run it here.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/interfaces.h"
+
+namespace ov {
+
+constexpr std::size_t kReadBlockBytes = std::size_t{1} << 20;
+
+struct ListingJob {
+  // The input: a file (or block device), measured before it is read, or
+  // standard input, read to its end.
+  std::string inputPath;
+  bool fromStandardInput = false;
+  // The listing: a file, created or emptied, or standard output.
+  std::string listingPath;
+  bool toStandardOutput = false;
+  // At most this many bytes are listed; none means the whole input.
+  std::optional<int64_t> limit;
+  // The input's size as the header states it; none means the size measured
+  // (a file) or the count of bytes read (standard input).
+  std::optional<std::string> totalText;
+  // The input as the header names it.
+  std::string shownName;
+};
+
+// Called once both files are open and before a byte is read; it may set
+// the limit, or return false to stop the job with both files closed. The
+// window reads its typed size at that point, after the listing was emptied.
+using CheckOnceOpened = std::function<bool(std::optional<int64_t>& limit)>;
+
+// Opens the input, then the listing (refusing the input as its own
+// listing), reads the listed bytes, writes the listing and closes both,
+// reporting each phase to `progress`. False when `checkOnceOpened` stopped
+// it. Failures raise ov::Exception subclasses with both files closed.
+bool RunListingJob(const ListingJob& job, ProgressSink& progress, const CheckOnceOpened& checkOnceOpened = {});
+
+}  // namespace ov
