@@ -60,10 +60,14 @@ bench: setup-test build
 	bash bench/listing_speed.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-window-bench
 
 # The long run, not part of `make test`: SOAK_CLI_RUNS octaview-list runs over
-# random inputs and sizes, each listing decoded back to the input's bytes.
+# random inputs and sizes, each listing decoded back to the input's bytes;
+# then SOAK_WINDOW_RUNS Process commands in the real window (offscreen), its
+# memory and descriptors sampled every 20 runs and judged for growth.
 SOAK_CLI_RUNS ?= 2000
+SOAK_WINDOW_RUNS ?= 200
 soak: setup-test build
 	python3 tests/soak/cli_soak.py $(BUILD)/octaview-list $(SOAK_CLI_RUNS)
+	$(BUILD)/tests/soak/octaview-window-soak $(SOAK_WINDOW_RUNS) 20
 
 .PHONY: package install built
 # Neither builds as root in someone else's build folder: the files a build
