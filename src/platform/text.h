@@ -17,13 +17,15 @@ inline bool IsBlank(const std::string& s) { return std::all_of(s.begin(), s.end(
 inline bool HoldsLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
 // A name or argument as a message shows it: every control character
-// escaped (\n, \t, else \xNN), so that no name can split or forge a line
+// escaped (\n, \r, \t, else \xNN), so that no name can split or forge a line
 // of a message, in the window or on the command line.
 inline std::string Shown(const std::string& text) {
   std::string out;
   for (unsigned char c : text) {
     if (c == '\n') {
       out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
     } else if (c == '\t') {
       out += "\\t";
     } else if (c < 32 || c == 127) {

@@ -68,7 +68,7 @@ TEST_F(CliSpecialTest, ALineBreakInANameIsRefusedBeforeTheListingIsTouched) {
   for (const std::string args : {"in.bin 'out\r.txt'", "- 'out\r.txt' < in.bin"}) {
     r = Run(args);
     EXPECT_EQ(r.status, 1) << args;
-    EXPECT_EQ(r.err, "octaview-list: out\\x0D.txt has a line break in its name. Rename it to list it.\n");
+    EXPECT_EQ(r.err, "octaview-list: out\\r.txt has a line break in its name. Rename it to list it.\n");
     EXPECT_EQ(::access((dir / "out\r.txt").c_str(), F_OK), -1);
   }
 }

@@ -437,7 +437,7 @@ TEST_F(ProcessCommandTest, LineBreakNamesAreRefusedBeforeAnythingIsWritten) {
   WriteFile(forged, "abc");
   // Every control character of the name is shown escaped in the message.
   const std::string forgedShown = dir.Path() + "/report\\n[Options]\\nEditor=sh\\nx.pdf";
-  const std::string withCrShown = dir.Path() + "/list\\x0D[Options]\\x0DEditor=sh.txt";
+  const std::string withCrShown = dir.Path() + "/list\\r[Options]\\rEditor=sh.txt";
   struct Case {
     std::string ProcessRequest::*field;
     std::string name, shown;
