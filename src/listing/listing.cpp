@@ -94,7 +94,7 @@ std::string RawCell(uint8_t v) { return std::string(Tables().raw[v], 3); }
 std::string AscCell(uint8_t v) { return std::string(Tables().asc[v], 3); }
 std::string HexCell(uint8_t v) { return std::string(Tables().hex[v], 3); }
 
-void WriteListingHeader(TextOutput& listing, const std::string& inputPath, int64_t n,
+void WriteListingHeader(ListingOutput& listing, const std::string& inputPath, int64_t n,
                         const std::string& totalText) {
   listing.Write(Spaces(30) + "File Name : " + inputPath + " Size : " + std::to_string(n) + " of " +
                 totalText + " Bytes");
@@ -103,7 +103,7 @@ void WriteListingHeader(TextOutput& listing, const std::string& inputPath, int64
   listing.WriteLn();
 }
 
-void WriteSegment(TextOutput& listing, const uint8_t* bytes, int64_t n, int64_t k) {
+void WriteSegment(ListingOutput& listing, const uint8_t* bytes, int64_t n, int64_t k) {
   const CellTables& t = Tables();
   const int64_t first = (k - 1) * kSegmentBytes;
   const int count = static_cast<int>(std::clamp<int64_t>(n - first, 0, kSegmentBytes));
