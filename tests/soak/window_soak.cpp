@@ -28,8 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/Octaview.h"
-#include "ui/desktop_services.h"
+#include "support/quiet_window.h"
 
 namespace {
 
@@ -39,38 +38,6 @@ constexpr int kWarmUpRuns = 40;
 // buffer is 1.3 MiB).
 constexpr long kRssSlackKiB = 512;
 constexpr int kInputBytes = 64 * 1024;
-
-// The message boxes answer at once; an error box ends the run.
-class SoakDialogs : public ov::Dialogs {
- public:
-  std::vector<std::string> picks;  // for the open dialogs, in order
-  int completions = 0;
-
-  void ShowMessage(const std::string& text) override {
-    if (text.rfind("Done.", 0) == 0) {
-      ++completions;
-    } else {
-      std::fprintf(stderr, "window soak: unexpected message: %s\n", text.c_str());
-      std::exit(1);
-    }
-  }
-  int MessageDlg(const std::string&) override { return ov::mrYes; }
-  void ShowError(const std::string& text) override {
-    std::fprintf(stderr, "window soak: error box: %s\n", text.c_str());
-    std::exit(1);
-  }
-  bool ExecuteOpenDialog(ov::OpenDialogState& state) override {
-    if (picks.empty()) return false;
-    state.FileName = picks.front();
-    picks.erase(picks.begin());
-    return true;
-  }
-};
-
-class NoLauncher : public ov::Launcher {
- public:
-  void ShellExecute(const std::string&, const std::string&) override {}
-};
 
 struct Sample {
   int run;
@@ -144,8 +111,6 @@ int main(int argc, char** argv) {
   const std::string settings = dir + "/Octaview.INI";
   const std::string input = dir + "/input.bin";
   const std::string listing = dir + "/listing.txt";
-  // An editor recorded, so the first showing asks nothing.
-  std::ofstream(settings, std::ios::binary) << "[Options]\r\nEditor=/bin/true\r\n";
   {
     std::mt19937 random(21);
     std::string bytes(kInputBytes, '\0');
@@ -153,21 +118,20 @@ int main(int argc, char** argv) {
     std::ofstream(input, std::ios::binary) << bytes;
   }
 
-  SoakDialogs dialogs;
-  NoLauncher launcher;
-  TfrmOctaview::Services services;
-  services.dialogs = &dialogs;
-  services.launcher = &launcher;
-  services.settingsPath = settings;
-  TfrmOctaview window(services);
-  window.show();
-  QApplication::processEvents();
-
-  dialogs.picks = {input, listing};
-  window.findChild<QPushButton*>("cmdBrowse")->click();
-  window.findChild<QPushButton*>("cmdBrowseOut")->click();
-  window.findChild<QLineEdit*>("txtUser")->setText("$2A5");  // 677 bytes
-  QPushButton* process = window.findChild<QPushButton*>("cmdProcess");
+  // Any message but the completion box ends the run.
+  int completions = 0;
+  ov::test::QuietDialogs dialogs("window soak");
+  dialogs.onMessage = [&completions](const std::string& text) {
+    if (text.rfind("Done.", 0) != 0) {
+      std::fprintf(stderr, "window soak: unexpected message: %s\n", text.c_str());
+      std::exit(1);
+    }
+    ++completions;
+  };
+  ov::test::NoLauncher launcher;
+  const auto window = ov::test::OpenQuietWindow(dialogs, launcher, settings, input, listing);
+  window->findChild<QLineEdit*>("txtUser")->setText("$2A5");  // 677 bytes
+  QPushButton* process = window->findChild<QPushButton*>("cmdProcess");
   struct Choice {
     const char* button;
     int listed;
@@ -177,13 +141,13 @@ int main(int argc, char** argv) {
   std::vector<Sample> samples;
   for (int run = 1; run <= runs; ++run) {
     const Choice& choice = choices[run % 4];
-    window.findChild<QRadioButton*>(choice.button)->setChecked(true);
-    const int before = dialogs.completions;
+    window->findChild<QRadioButton*>(choice.button)->setChecked(true);
+    const int before = completions;
     process->click();
     QApplication::processEvents();
     const std::string header = "Size : " + std::to_string(choice.listed) + " of " +
                                std::to_string(kInputBytes) + " Bytes\r\n";
-    if (dialogs.completions != before + 1 || Slurp(listing).find(header) == std::string::npos) {
+    if (completions != before + 1 || Slurp(listing).find(header) == std::string::npos) {
       std::fprintf(stderr, "window soak: Process %d (%s) did not complete its listing\n", run, choice.button);
       return 1;
     }
