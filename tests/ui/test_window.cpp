@@ -1,5 +1,6 @@
 // The main window's controls, menus, size options, F1 and the close question.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -432,6 +433,9 @@ TEST_F(WindowTest, F1InTheAboutBoxAsksForTheFormsTopic) {
   OpenWithEditor();
   bool open = false;
   ModalAnswerer<TTavrixAboutForm> answerer([&](TTavrixAboutForm* box) {
+    // A shown modal box is the active window on a desktop; offscreen, under
+    // a loaded run, activation can lag, and F1 is a shortcut of the active one.
+    QApplication::setActiveWindow(box);
     QTest::keyClick(box->btnOK, Qt::Key_F1);
     open = box->isVisible();  // help comes beside the box, which stays
     box->btnOKClick();
