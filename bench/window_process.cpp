@@ -46,7 +46,7 @@ class QuietDialogs : public ov::Dialogs {
 
 class NoLauncher : public ov::Launcher {
  public:
-  void ShellExecute(const std::string&, const std::string&) override {}
+  ov::LaunchResult ShellExecute(const std::string&, const std::string&) override { return {}; }
 };
 
 double Seconds(std::chrono::steady_clock::time_point since) {

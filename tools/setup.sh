@@ -25,6 +25,8 @@ test_packages=(
   desktop-file-utils appstream librsvg2-bin man-db
   # benchmarks
   xxd time
+  # the listing is typed as text (file --mime-type)
+  file
 )
 
 case $what in

@@ -67,7 +67,7 @@ bool ListFile(const ListingJob& job, ProgressSink& progress, const CheckOnceOpen
   progress.SetPosition(progress.GetMax());
 
   ListBytes(bytes.get(), n, job.totalText ? *job.totalText : std::to_string(size), job.shownName, *listing,
-            progress);
+            progress, job.encoding);
 
   input.Close();
   listing->Close();
@@ -97,7 +97,8 @@ bool ListStandardInput(const ListingJob& job, ProgressSink& progress, const Chec
     else progress.ShowBytesRead(total);
   });
   ListBytes(in.kept.data(), static_cast<int64_t>(in.kept.size()),
-            job.totalText ? *job.totalText : std::to_string(in.total), job.shownName, *listing, progress);
+            job.totalText ? *job.totalText : std::to_string(in.total), job.shownName, *listing, progress,
+            job.encoding);
   listing->Close();
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -75,7 +76,10 @@ std::vector<std::string> ShellCommandFor(const std::string& file, const std::str
   return {};
 }
 
-bool StartDetached(const std::vector<std::string>& argv) {
+bool StartDetached(const std::vector<std::string>& argv, int* error) {
+  int ignored = 0;
+  int& failure = error != nullptr ? *error : ignored;
+  failure = 0;
   if (argv.empty()) return false;
   // Everything the children use is prepared first: after fork only
   // async-signal-safe calls are allowed.
@@ -84,12 +88,18 @@ bool StartDetached(const std::vector<std::string>& argv) {
   args.push_back(nullptr);
 
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    failure = errno;
+    return false;
+  }
   UniqueFd reportRead(ends[0]);
   UniqueFd reportWrite(ends[1]);
   const int reportFd = reportWrite.Get();
   pid_t child = ::fork();
-  if (child < 0) return false;
+  if (child < 0) {
+    failure = errno;
+    return false;
+  }
   if (child == 0) {
     // The middle child exits at once, so the program is adopted by init and
     // reaped there; we reap the middle child below.
@@ -99,24 +109,54 @@ bool StartDetached(const std::vector<std::string>& argv) {
       int null = ::open("/dev/null", O_RDONLY);
       if (null >= 0) ::dup2(null, STDIN_FILENO);
       ::execv(args[0], args.data());
-      char failed = 1;
-      (void)!::write(reportFd, &failed, 1);
+      const int execError = errno;
+      (void)!::write(reportFd, &execError, sizeof execError);
       ::_exit(127);
     }
-    ::_exit(grandchild < 0 ? 1 : 0);
+    if (grandchild < 0) {
+      const int forkError = errno;
+      (void)!::write(reportFd, &forkError, sizeof forkError);
+      ::_exit(1);
+    }
+    ::_exit(0);
   }
   reportWrite.Reset();
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  // The pipe closes without a byte when exec succeeded (close-on-exec).
-  char failed = 0;
-  const ssize_t got = ReadRetrying(reportRead.Get(), &failed, 1);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
+  // The pipe closes without a byte when exec succeeded (close-on-exec);
+  // otherwise it carries the errno of the step that failed.
+  int reported = 0;
+  const ssize_t got = ReadRetrying(reportRead.Get(), &reported, sizeof reported);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0) return true;
+  failure = got == static_cast<ssize_t>(sizeof reported) && reported != 0 ? reported : ECHILD;
+  return false;
 }
 
-void ShellLauncher::ShellExecute(const std::string& file, const std::string& parameters) {
-  StartDetached(ShellCommandFor(file, parameters));
+namespace {
+
+// Why ShellCommandFor found nothing to start for `file`.
+std::string WhyNothingToStart(const std::string& file) {
+  std::string name = file;
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  if (name.empty()) return "no program is named";
+  if (IsNotepad(name) && FindProgram("xdg-open").empty())
+    return "xdg-open, which opens the file in the desktop's text editor in its place, is not installed";
+  struct stat st;
+  if (name.find('/') == std::string::npos) return "no program of that name is in the PATH";
+  if (::stat(name.c_str(), &st) != 0) return "it does not exist";
+  if (S_ISDIR(st.st_mode)) return "it is a folder, not a program";
+  return "it is not a program that can be run";
+}
+
+}  // namespace
+
+LaunchResult ShellLauncher::ShellExecute(const std::string& file, const std::string& parameters) {
+  const std::vector<std::string> argv = ShellCommandFor(file, parameters);
+  if (argv.empty()) return {false, WhyNothingToStart(file)};
+  int error = 0;
+  if (StartDetached(argv, &error)) return {};
+  return {false, argv[0] + ": " + std::strerror(error)};
 }
 
 }  // namespace ov
