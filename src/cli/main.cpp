@@ -33,7 +33,9 @@ const char kHelp[] =
     "                     COUNT[UNIT]  at most COUNT bytes; COUNT in decimal (300)\n"
     "                                  or hexadecimal ($40, 0x40, x40), UNIT k or K\n"
     "                                  (1024), m or M (1024^2), g or G (1024^3):\n"
-    "                                  1k, 8k, 4k, 16m; at most 2147483647 bytes\n"
+    "                                  1k, 8k, 4k, 16m; at most 2147483647 bytes;\n"
+    "                                  leading blanks and a + are taken, as in\n"
+    "                                  the window's size field (' 12', +12)\n"
     "  --encoding ENCODING  how bytes 128-255 and the input's name are written:\n"
     "                     utf-8         (the default) as their Windows-1252\n"
     "                                  characters in UTF-8 (E9 as \u00e9), seven\n"
@@ -154,7 +156,7 @@ std::string IoMessage(const ov::EInOutError& e) {
 int Print(const std::string& text) {
   std::signal(SIGPIPE, SIG_IGN);
   try {
-    std::unique_ptr<ov::OutputFile> out = ov::OutputFile::StandardOutput();
+    std::unique_ptr<ov::BufferedWriter> out = ov::StandardOutputFile();
     out->Write(text);
     out->Close();
     return 0;

@@ -5,7 +5,7 @@
 namespace ov {
 
 void ListBytes(const uint8_t* bytes, int64_t n, const std::string& totalText,
-               const std::string& inputName, TextOutput& listing, ProgressSink& progress,
+               const std::string& inputName, ListingOutput& listing, ProgressSink& progress,
                ListingEncoding encoding) {
   const int64_t segments = SegmentCount(n);
   WriteListingHeader(listing, inputName, n, totalText, encoding);

@@ -8,7 +8,7 @@
 
 #include "engine/interfaces.h"
 #include "listing/listing.h"
-#include "listing/text_output.h"
+#include "listing/listing_output.h"
 
 namespace ov {
 
@@ -18,7 +18,7 @@ namespace ov {
 // range becomes 0 to the segment count, its status "Writing S Segments...",
 // and the position k while segment k is written. The listing is not closed.
 void ListBytes(const uint8_t* bytes, int64_t n, const std::string& totalText,
-               const std::string& inputName, TextOutput& listing, ProgressSink& progress,
+               const std::string& inputName, ListingOutput& listing, ProgressSink& progress,
                ListingEncoding encoding = ListingEncoding::Utf8);
 
 }  // namespace ov

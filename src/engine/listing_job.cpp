@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "engine/list_bytes.h"
+#include "engine/writer_listing.h"
 #include "platform/errors.h"
 #include "platform/fileio.h"
 #include "platform/read_stream.h"
@@ -21,10 +22,10 @@ namespace {
 // which must not be the input (Linux has no sharing lock to stop the input
 // being emptied as its own listing, so it is refused as Windows does, with
 // its sharing violation).
-std::unique_ptr<OutputFile> OpenListing(const ListingJob& job, int inputFd) {
-  if (job.toStandardOutput) return OutputFile::StandardOutput();
+std::unique_ptr<BufferedWriter> OpenListing(const ListingJob& job, int inputFd) {
+  if (job.toStandardOutput) return StandardOutputFile();
   if (NamesSameFile(inputFd, job.listingPath)) throw EInOutError(32, 0, job.listingPath);
-  return OutputFile::Create(job.listingPath);
+  return CreateOutputFile(job.listingPath);
 }
 
 // The header names the input on one line: a line break in the name would
@@ -37,7 +38,7 @@ void RefuseLineBreak(const std::string& shownName) {
 bool ListFile(const ListingJob& job, ProgressSink& progress, const CheckOnceOpened& check) {
   InputFile input(job.inputPath);
   RefuseLineBreak(job.shownName);
-  std::unique_ptr<OutputFile> listing = OpenListing(job, input.Fd());
+  std::unique_ptr<BufferedWriter> listing = OpenListing(job, input.Fd());
 
   const int64_t size = input.Size();
   progress.SetMin(0);
@@ -66,8 +67,9 @@ bool ListFile(const ListingJob& job, ProgressSink& progress, const CheckOnceOpen
   }
   progress.SetPosition(progress.GetMax());
 
-  ListBytes(bytes.get(), n, job.totalText ? *job.totalText : std::to_string(size), job.shownName, *listing,
-            progress, job.encoding);
+  WriterListing text(*listing);
+  ListBytes(bytes.get(), n, job.totalText ? *job.totalText : std::to_string(size), job.shownName, text, progress,
+            job.encoding);
 
   input.Close();
   listing->Close();
@@ -79,7 +81,7 @@ bool ListFile(const ListingJob& job, ProgressSink& progress, const CheckOnceOpen
 bool ListStandardInput(const ListingJob& job, ProgressSink& progress, const CheckOnceOpened& check) {
   struct stat st;
   if (::fstat(STDIN_FILENO, &st) != 0) throw EInOutError(IoCodeForErrno(errno, ""), errno, job.shownName);
-  std::unique_ptr<OutputFile> listing = OpenListing(job, STDIN_FILENO);
+  std::unique_ptr<BufferedWriter> listing = OpenListing(job, STDIN_FILENO);
 
   progress.SetMin(0);
   std::optional<int64_t> limit = job.limit;
@@ -96,8 +98,9 @@ bool ListStandardInput(const ListingJob& job, ProgressSink& progress, const Chec
     if (limit) progress.SetPosition(total);
     else progress.ShowBytesRead(total);
   });
+  WriterListing text(*listing);
   ListBytes(in.kept.data(), static_cast<int64_t>(in.kept.size()),
-            job.totalText ? *job.totalText : std::to_string(in.total), job.shownName, *listing, progress,
+            job.totalText ? *job.totalText : std::to_string(in.total), job.shownName, text, progress,
             job.encoding);
   listing->Close();
   return true;

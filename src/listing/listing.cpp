@@ -223,7 +223,7 @@ std::string RawCell(uint8_t v, ListingEncoding encoding) {
 std::string AscCell(uint8_t v) { return std::string(Tables().asc[v], 3); }
 std::string HexCell(uint8_t v) { return std::string(Tables().hex[v], 3); }
 
-void WriteListingHeader(TextOutput& listing, const std::string& inputPath, int64_t n,
+void WriteListingHeader(ListingOutput& listing, const std::string& inputPath, int64_t n,
                         const std::string& totalText, ListingEncoding encoding) {
   const std::string name = encoding == ListingEncoding::Utf8 ? NameAsUtf8(inputPath) : inputPath;
   listing.Write(Spaces(30) + "File Name : " + name + " Size : " + std::to_string(n) + " of " +
@@ -233,7 +233,7 @@ void WriteListingHeader(TextOutput& listing, const std::string& inputPath, int64
   listing.WriteLn();
 }
 
-void WriteSegment(TextOutput& listing, const uint8_t* bytes, int64_t n, int64_t k, ListingEncoding encoding) {
+void WriteSegment(ListingOutput& listing, const uint8_t* bytes, int64_t n, int64_t k, ListingEncoding encoding) {
   const CellTables& t = Tables();
   const int64_t first = (k - 1) * kSegmentBytes;
   const int count = static_cast<int>(std::clamp<int64_t>(n - first, 0, kSegmentBytes));

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "listing/text_output.h"
+#include "listing/listing_output.h"
 
 namespace ov {
 
@@ -52,11 +52,11 @@ std::string RawCell(uint8_t v, ListingEncoding encoding = ListingEncoding::Utf8)
 std::string AscCell(uint8_t v);
 std::string HexCell(uint8_t v);
 
-void WriteListingHeader(TextOutput& listing, const std::string& inputPath, int64_t n,
+void WriteListingHeader(ListingOutput& listing, const std::string& inputPath, int64_t n,
                         const std::string& totalText, ListingEncoding encoding = ListingEncoding::Utf8);
 
 // Segment k (from 1) of the n listed bytes in `bytes`.
-void WriteSegment(TextOutput& listing, const uint8_t* bytes, int64_t n, int64_t k,
+void WriteSegment(ListingOutput& listing, const uint8_t* bytes, int64_t n, int64_t k,
                   ListingEncoding encoding = ListingEncoding::Utf8);
 
 }  // namespace ov

@@ -20,6 +20,9 @@ std::string EInOutError::TextFor(int code) {
   }
 }
 
+ENotAFile::ENotAFile(const std::string& path, const std::string& kind)
+    : EInOutError(OwnText{}, 5, Shown(path) + " is " + kind + ", not a file.") {}
+
 std::string LineBreakInNameText(const std::string& path) {
   return Shown(path) + " has a line break in its name. Rename it to list it.";
 }

@@ -47,11 +47,11 @@ class EInOutError : public Exception {
 // A path that names no file to read or write but a FIFO, a socket or a
 // device: opening or reading it could block for ever or never end, so it is
 // refused before a byte moves. The message names the path and its kind; the
-// code is 5, as Windows denies access to such names.
+// code is 5, as Windows denies access to such names. The path is shown as
+// Shown (platform/text.h) shows it.
 class ENotAFile : public EInOutError {
  public:
-  ENotAFile(const std::string& path, const std::string& kind)
-      : EInOutError(OwnText{}, 5, path + " is " + kind + ", not a file.") {}
+  ENotAFile(const std::string& path, const std::string& kind);
 };
 
 // The plain message for a name holding CR or LF, which no line of the

@@ -114,13 +114,38 @@ bool FileExists(const std::string& path) {
 
 void RefuseAsListing(const std::string& path) { RefuseSpecialBeforeOpening(path, false); }
 
-OutputFile::OutputFile(std::string path, UniqueFd owned, int standardFd)
-    : path_(std::move(path)), owned_(std::move(owned)), fd_(owned_ ? owned_.Get() : standardFd) {
-  // The system copies one buffer while the listing fills the next.
-  WriteInBackground();
+namespace {
+
+// Writes to `owned`, closed with the sink, or else to `standardFd`, which
+// stays open.
+class DescriptorSink final : public ByteSink {
+ public:
+  DescriptorSink(std::string path, UniqueFd owned, int standardFd)
+      : path_(std::move(path)), owned_(std::move(owned)), fd_(owned_ ? owned_.Get() : standardFd) {}
+  void Put(const char* data, std::size_t n) override {
+    if (const int err = WriteAll(fd_, data, n)) RaiseIoError(err, path_);
+  }
+  void Close() override {
+    fd_ = -1;
+    if (const int err = owned_.Close()) RaiseIoError(err, path_);
+  }
+
+ private:
+  std::string path_;
+  UniqueFd owned_;
+  int fd_;
+};
+
+// The system copies one buffer while the listing fills the next.
+std::unique_ptr<BufferedWriter> WriterTo(std::string path, UniqueFd owned, int standardFd) {
+  return std::make_unique<BufferedWriter>(
+      std::make_unique<DescriptorSink>(std::move(path), std::move(owned), standardFd),
+      BufferedWriter::kDefaultCapacity, BufferedWriter::Handover::kWriterThread);
 }
 
-std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path) {
+}  // namespace
+
+std::unique_ptr<BufferedWriter> CreateOutputFile(const std::string& path) {
   // The listing's name becomes a line of the settings file and is handed to
   // the editor: one with a line break is refused wherever it comes from.
   if (HoldsLineBreak(path)) throw Exception(LineBreakInNameText(path));
@@ -149,28 +174,9 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path) {
     }
   }
   if (::ftruncate(fd.Get(), 0) != 0) RaiseIoError(errno, path);
-  return std::unique_ptr<OutputFile>(new OutputFile(path, std::move(fd), STDOUT_FILENO));
+  return WriterTo(path, std::move(fd), STDOUT_FILENO);
 }
 
-std::unique_ptr<OutputFile> OutputFile::StandardOutput() {
-  return std::unique_ptr<OutputFile>(new OutputFile("-", UniqueFd(), STDOUT_FILENO));
-}
-
-OutputFile::~OutputFile() {
-  // Reached without Close only on a failure path: what is buffered is
-  // dropped, and the writer lets go of the file before it is closed.
-  StopWriting();
-}
-
-void OutputFile::Sink(const char* data, std::size_t n) {
-  if (const int err = WriteAll(fd_, data, n)) RaiseIoError(err, path_);
-}
-
-void OutputFile::Close() {
-  Flush();
-  StopWriting();
-  fd_ = -1;
-  if (const int err = owned_.Close()) RaiseIoError(err, path_);
-}
+std::unique_ptr<BufferedWriter> StandardOutputFile() { return WriterTo("-", UniqueFd(), STDOUT_FILENO); }
 
 }  // namespace ov

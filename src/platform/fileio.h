@@ -1,5 +1,5 @@
 // Files as the program uses them: an input read from its start and a listing
-// written through a large buffer. Every failure raises EInOutError with the
+// written through a BufferedWriter. Every failure raises EInOutError with the
 // Windows code that matches the Linux error.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "listing/text_output.h"
+#include "platform/buffered_writer.h"
 #include "platform/fd.h"
 
 namespace ov {
@@ -62,31 +62,15 @@ bool FileExists(const std::string& path);
 // FIFO, socket or device. Looks without opening; any other path passes.
 void RefuseAsListing(const std::string& path);
 
-class OutputFile : public TextOutput {
- public:
-  // Creates the file, or empties it when it exists. Only a regular file is
-  // taken, under a name without a line break. It stays locked for writing
-  // until closed: a second writer of the same file, in this or another
-  // process, fails at once with the sharing violation (code 32) and empties
-  // nothing. Readers are not hindered.
-  static std::unique_ptr<OutputFile> Create(const std::string& path);
-  // The process's standard output; it is flushed but not closed.
-  static std::unique_ptr<OutputFile> StandardOutput();
-  ~OutputFile() override;
-
-  // Hands the rest of the buffer over and closes; raises on failure.
-  void Close();
-
- protected:
-  void Sink(const char* data, std::size_t n) override;
-
- private:
-  // Writes to `owned`, closed with the file, or else to `standardFd`,
-  // which stays open.
-  OutputFile(std::string path, UniqueFd owned, int standardFd);
-  std::string path_;
-  UniqueFd owned_;
-  int fd_;
-};
+// A listing file: created, or emptied when it exists. Only a regular file is
+// taken, under a name without a line break. It stays locked for writing
+// until closed: a second writer of the same file, in this or another
+// process, fails at once with the sharing violation (code 32) and empties
+// nothing. Readers are not hindered. Full buffers are written on a writer
+// thread while the next one fills; Close closes the file.
+std::unique_ptr<BufferedWriter> CreateOutputFile(const std::string& path);
+// The process's standard output, written the same way; Close flushes it but
+// leaves it open.
+std::unique_ptr<BufferedWriter> StandardOutputFile();
 
 }  // namespace ov

@@ -15,6 +15,7 @@
 #include "engine/process_command.h"
 #include "platform/help.h"
 #include "ui/desktop_services.h"
+#include "ui/reaction.h"
 
 class QLineEdit;
 
@@ -87,9 +88,7 @@ class TfrmOctaview : public QMainWindow {
   // callable returns false when the reaction failed and its error was shown.
   template <class... Args>
   auto Guarded(void (TfrmOctaview::*reaction)(Args...)) {
-    return [this, reaction](Args... args) {
-      return ov::RunReaction(*dialogs_, [&] { (this->*reaction)(args...); });
-    };
+    return ov::Guarded(*dialogs_, this, reaction);
   }
   // Connects a signal to a reaction through the exception boundary.
   template <class Sender, class Signal, class... Args>

@@ -8,6 +8,7 @@
 
 #include "octaview_version.h"
 #include "ui/desktop_services.h"
+#include "ui/reaction.h"
 #include "ui/screen_centre.h"
 #include "ui_TavrixAbout.h"
 
@@ -44,7 +45,7 @@ TTavrixAboutForm::TTavrixAboutForm(QWidget* owner, ov::Launcher& shell, ov::Dial
                  Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(size());
 
-  connect(btnOK, &QPushButton::clicked, this, &TTavrixAboutForm::btnOKClick);
+  connect(btnOK, &QPushButton::clicked, this, ov::Guarded(dialogs_, this, &TTavrixAboutForm::btnOKClick));
   // On the middle of the screen, not of the owner as QDialog would place it.
   ov::CentreOnScreenWhenShown(this);
 
@@ -111,15 +112,11 @@ void TTavrixAboutForm::FormCreate() {
   lblComments->setText(shown);
 }
 
-void TTavrixAboutForm::btnOKClick() {
-  ov::RunReaction(dialogs_, [this] { close(); });
-}
+void TTavrixAboutForm::btnOKClick() { close(); }
 
 void TTavrixAboutForm::lblURLClick() {
   // Whether a browser came up is not looked at: the box just stays open.
-  ov::RunReaction(dialogs_, [this] {
-    shell_.ShellExecute(lblURL->text().toStdString(), "");
-  });
+  shell_.ShellExecute(lblURL->text().toStdString(), "");
 }
 
 void TTavrixAboutForm::keyPressEvent(QKeyEvent* event) {
@@ -142,7 +139,9 @@ bool TTavrixAboutForm::eventFilter(QObject* watched, QEvent* event) {
       if (mouse->button() == Qt::LeftButton && urlPressed_) {
         urlPressed_ = false;
         // A click counts only when the button comes up over the link.
-        if (lblURL->rect().contains(mouse->position().toPoint())) lblURLClick();
+        if (lblURL->rect().contains(mouse->position().toPoint())) {
+          ov::Guarded(dialogs_, this, &TTavrixAboutForm::lblURLClick)();
+        }
       }
     }
   }

@@ -16,4 +16,14 @@ bool RunReaction(Dialogs& dialogs, const std::function<void()>& reaction) noexce
 // The same with the process-wide dialogs.
 bool RunReaction(const std::function<void()>& reaction) noexcept;
 
+// The reaction `reaction` of `owner` wrapped in that boundary, for connecting
+// to a signal: the callable returns false when the reaction failed and its
+// error was shown.
+template <class Owner, class... Args>
+auto Guarded(Dialogs& dialogs, Owner* owner, void (Owner::*reaction)(Args...)) {
+  return [&dialogs, owner, reaction](Args... args) {
+    return RunReaction(dialogs, [&] { (owner->*reaction)(args...); });
+  };
+}
+
 }  // namespace ov

@@ -95,7 +95,7 @@ TEST_F(CliSpecialTest, NamesThatAreNotUtf8AreListed) {
 // The window takes the same lock through the same code.
 TEST_F(CliSpecialTest, AListingBeingWrittenElsewhereIsASharingViolation) {
   WriteFile(dir / "in.bin", "abc");
-  auto first = OutputFile::Create(dir / "out.txt");
+  auto first = CreateOutputFile(dir / "out.txt");
   first->Write("the other writer's listing");
   first->Flush();
   Result r = Run("in.bin out.txt");

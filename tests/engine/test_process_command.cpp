@@ -571,7 +571,7 @@ TEST_F(ProcessCommandTest, SpecialFilesAreRefusedAtOnce) {
 // the sharing violation and leaves the first one's listing whole.
 TEST_F(ProcessCommandTest, ASecondWriterOfTheListingFailsAndEmptiesNothing) {
   Input(100);
-  auto first = OutputFile::Create(request.outputFileName);
+  auto first = CreateOutputFile(request.outputFileName);
   first->Write("the first writer's listing");
   first->Flush();
   EXPECT_EQ(RunError(), "I/O error 32");

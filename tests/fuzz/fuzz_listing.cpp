@@ -11,7 +11,7 @@
 // - the progress runs from 0 to the segment count, one step per segment.
 //
 // Input layout (so seeds can be made by hand):
-//   byte 0      buffer size of the text output: 0 the program's default,
+//   byte 0      buffer size of the buffered writer: 0 the program's default,
 //               else 4096 + 61 * byte (small buffers flush mid-segment)
 //   bytes 1-2   little-endian k; N = size - k mod (size + 1), so 0 lists all
 //   byte 3      length of the path, then the path's bytes
@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (utf8 == nullptr) Fail("no C.UTF-8 locale", 0);
   ::uselocale(utf8);
   if (size < 4) return 0;
-  const std::size_t capacity = data[0] == 0 ? ov::TextOutput::kDefaultCapacity : 4096 + 61 * std::size_t{data[0]};
+  const std::size_t capacity = data[0] == 0 ? ov::BufferedWriter::kDefaultCapacity : 4096 + 61 * std::size_t{data[0]};
   const unsigned k = data[1] | (unsigned{data[2]} << 8);
   std::size_t pathLength = data[3];
   if (pathLength > size - 4) pathLength = size - 4;

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text.h"
 #include "settings/profile_text.h"
 
 namespace {
@@ -30,16 +31,6 @@ constexpr std::size_t kMaxValue = 2047;
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "settings: %s\n", what.c_str());
   std::abort();
-}
-
-std::string Shown(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s.substr(0, 200)) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, c >= 32 && c < 127 ? "%c" : "\\x%02X", c);
-    out += buf;
-  }
-  return out + (s.size() > 200 ? "..." : "");
 }
 
 std::string FlipCase(std::string s) {
@@ -72,7 +63,7 @@ std::optional<std::string> FedLineByLine(const std::string& text, const std::str
 // Looks one key up the ways that must agree; gives the value, or `missing`
 // set when the key is absent.
 std::string ReadChecked(const std::string& text, const std::string& section, const std::string& key, bool& missing) {
-  const std::string where = "[" + Shown(section) + "] " + Shown(key);
+  const std::string where = "[" + ov::Shown(section) + "] " + ov::Shown(key);
   std::optional<std::string> whole, flipped, fed;
   try {
     whole = ov::FindProfileValue(text, section, key);
@@ -85,8 +76,8 @@ std::string ReadChecked(const std::string& text, const std::string& section, con
   if (whole && whole->size() > kMaxValue) Fail(where + ": value longer than 2047");
   if (flipped != whole) Fail(where + ": the case of the names matters");
   if (fed != whole) {
-    Fail(where + ": fed line by line it reads '" + (fed ? Shown(*fed) : std::string("<missing>")) + "', whole '" +
-         (whole ? Shown(*whole) : std::string("<missing>")) + "'");
+    Fail(where + ": fed line by line it reads '" + (fed ? ov::Shown(*fed) : std::string("<missing>")) + "', whole '" +
+         (whole ? ov::Shown(*whole) : std::string("<missing>")) + "'");
   }
   return whole ? *whole : std::string();
 }
@@ -158,7 +149,7 @@ void CheckOnlyOwnLineChanged(const std::string& before, const std::string& after
                                       oldLines.end() - static_cast<std::ptrdiff_t>(tail));
   std::vector<std::string> added(newLines.begin() + static_cast<std::ptrdiff_t>(head),
                                  newLines.end() - static_cast<std::ptrdiff_t>(tail));
-  const std::string where = "writing [" + section + "] " + key + "=" + Shown(value) + ": ";
+  const std::string where = "writing [" + section + "] " + key + "=" + ov::Shown(value) + ": ";
   if (gone.size() > 1) Fail(where + "changed more than one line of the file");
   if (gone.size() == 1) {
     const std::string& old = gone[0];
@@ -167,14 +158,14 @@ void CheckOnlyOwnLineChanged(const std::string& before, const std::string& after
       if (added.empty() || added[0] != old + "\r\n") {
         // ... or it was the key's own line.
         if (added.size() != 1 || !CaseEqual(KeyNameOf(old), key) || added[0] != KeyNameOf(old) + "=" + value + "\r\n") {
-          Fail(where + "changed the unterminated last line '" + Shown(old) + "'");
+          Fail(where + "changed the unterminated last line '" + ov::Shown(old) + "'");
         }
         return;
       }
       added.erase(added.begin());
     } else {
       if (added.size() != 1 || !CaseEqual(KeyNameOf(old), key) || added[0] != KeyNameOf(old) + "=" + value + "\r\n") {
-        Fail(where + "replaced the line '" + Shown(old) + "'");
+        Fail(where + "replaced the line '" + ov::Shown(old) + "'");
       }
       return;
     }
@@ -184,7 +175,7 @@ void CheckOnlyOwnLineChanged(const std::string& before, const std::string& after
     if (line == key + "=" + value + "\r\n") {
       ++keyLines;
     } else if (line != "[" + section + "]\r\n" && line != "\r\n") {
-      Fail(where + "added the line '" + Shown(line) + "'");
+      Fail(where + "added the line '" + ov::Shown(line) + "'");
     }
   }
   if (keyLines > 1 || (keyLines == 0 && !added.empty())) Fail(where + "added lines without exactly one key line");
@@ -269,9 +260,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       bool absent;
       const std::string got = ReadChecked(after, kKeys[j].section, kKeys[j].key, absent);
       if (absent != missing[j] || (!absent && got != values[j])) {
-        Fail(std::string("after writing ") + kKeys[i].key + "=" + Shown(value) + ", " + kKeys[j].key + " reads '" +
-             (absent ? std::string("<missing>") : Shown(got)) + "', not '" +
-             (missing[j] ? std::string("<missing>") : Shown(values[j])) + "'");
+        Fail(std::string("after writing ") + kKeys[i].key + "=" + ov::Shown(value) + ", " + kKeys[j].key + " reads '" +
+             (absent ? std::string("<missing>") : ov::Shown(got)) + "', not '" +
+             (missing[j] ? std::string("<missing>") : ov::Shown(values[j])) + "'");
       }
     }
     before = after;

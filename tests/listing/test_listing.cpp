@@ -361,7 +361,7 @@ TEST(StringRoutines, SegmentCount) {
   for (auto [n, s] : cases) EXPECT_EQ(SegmentCount(n), s) << n;
 }
 
-TEST(TextOutputBuffer, LongWritesAndFailuresKeepWhatWasHanded) {
+TEST(BufferedWriter, LongWritesAndFailuresKeepWhatWasHanded) {
   StringOutput big(4096);
   const std::string chunk(10000, 'x');
   big.Write(chunk);
@@ -382,7 +382,7 @@ TEST(TextOutputBuffer, LongWritesAndFailuresKeepWhatWasHanded) {
   EXPECT_EQ(failing.Handed(), Body(bytes).substr(0, 5000));
 }
 
-TEST(TextOutputBuffer, HandsOverWholePagesAndSplitsSegmentsAcrossBuffers) {
+TEST(BufferedWriter, HandsOverWholePagesAndSplitsSegmentsAcrossBuffers) {
   EXPECT_EQ(StringOutput(5000).Capacity(), 8192u);
   EXPECT_EQ(StringOutput(1).Capacity(), 4096u);
 
@@ -411,19 +411,12 @@ int Threads() {
   return n;
 }
 
-// Hands its buffers over on the writer thread; while held, Sink waits until
+// Hands its buffers over on the writer thread; while held, Put waits until
 // Release (or, should the writer be the caller's own thread, gives up after a
 // while and says so, so that a test fails instead of hanging).
-class BackgroundOutput : public StringOutput {
+class HeldSink : public test::StringSink {
  public:
-  BackgroundOutput(std::size_t capacity, std::size_t failAfter, bool held)
-      : StringOutput(capacity, failAfter), held_(held) {
-    WriteInBackground();
-  }
-  ~BackgroundOutput() override {
-    Release();
-    StopWriting();
-  }
+  HeldSink(std::size_t failAfter, bool held) : StringSink(failAfter), held_(held) {}
   void Release() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -431,7 +424,7 @@ class BackgroundOutput : public StringOutput {
     }
     changed_.notify_all();
   }
-  // Waits until a Sink call has begun.
+  // Waits until a Put call has begun.
   bool SinkEntered() {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return entered_ > 0; });
@@ -439,15 +432,14 @@ class BackgroundOutput : public StringOutput {
   std::thread::id sinkThread;
   bool gaveUp = false;
 
- protected:
-  void Sink(const char* data, std::size_t n) override {
+  void Put(const char* data, std::size_t n) override {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       if (entered_++ == 0) sinkThread = std::this_thread::get_id();
       changed_.notify_all();
       if (!changed_.wait_for(lock, std::chrono::seconds(20), [this] { return !held_; })) gaveUp = true;
     }
-    StringOutput::Sink(data, n);
+    StringSink::Put(data, n);
   }
 
  private:
@@ -457,19 +449,33 @@ class BackgroundOutput : public StringOutput {
   int entered_ = 0;
 };
 
-TEST(TextOutputBuffer, TheNextBufferFillsWhileTheLastIsWritten) {
+class BackgroundOutput : public StringOutput {
+ public:
+  BackgroundOutput(std::size_t capacity, std::size_t failAfter, bool held)
+      : BackgroundOutput(new HeldSink(failAfter, held), capacity) {}
+  // A held sink is let go before the writer ends its thread.
+  ~BackgroundOutput() { sink_->Release(); }
+  HeldSink& Sink() { return *sink_; }
+
+ private:
+  BackgroundOutput(HeldSink* sink, std::size_t capacity)
+      : StringOutput(sink, capacity, BufferedWriter::Handover::kWriterThread), sink_(sink) {}
+  HeldSink* sink_;  // owned by the writer
+};
+
+TEST(BufferedWriter, TheNextBufferFillsWhileTheLastIsWritten) {
   const int threadsBefore = Threads();
   {
     BackgroundOutput out(4096, std::string::npos, /*held=*/true);
     out.Write(std::string(4096, 'a'));  // full: handed to the writer, which is held in Sink
-    ASSERT_TRUE(out.SinkEntered());
+    ASSERT_TRUE(out.Sink().SinkEntered());
     out.Write(std::string(4000, 'b'));  // fills the second buffer meanwhile
     EXPECT_EQ(out.Handed(), "");
-    EXPECT_NE(out.sinkThread, std::this_thread::get_id());
-    out.Release();
+    EXPECT_NE(out.Sink().sinkThread, std::this_thread::get_id());
+    out.Sink().Release();
     EXPECT_EQ(out.Text(), std::string(4096, 'a') + std::string(4000, 'b'));
     EXPECT_EQ(out.Chunks(), (std::vector<std::size_t>{4096, 4000}));
-    EXPECT_FALSE(out.gaveUp);
+    EXPECT_FALSE(out.Sink().gaveUp);
   }
   EXPECT_EQ(Threads(), threadsBefore);
 
@@ -478,7 +484,7 @@ TEST(TextOutputBuffer, TheNextBufferFillsWhileTheLastIsWritten) {
   {
     BackgroundOutput out(4096, std::string::npos, /*held=*/true);
     out.Write(std::string(4096 + 100, 'c'));
-    ASSERT_TRUE(out.SinkEntered());
+    ASSERT_TRUE(out.Sink().SinkEntered());
     EXPECT_EQ(Threads(), threadsBefore + 1);
   }
   EXPECT_EQ(Threads(), threadsBefore);
@@ -488,10 +494,10 @@ TEST(TextOutputBuffer, TheNextBufferFillsWhileTheLastIsWritten) {
   small.Write("a few bytes");
   small.WriteLn();
   EXPECT_EQ(small.Text(), "a few bytes\r\n");
-  EXPECT_EQ(small.sinkThread, std::this_thread::get_id());
+  EXPECT_EQ(small.Sink().sinkThread, std::this_thread::get_id());
 }
 
-TEST(TextOutputBuffer, AWriterFailureComesOutAndNothingIsHandedAfterIt) {
+TEST(BufferedWriter, AWriterFailureComesOutAndNothingIsHandedAfterIt) {
   std::vector<uint8_t> bytes(2000);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
   const std::string body = Body(bytes);  // 37,650 bytes: nine full buffers and a part

@@ -130,14 +130,14 @@ TEST(InputFiles, SparseFileOverFourGiBMeasuresTrue) {
 
 TEST(OutputFiles, FailuresCarryTheirCodes) {
   TempDir dir;
-  EXPECT_EQ(CodeOf([&] { OutputFile::Create(dir / "no-folder/out.txt"); }), 3);
-  EXPECT_EQ(CodeOf([&] { OutputFile::Create(dir.Path()); }), 5);
-  EXPECT_EQ(CodeOf([&] { OutputFile::Create("/proc/octaview/out.txt"); }), 3);  // no one can create it
+  EXPECT_EQ(CodeOf([&] { CreateOutputFile(dir / "no-folder/out.txt"); }), 3);
+  EXPECT_EQ(CodeOf([&] { CreateOutputFile(dir.Path()); }), 5);
+  EXPECT_EQ(CodeOf([&] { CreateOutputFile("/proc/octaview/out.txt"); }), 3);  // no one can create it
   // A device is no listing, not even the one that is always full.
-  EXPECT_EQ(CodeOf([&] { OutputFile::Create("/dev/full"); }), 5);
+  EXPECT_EQ(CodeOf([&] { CreateOutputFile("/dev/full"); }), 5);
   // A file that cannot grow only shows when the buffer is handed over, at the
   // close; here the limit on a file's size stands in for a full disk.
-  auto full = OutputFile::Create(dir / "full.txt");
+  auto full = CreateOutputFile(dir / "full.txt");
   full->Write("a few bytes");
   int code = 0;
   {
@@ -151,7 +151,7 @@ TEST(OutputFiles, FailuresCarryTheirCodes) {
 TEST(OutputFiles, CreateEmptiesAnExistingFile) {
   TempDir dir;
   test::WriteFile(dir / "out", "old content that must go");
-  auto out = OutputFile::Create(dir / "out");
+  auto out = CreateOutputFile(dir / "out");
   out->Write("new");
   out->WriteLn();
   out->Close();

@@ -56,7 +56,7 @@ TEST(SpecialFiles, AreRefusedAtOnceNamingTheirKind) {
     const std::string refused = "5 " + c.path + " is " + c.kind + ", not a file.";
     EXPECT_EQ(Guarded([&] { return Outcome([&] { InputFile f(c.path); }); }), refused);
     EXPECT_EQ(Guarded([&] { return Outcome([&] { MeasureFile(c.path); }); }), refused);
-    EXPECT_EQ(Guarded([&] { return Outcome([&] { OutputFile::Create(c.path)->Close(); }); }), refused);
+    EXPECT_EQ(Guarded([&] { return Outcome([&] { CreateOutputFile(c.path)->Close(); }); }), refused);
   }
   // Still what they were: nothing was created in their place.
   struct stat st;
@@ -64,6 +64,17 @@ TEST(SpecialFiles, AreRefusedAtOnceNamingTheirKind) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   ASSERT_EQ(::lstat((dir / "socket").c_str(), &st), 0);
   EXPECT_TRUE(S_ISSOCK(st.st_mode));
+}
+
+// The refusal names the path escaped, like every name in a message: a control
+// character in it cannot forge a line of the message.
+TEST(SpecialFiles, TheRefusalShowsTheNameEscaped) {
+  TempDir dir;
+  const std::string fifo = dir / "a\tfifo\x1b[2J";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  const std::string refused = "5 " + (dir / "a\\tfifo\\x1B[2J") + " is a FIFO (named pipe), not a file.";
+  EXPECT_EQ(Guarded([&] { return Outcome([&] { InputFile f(fifo); }); }), refused);
+  EXPECT_EQ(Guarded([&] { return Outcome([&] { CreateOutputFile(fifo)->Close(); }); }), refused);
 }
 
 // A FIFO that has a writer waiting, or a reader, is refused the same way and
@@ -74,7 +85,7 @@ TEST(SpecialFiles, AFifoWithItsOtherEndOpenIsRefusedToo) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
   int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  EXPECT_EQ(Guarded([&] { return Outcome([&] { OutputFile::Create(fifo)->Close(); }); }),
+  EXPECT_EQ(Guarded([&] { return Outcome([&] { CreateOutputFile(fifo)->Close(); }); }),
             "5 " + fifo + " is a FIFO (named pipe), not a file.");
   char byte;
   EXPECT_EQ(::read(reader, &byte, 1), 0);  // no writer ever came
@@ -92,7 +103,7 @@ TEST(SpecialFiles, AListingIsNeverWrittenOntoABlockDevice) {
   // Whatever the user may do with a disk, a listing over it is never meant.
   struct stat st;
   if (::stat("/dev/loop0", &st) != 0 || !S_ISBLK(st.st_mode)) GTEST_SKIP() << "no /dev/loop0 block device here";
-  EXPECT_EQ(Guarded([&] { return Outcome([&] { OutputFile::Create("/dev/loop0")->Close(); }); }),
+  EXPECT_EQ(Guarded([&] { return Outcome([&] { CreateOutputFile("/dev/loop0")->Close(); }); }),
             "5 /dev/loop0 is a block device, not a file.");
 }
 
@@ -125,13 +136,13 @@ TEST(BlockDevices, SizeComesFromTheDeviceItself) {
 TEST(ListingLock, ASecondWriterFailsAtOnceAndEmptiesNothing) {
   TempDir dir;
   const std::string path = dir / "listing.txt";
-  auto first = OutputFile::Create(path);
+  auto first = CreateOutputFile(path);
   first->Write("first writer's text");
   first->Flush();
 
   // Another open file in this process, and another process.
-  EXPECT_EQ(Outcome([&] { OutputFile::Create(path); }), "32 I/O error 32");
-  EXPECT_EQ(Guarded([&] { return Outcome([&] { OutputFile::Create(path); }); }), "32 I/O error 32");
+  EXPECT_EQ(Outcome([&] { CreateOutputFile(path); }), "32 I/O error 32");
+  EXPECT_EQ(Guarded([&] { return Outcome([&] { CreateOutputFile(path); }); }), "32 I/O error 32");
   EXPECT_EQ(ReadFile(path), "first writer's text");
 
   // Readers, an editor say, read meanwhile.
@@ -148,7 +159,7 @@ TEST(ListingLock, ASecondWriterFailsAtOnceAndEmptiesNothing) {
   EXPECT_EQ(ReadFile(path), "first writer's text and the rest");
 
   // Closed, the file is free for the next writer, which empties it.
-  auto next = OutputFile::Create(path);
+  auto next = CreateOutputFile(path);
   next->Close();
   EXPECT_EQ(ReadFile(path), "");
 }
@@ -164,7 +175,7 @@ TEST(ListingLock, HeldByAnotherProcessUntilItCloses) {
   pid_t pid = ::fork();
   if (pid == 0) {
     ::alarm(10);
-    auto out = OutputFile::Create(path);
+    auto out = CreateOutputFile(path);
     out->Write("whole listing");
     out->Flush();
     (void)!::write(ready[1], "r", 1);
@@ -175,13 +186,13 @@ TEST(ListingLock, HeldByAnotherProcessUntilItCloses) {
   }
   char c;
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  EXPECT_EQ(Guarded([&] { return Outcome([&] { OutputFile::Create(path); }); }), "32 I/O error 32");
+  EXPECT_EQ(Guarded([&] { return Outcome([&] { CreateOutputFile(path); }); }), "32 I/O error 32");
   EXPECT_EQ(ReadFile(path), "whole listing");
   ASSERT_EQ(::write(go[1], "g", 1), 1);
   int status = 0;
   ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(Outcome([&] { OutputFile::Create(path)->Close(); }), "ok");
+  EXPECT_EQ(Outcome([&] { CreateOutputFile(path)->Close(); }), "ok");
   for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
 }
 

@@ -1,4 +1,4 @@
-#include "listing/text_output.h"
+#include "platform/buffered_writer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,31 +11,33 @@ namespace ov {
 namespace {
 
 std::size_t WholePages(std::size_t n) {
-  const std::size_t pages = (n + TextOutput::kPageBytes - 1) / TextOutput::kPageBytes;
-  return std::max<std::size_t>(pages, 1) * TextOutput::kPageBytes;
+  const std::size_t pages = (n + BufferedWriter::kPageBytes - 1) / BufferedWriter::kPageBytes;
+  return std::max<std::size_t>(pages, 1) * BufferedWriter::kPageBytes;
 }
 
 }  // namespace
 
-TextOutput::Buffer TextOutput::NewBuffer(std::size_t bytes) {
+BufferedWriter::Buffer BufferedWriter::NewBuffer(std::size_t bytes) {
   void* p = nullptr;
   // Page-aligned, so the system copies whole pages from whole pages.
   if (::posix_memalign(&p, kPageBytes, bytes) != 0) throw std::bad_alloc();
   return Buffer(static_cast<char*>(p));
 }
 
-TextOutput::TextOutput(std::size_t capacity)
-    : capacity_(WholePages(capacity)) {
+BufferedWriter::BufferedWriter(std::unique_ptr<ByteSink> sink, std::size_t capacity, Handover handover)
+    : sink_(std::move(sink)), capacity_(WholePages(capacity)), background_(handover == Handover::kWriterThread) {
   // The spare room past the capacity takes the end of a Reserve that
   // overruns it until that end is carried into the next buffer.
   buffers_[0] = NewBuffer(capacity_ + kMaxReserve);
 }
 
-TextOutput::~TextOutput() { StopWriting(); }
+// The body runs before any member goes, so the writer thread never outlives
+// the sink.
+BufferedWriter::~BufferedWriter() { StopWriting(); }
 
-char* TextOutput::Current() { return buffers_[handed_ % kBuffers].get(); }
+char* BufferedWriter::Current() { return buffers_[handed_ % kBuffers].get(); }
 
-void TextOutput::Write(std::string_view text) {
+void BufferedWriter::Write(std::string_view text) {
   while (!text.empty()) {
     const std::size_t n = std::min(text.size(), capacity_ - used_);
     std::memcpy(Current() + used_, text.data(), n);
@@ -44,12 +46,12 @@ void TextOutput::Write(std::string_view text) {
   }
 }
 
-char* TextOutput::Reserve(std::size_t n) {
-  if (n > kMaxReserve) throw std::length_error("TextOutput::Reserve beyond kMaxReserve");
+char* BufferedWriter::Reserve(std::size_t n) {
+  if (n > kMaxReserve) throw std::length_error("BufferedWriter::Reserve beyond kMaxReserve");
   return Current() + used_;
 }
 
-void TextOutput::HandOverFull() {
+void BufferedWriter::HandOverFull() {
   char* const full = Current();
   const std::size_t carried = used_ - capacity_;
   used_ = 0;  // whatever happens next, these bytes are not handed over twice
@@ -82,21 +84,15 @@ void TextOutput::HandOverFull() {
     std::unique_lock<std::mutex> lock(mutex_);
     WaitForWriter(lock, 0);
   }
-  try {
-    Sink(full, capacity_);
-  } catch (...) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    failure_ = std::current_exception();
-    throw;
-  }
+  Deliver(full, capacity_);
   std::memmove(full, full + capacity_, carried);
   used_ = carried;
 }
 
-bool TextOutput::StartWriter() {
+bool BufferedWriter::StartWriter() {
   if (writer_.joinable()) return true;
   try {
-    writer_ = std::thread(&TextOutput::WriterLoop, this);
+    writer_ = std::thread(&BufferedWriter::WriterLoop, this);
     return true;
   } catch (const std::system_error&) {
     background_ = false;  // no thread to be had: write from the caller's
@@ -104,18 +100,22 @@ bool TextOutput::StartWriter() {
   }
 }
 
-void TextOutput::Flush() {
+void BufferedWriter::Flush() {
   {
     std::unique_lock<std::mutex> lock(mutex_);
     WaitForWriter(lock, 0);
   }
   if (used_ == 0) return;
   const std::size_t n = used_;
-  used_ = 0;  // a failing Sink must not see the same bytes again
+  used_ = 0;  // a failing sink must not see the same bytes again
   // The writer is idle, so the rest goes from this thread: a small output
   // never starts one.
+  Deliver(Current(), n);
+}
+
+void BufferedWriter::Deliver(const char* data, std::size_t n) {
   try {
-    Sink(Current(), n);
+    sink_->Put(data, n);
   } catch (...) {
     std::lock_guard<std::mutex> lock(mutex_);
     failure_ = std::current_exception();
@@ -123,12 +123,18 @@ void TextOutput::Flush() {
   }
 }
 
-void TextOutput::WaitForWriter(std::unique_lock<std::mutex>& lock, long pending) {
+void BufferedWriter::Close() {
+  Flush();
+  StopWriting();
+  sink_->Close();
+}
+
+void BufferedWriter::WaitForWriter(std::unique_lock<std::mutex>& lock, long pending) {
   changed_.wait(lock, [&] { return failure_ || handed_ - written_ <= pending; });
   if (failure_) std::rethrow_exception(failure_);
 }
 
-void TextOutput::WriterLoop() {
+void BufferedWriter::WriterLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return stop_ || written_ < handed_; });
@@ -137,7 +143,7 @@ void TextOutput::WriterLoop() {
     lock.unlock();
     std::exception_ptr failed;
     try {
-      Sink(data, capacity_);
+      sink_->Put(data, capacity_);
     } catch (...) {
       failed = std::current_exception();
     }
@@ -155,7 +161,7 @@ void TextOutput::WriterLoop() {
   }
 }
 
-void TextOutput::StopWriting() noexcept {
+void BufferedWriter::StopWriting() noexcept {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;

@@ -1,12 +1,12 @@
-// A buffered text output: the listing routines write strings and line ends
-// into it; a derived class hands full buffers to wherever the listing goes
-// and raises an error when that fails.
+// A buffered writer that owns where its bytes go: callers write strings or
+// fill reserved room, and full buffers are handed to the writer's ByteSink,
+// which raises an error when delivering fails.
 //
 // Every buffer but the last is handed over exactly full, and the capacity is
 // a whole number of pages, so the system is given whole pages at page-aligned
-// file offsets. A derived class may have full buffers handed over on a writer
-// thread of their own, so that the next buffer is filled while the last one
-// is being written.
+// file offsets. Full buffers may be handed over on a writer thread, so that
+// the next buffer is filled while the last one is being written. The writer
+// owns its sink and ends its thread before the sink is destroyed.
 #pragma once
 
 #include <condition_variable>
@@ -20,8 +20,23 @@
 
 namespace ov {
 
-class TextOutput {
+// Where a BufferedWriter's bytes go.
+class ByteSink {
  public:
+  virtual ~ByteSink() = default;
+  // Delivers bytes; raises on failure. Called only with n > 0, never twice
+  // at once, possibly on the writer's thread.
+  virtual void Put(const char* data, std::size_t n) = 0;
+  // Ends the destination after the last Put; raises on failure.
+  virtual void Close() {}
+};
+
+class BufferedWriter final {
+ public:
+  // Who hands full buffers to the sink: the caller, or a writer thread
+  // started when the first buffer fills (small outputs never start one).
+  enum class Handover { kCaller, kWriterThread };
+
   static constexpr std::size_t kPageBytes = 4096;
   static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 20;
   // The most one Reserve may ask for.
@@ -32,10 +47,13 @@ class TextOutput {
   static constexpr int kBuffers = 4;
 
   // The capacity is rounded up to whole pages.
-  explicit TextOutput(std::size_t capacity = kDefaultCapacity);
-  virtual ~TextOutput();
-  TextOutput(const TextOutput&) = delete;
-  TextOutput& operator=(const TextOutput&) = delete;
+  explicit BufferedWriter(std::unique_ptr<ByteSink> sink, std::size_t capacity = kDefaultCapacity,
+                          Handover handover = Handover::kCaller);
+  // Reached without Close only on a failure path: what is buffered is
+  // dropped, and the writer thread ends before the sink goes.
+  ~BufferedWriter();
+  BufferedWriter(const BufferedWriter&) = delete;
+  BufferedWriter& operator=(const BufferedWriter&) = delete;
 
   void Write(std::string_view text);
   void WriteLn() { Write("\r\n"); }
@@ -49,28 +67,15 @@ class TextOutput {
     if (used_ >= capacity_) HandOverFull();
   }
 
-  // Hands everything buffered to Sink and waits until it has been taken.
-  // Raises the first failure of Sink; after a failure nothing more is
+  // Hands everything buffered to the sink and waits until it has been
+  // taken. Raises the sink's first failure; after a failure nothing more is
   // handed over, and every later hand-over raises that failure again, so
-  // the destination holds exactly what Sink took before it failed.
+  // the destination holds exactly what the sink took before it failed.
   void Flush();
+  // Flushes, ends the writer thread and closes the sink; raises on failure.
+  void Close();
 
   std::size_t Capacity() const { return capacity_; }
-
- protected:
-  // Delivers bytes; raises on failure. Called only with n > 0, never twice
-  // at once. With WriteInBackground it runs on the writer thread and must
-  // use nothing of this object but its own members.
-  virtual void Sink(const char* data, std::size_t n) = 0;
-
-  // From now on full buffers are handed to Sink on a writer thread, started
-  // when the first buffer fills (small outputs never start one). A class that
-  // calls this must call StopWriting at the start of its destructor, before
-  // anything Sink uses is gone.
-  void WriteInBackground() { background_ = true; }
-  // Waits for a write in progress and ends the writer thread; buffers not
-  // yet written are dropped. Safe to call more than once.
-  void StopWriting() noexcept;
 
  private:
   struct FreeDeleter {
@@ -87,12 +92,18 @@ class TextOutput {
   // raises a recorded failure.
   void WaitForWriter(std::unique_lock<std::mutex>& lock, long pending);
   void WriterLoop();
+  // Waits for a write in progress and ends the writer thread; buffers not
+  // yet written are dropped. Safe to call more than once.
+  void StopWriting() noexcept;
+  // Hands bytes to the sink, recording its failure.
+  void Deliver(const char* data, std::size_t n);
 
+  std::unique_ptr<ByteSink> sink_;
   std::size_t capacity_;
   Buffer buffers_[kBuffers];
   std::size_t used_ = 0;  // below capacity_ between calls
 
-  bool background_ = false;
+  bool background_;
   std::thread writer_;
   std::mutex mutex_;
   std::condition_variable changed_;
