@@ -20,6 +20,12 @@ bool IsExecutableFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
+// A program's path without the double quotation marks that may enclose it.
+std::string Unquoted(const std::string& file) {
+  if (file.size() >= 2 && file.front() == '"' && file.back() == '"') return file.substr(1, file.size() - 2);
+  return file;
+}
+
 std::string BaseName(const std::string& path) {
   auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -55,8 +61,7 @@ std::string FindProgram(const std::string& name) {
 }
 
 std::vector<std::string> ShellCommandFor(const std::string& file, const std::string& parameters) {
-  std::string name = file;
-  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  const std::string name = Unquoted(file);
   if (name.empty()) return {};
 
   std::vector<std::string> argv;
@@ -137,13 +142,12 @@ namespace {
 
 // Why ShellCommandFor found nothing to start for `file`.
 std::string WhyNothingToStart(const std::string& file) {
-  std::string name = file;
-  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  const std::string name = Unquoted(file);
   if (name.empty()) return "no program is named";
   if (IsNotepad(name) && FindProgram("xdg-open").empty())
     return "xdg-open, which opens the file in the desktop's text editor in its place, is not installed";
-  struct stat st;
   if (name.find('/') == std::string::npos) return "no program of that name is in the PATH";
+  struct stat st;
   if (::stat(name.c_str(), &st) != 0) return "it does not exist";
   if (S_ISDIR(st.st_mode)) return "it is a folder, not a program";
   return "it is not a program that can be run";
