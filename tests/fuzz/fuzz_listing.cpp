@@ -80,13 +80,15 @@ const wchar_t kWindows1252[32] = {
     0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
 
 // Decodes one UTF-8 character at text[at] with the C library (C.UTF-8):
-// its code, and its length in `length`; -1 when invalid.
+// its code, and its length in `length`; -1 when invalid. The C library
+// takes codes beyond U+10FFFF, which UTF-8 has not had since RFC 3629.
 long DecodeChar(std::string_view text, std::size_t at, std::size_t& length) {
   std::mbstate_t state{};
   wchar_t c;
   length = std::mbrtowc(&c, text.data() + at, text.size() - at, &state);
   if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) return -1;
   if (length == 0) length = 1;
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return -1;
   return c;
 }
 

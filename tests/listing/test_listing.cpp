@@ -76,6 +76,8 @@ class Utf8Reader {
       wchar_t c;
       const std::size_t got = std::mbrtowc(&c, text.data() + at, text.size() - at, &state);
       if (got == static_cast<std::size_t>(-1) || got == static_cast<std::size_t>(-2)) return false;
+      // The C library takes codes beyond U+10FFFF; UTF-8 has none since RFC 3629.
+      if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
       chars.push_back(c);
       at += got == 0 ? 1 : got;
     }
