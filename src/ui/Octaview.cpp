@@ -17,6 +17,7 @@
 
 #include "ui/TavrixAbout.h"
 #include "ui/control_habits.h"
+#include "ui/designed_layout.h"
 #include "ui/group_box_style.h"
 #include "ui/help_routing.h"
 #include "ui/help_window.h"
@@ -91,11 +92,14 @@ void TfrmOctaview::ApplyFontSizes() {
 void TfrmOctaview::ApplyDesktopHabits() {
   ov::KeepCheckedRadioTheTabStop({ui->rb1k, ui->rb8K, ui->rbUser, ui->rbTotal});
   for (QLineEdit* edit : {ui->txtOpenFile, ui->txtOutFile, ui->txtUser}) ov::AutoSelectOnEntry(edit);
-  // The size is the one thing to read there: from its first digit, in the
-  // window-text colour on the yellow (bold from the form), though disabled.
+  // The size is the one thing to read there: from its first digit, black on
+  // the yellow (both fixed by the form, whatever the desktop's palette, bold),
+  // though disabled.
   ov::ShowFromFirstCharacter(ui->txtTotal);
   ov::ReadableWhileDisabled(ui->txtTotal);
-  ov::UseDesktopGroupBoxLook(ui->GroupBox1);
+  ov::UseDesktopGroupBoxLook(ui->GroupBox1, new ov::DesignedLayoutStyle);
+  // After the font sizes: the layout is checked against the final fonts.
+  ov::KeepDesignedLayout(ui->centralwidget);
 }
 
 void TfrmOctaview::NameSeparators() {

@@ -9,6 +9,7 @@
 #include "octaview_version.h"
 #include "ui/desktop_services.h"
 #include "ui/reaction.h"
+#include "ui/readable_colours.h"
 #include "ui/screen_centre.h"
 #include "ui_TavrixAbout.h"
 
@@ -51,6 +52,9 @@ TTavrixAboutForm::TTavrixAboutForm(QWidget* owner, ov::Launcher& shell, ov::Dial
 
   // A label has no click signal; the box watches the link's mouse buttons.
   lblURL->installEventFilter(this);
+  // The desktop's link colour, made readable on its window colour if it is not.
+  lblURL->setStyleSheet(lblURL->styleSheet() +
+                        QStringLiteral(" color: %1;").arg(ov::ReadableLinkColour(palette()).name()));
 
   FormCreate();
 }

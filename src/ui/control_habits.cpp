@@ -63,7 +63,7 @@ void ShowFromFirstCharacter(QLineEdit* edit) {
 
 void ReadableWhileDisabled(QLineEdit* edit) {
   QPalette palette = edit->palette();
-  const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
+  const QColor text = palette.color(QPalette::Active, QPalette::Text);
   palette.setColor(QPalette::Disabled, QPalette::Text, text);
   palette.setColor(QPalette::Disabled, QPalette::WindowText, text);
   edit->setPalette(palette);

@@ -26,8 +26,8 @@ void AutoSelectOnEntry(QLineEdit* edit);
 // set, not scrolled to the end as Qt leaves it.
 void ShowFromFirstCharacter(QLineEdit* edit);
 
-// While disabled, the field draws its text in the window-text colour instead
-// of the greyed one: for a field that only displays a value.
+// While disabled, the field draws its text in its own enabled text colour
+// instead of the greyed one: for a field that only displays a value.
 void ReadableWhileDisabled(QLineEdit* edit);
 
 }  // namespace ov

@@ -11,13 +11,20 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTabBar>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 #include "ui/screen_centre.h"
 #include "ui_help_window.h"
@@ -58,6 +65,76 @@ QString MissingTopicHtml(int64_t number) {
              "<p>See the <a href=\"contents.html\">Help Topics</a> for everything that "
              "help covers.</p></body></html>")
       .arg(number);
+}
+
+// The designed widths of the tabs' side and of the topic's.
+constexpr int kTabsWidth = 220;
+constexpr int kTopicWidth = 440;
+
+// The width of the widest title in the tree, expanded or not, with its indentation.
+int WidestTitle(const QTreeView* tree) {
+  QStyleOptionViewItem option;
+  option.initFrom(tree);
+  const int rootIndent = tree->rootIsDecorated() ? 1 : 0;
+  int widest = 0;
+  std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int depth) {
+    for (int row = 0; row < tree->model()->rowCount(parent); ++row) {
+      const QModelIndex item = tree->model()->index(row, 0, parent);
+      widest = std::max(widest, tree->indentation() * (depth + rootIndent) +
+                                    tree->itemDelegate()->sizeHint(option, item).width());
+      walk(item, depth + 1);
+    }
+  };
+  walk(QModelIndex(), 0);
+  return widest;
+}
+
+// How wide the tabs' side must be to show its tab titles and, once the
+// contents are read, every title in them, in the window's font. What lies
+// around the tree's view is measured while it is shown, else estimated.
+int TabsSideNeeds(const QTabWidget* tabs, const QTreeView* contents) {
+  const int frame = 2 * tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs);
+  int need = tabs->tabBar()->sizeHint().width() + frame;
+  if (contents == nullptr || contents->model() == nullptr || contents->model()->rowCount() == 0) return need;
+  const int scrollBar = contents->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, contents);
+  int around = 0;
+  if (contents->isVisible()) {
+    around = tabs->width() - contents->viewport()->width();
+    if (!contents->verticalScrollBar()->isVisible()) around += scrollBar;
+  } else {
+    const QMargins page = tabs->widget(0)->layout()->contentsMargins();
+    around = 2 * contents->frameWidth() + scrollBar + page.left() + page.right() + frame;
+  }
+  return std::max(need, WidestTitle(contents) + around);
+}
+
+// A shown window that reaches past the screen's free area is narrowed to it
+// and moved back onto it.
+void KeepOnScreen(QWidget* window) {
+  if (!window->isVisible() || window->screen() == nullptr) return;
+  const QRect screen = window->screen()->availableGeometry();
+  const int frame = window->frameGeometry().width() - window->width();
+  if (window->frameGeometry().width() > screen.width()) window->resize(screen.width() - frame, window->height());
+  const QRect outer = window->frameGeometry();
+  if (outer.right() > screen.right())
+    window->move(std::max(screen.left(), window->x() - (outer.right() - screen.right())), window->y());
+}
+
+// A larger desktop font widens the tabs' side to what it needs, and the
+// window by as much, as far as the screen allows; it never shrinks them.
+void FitTabsSide(QWidget* window, QTabWidget* tabs, const QTreeView* contents) {
+  auto* splitter = qobject_cast<QSplitter*>(tabs->parentWidget());
+  const int need = TabsSideNeeds(tabs, contents);
+  const int now = window->isVisible() ? tabs->width() : kTabsWidth;
+  if (splitter != nullptr && need > now) {
+    const int screenWidth = window->screen() != nullptr ? window->screen()->availableGeometry().width() : 0;
+    const int frame = window->frameGeometry().width() - window->width();
+    const int width = std::max(window->width(), std::min(window->width() + need - now, screenWidth - frame));
+    const int topic = std::max(kTopicWidth / 2, splitter->width() + width - window->width() - need);
+    window->resize(width, window->height());
+    splitter->setSizes({need, window->isVisible() ? topic : kTopicWidth});
+    KeepOnScreen(window);
+  }
 }
 
 }  // namespace
@@ -114,7 +191,7 @@ void HelpWindow::BuildTabs() {
   splitter->addWidget(ui_->txtTopic);
   ui_->layMain->insertWidget(at, splitter, 1);
   splitter->setStretchFactor(1, 1);
-  splitter->setSizes({220, 440});
+  splitter->setSizes({kTabsWidth, kTopicWidth});
 }
 
 // The collection is a file that QtHelp's database needs on disk: our
@@ -140,8 +217,9 @@ void HelpWindow::LoadHelpData() {
   contents->setHeaderHidden(true);
   tabs_->widget(0)->layout()->addWidget(contents);
   connect(contents, &QHelpContentWidget::linkActivated, this, &HelpWindow::ShowHelpLink);
-  connect(engine_->contentModel(), &QHelpContentModel::contentsCreated, contents, [contents] {
+  connect(engine_->contentModel(), &QHelpContentModel::contentsCreated, contents, [this, contents] {
     contents->expandToDepth(0);
+    FitTabsSide(this, tabs_, contents);
   });
 
   QHelpIndexWidget* index = engine_->indexWidget();
@@ -289,17 +367,22 @@ void HelpWindow::Render(const Location& at) {
 }
 
 void HelpWindow::Present() {
+  const bool firstShowing = !placed_;
   LoadHelpData();
   if (!placed_) {
     // The first showing is in the middle of the screen, wholly on it; after
     // that the window stays where the user leaves it.
     placed_ = true;
     // The layout settles the size first (the tabs may ask for more room).
+    FitTabsSide(this, tabs_, nullptr);
     if (layout() != nullptr) layout()->activate();
     CentreOnScreen(this, ScreenArea::Available);
   }
   if (isMinimized()) showNormal();
   show();
+  // Only a shown window knows its frame, which must fit the screen too; later
+  // the window stays wherever the user puts it.
+  if (firstShowing) KeepOnScreen(this);
   raise();
   activateWindow();
 }

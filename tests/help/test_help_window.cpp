@@ -33,7 +33,7 @@ using ov::HelpWindow;
 
 const std::string kHelpFile = "D:\\NonWork\\Octaview\\OCTAVIEW.HLP";
 
-// Every help number that the main window's controls and menu items carry, with
+// Every help number that the windows' controls and menu items carry, with
 // the heading its topic must show: the caption of that control or menu item.
 struct TopicCase {
   int64_t number;
@@ -66,6 +66,7 @@ const TopicCase kTopics[] = {
     {290, "Options, Total File"},
     {310, "Options, Set Editor"},
     {320, "Help Menu"},
+    {400, "Octaview Notepad"},  // the Notepad window's F1
 };
 
 QString TopicFile(int64_t number) { return QStringLiteral("topic%1.html").arg(number); }
