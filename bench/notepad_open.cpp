@@ -29,7 +29,7 @@ class NoHelp : public ov::HelpViewer {
 
 class NoLauncher : public ov::Launcher {
  public:
-  void ShellExecute(const std::string&, const std::string&) override {}
+  ov::LaunchResult ShellExecute(const std::string&, const std::string&) override { return {}; }
 };
 
 // Processor time of this process: what the open costs on an idle machine,

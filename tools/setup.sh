@@ -35,6 +35,8 @@ test_packages=(
   xxd time
   # the long run (make soak) decodes listings in Python
   python3
+  # the listing is typed as text (file --mime-type)
+  file
 )
 
 case $what in

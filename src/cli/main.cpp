@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "engine/listing_job.h"
+#include "listing/listing.h"
 #include "engine/progress_state.h"
 #include "platform/errors.h"
 #include "platform/fileio.h"
@@ -21,9 +22,9 @@
 
 namespace {
 
-const char kUsageLine[] = "usage: octaview-list [--size SIZE] INPUT LISTING\n";
+const char kUsageLine[] = "usage: octaview-list [--size SIZE] [--encoding ENCODING] INPUT LISTING\n";
 const char kHelp[] =
-    "usage: octaview-list [--size SIZE] INPUT LISTING\n"
+    "usage: octaview-list [--size SIZE] [--encoding ENCODING] INPUT LISTING\n"
     "Writes a byte-by-byte listing of the first SIZE bytes of INPUT to LISTING.\n"
     "INPUT - reads standard input to its end; LISTING - writes to standard output.\n"
     "\n"
@@ -35,6 +36,13 @@ const char kHelp[] =
     "                                  1k, 8k, 4k, 16m; at most 2147483647 bytes;\n"
     "                                  leading blanks and a + are taken, as in\n"
     "                                  the window's size field (' 12', +12)\n"
+    "  --encoding ENCODING  how bytes 128-255 and the input's name are written:\n"
+    "                     utf-8         (the default) as their Windows-1252\n"
+    "                                  characters in UTF-8 (E9 as \u00e9), seven\n"
+    "                                  invisible ones by name (DEL, SHY, ...), so\n"
+    "                                  that any editor shows one column per byte\n"
+    "                     windows-1252  every byte as itself, as the listing made\n"
+    "                                  on Windows; editors may misalign the rows\n"
     "  -h, --help       show this text\n"
     "  -V, --version    show the version\n"
     "\n"
@@ -193,6 +201,7 @@ int main(int argc, char** argv) {
   std::string sizeText = "1k";
   bool all = false;
   int64_t limit = 1024;  // the window's first choice, First 1K
+  ov::ListingEncoding encoding = ov::ListingEncoding::Utf8;
   std::string paths[2];
   int pathCount = 0;
   bool optionsDone = false;
@@ -220,6 +229,17 @@ int main(int argc, char** argv) {
       std::optional<int64_t> value = ParseSize(sizeText, all, error);
       if (!error.empty()) return Usage(error);
       if (value) limit = *value;
+    } else if (arg == "--encoding" || arg.rfind("--encoding=", 0) == 0) {
+      std::string name;
+      if (arg == "--encoding") {
+        if (++i >= argc) return Usage("option '--encoding' needs an ENCODING");
+        name = argv[i];
+      } else {
+        name = arg.substr(11);
+      }
+      const std::optional<ov::ListingEncoding> named = ov::ListingEncodingNamed(name);
+      if (!named) return Usage("invalid encoding '" + ov::Shown(name) + "' (use utf-8 or windows-1252)");
+      encoding = *named;
     } else {
       return Usage("unknown option '" + ov::Shown(arg) + "'");
     }
@@ -246,6 +266,7 @@ int main(int argc, char** argv) {
   job.listingPath = job.toStandardOutput ? std::string() : listingPath;
   if (!all) job.limit = limit;
   job.shownName = job.fromStandardInput ? kStdinName : inputPath;
+  job.encoding = encoding;
 
   TerminalProgress progress(::isatty(STDERR_FILENO) == 1 && ListingIsAFile(listingPath));
   try {

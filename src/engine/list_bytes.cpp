@@ -5,9 +5,10 @@
 namespace ov {
 
 void ListBytes(const uint8_t* bytes, int64_t n, const std::string& totalText,
-               const std::string& inputName, ListingOutput& listing, ProgressSink& progress) {
+               const std::string& inputName, ListingOutput& listing, ProgressSink& progress,
+               ListingEncoding encoding) {
   const int64_t segments = SegmentCount(n);
-  WriteListingHeader(listing, inputName, n, totalText);
+  WriteListingHeader(listing, inputName, n, totalText, encoding);
 
   progress.SetPosition(0);
   progress.SetMax(segments);
@@ -15,7 +16,7 @@ void ListBytes(const uint8_t* bytes, int64_t n, const std::string& totalText,
   progress.Repaint();
   for (int64_t k = 1; k <= segments; ++k) {
     progress.SetPosition(k);
-    WriteSegment(listing, bytes, n, k);
+    WriteSegment(listing, bytes, n, k, encoding);
   }
 }
 

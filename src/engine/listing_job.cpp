@@ -68,7 +68,8 @@ bool ListFile(const ListingJob& job, ProgressSink& progress, const CheckOnceOpen
   progress.SetPosition(progress.GetMax());
 
   WriterListing text(*listing);
-  ListBytes(bytes.get(), n, job.totalText ? *job.totalText : std::to_string(size), job.shownName, text, progress);
+  ListBytes(bytes.get(), n, job.totalText ? *job.totalText : std::to_string(size), job.shownName, text, progress,
+            job.encoding);
 
   input.Close();
   listing->Close();
@@ -99,7 +100,8 @@ bool ListStandardInput(const ListingJob& job, ProgressSink& progress, const Chec
   });
   WriterListing text(*listing);
   ListBytes(in.kept.data(), static_cast<int64_t>(in.kept.size()),
-            job.totalText ? *job.totalText : std::to_string(in.total), job.shownName, text, progress);
+            job.totalText ? *job.totalText : std::to_string(in.total), job.shownName, text, progress,
+            job.encoding);
   listing->Close();
   return true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/interfaces.h"
+#include "listing/listing.h"
 
 namespace ov {
 
@@ -28,6 +29,8 @@ struct ListingJob {
   std::optional<std::string> totalText;
   // The input as the header names it.
   std::string shownName;
+  // How bytes 0x80-0xFF and the name are written.
+  ListingEncoding encoding = ListingEncoding::Utf8;
 };
 
 // Called once both files are open and before a byte is read; it may set

@@ -30,13 +30,15 @@ ProcessOutcome RunProcessCommand(const ProcessRequest& r, ProgressSink& progress
     }
   }
 
+  ListingJob job;
   if (!r.settingsPath.empty()) {
     TIniFile settings(r.settingsPath);
     settings.WriteString("Files", "Input", r.openFileText);
     settings.WriteString("Files", "Output", r.outFileText);
+    job.encoding = ListingEncodingNamed(settings.ReadString("Options", "Encoding", ""))
+                       .value_or(ListingEncoding::Utf8);
   }
 
-  ListingJob job;
   job.inputPath = r.inputFileName;
   job.listingPath = r.outputFileName;
   job.totalText = r.totalText;
@@ -61,7 +63,12 @@ ProcessOutcome RunProcessCommand(const ProcessRequest& r, ProgressSink& progress
   messages.ShowMessage("Done.\r\nWill now open with specified Editor....");
 
   if (launcher != nullptr) {
-    launcher->ShellExecute("\"" + r.editorFileName + "\"", r.outputFileName);
+    const LaunchResult launch = launcher->ShellExecute("\"" + r.editorFileName + "\"", r.outputFileName);
+    // Without this the user would be left waiting for an editor that never comes.
+    if (!launch.started) {
+      messages.ShowMessage("Could not start the editor \"" + Shown(r.editorFileName) + "\": " + Shown(launch.reason) +
+                           ".\r\nThe listing is kept in " + Shown(r.outputFileName) + ".");
+    }
   }
   return ProcessOutcome::Completed;
 }

@@ -21,18 +21,22 @@ struct ProcessRequest {
   std::string userText;        // the typed size, for UserSpecified
   std::string totalText;       // copied into the header unchanged
   std::string editorFileName;
-  std::string settingsPath;    // empty: the paths are not recorded
+  std::string settingsPath;    // empty: the paths are not recorded, the
+                               // listing is in UTF-8
 };
 
 enum class ProcessOutcome {
-  Completed,  // the listing is complete (and the editor was asked to start)
+  Completed,  // the listing is complete (and the editor was asked to start;
+              // a message said so when it could not be started)
   Stopped,    // a wrong choice of the user was reported with a message
 };
 
 constexpr int64_t kFirst1KBytes = 1024;
 constexpr int64_t kFirst8KBytes = 8192;
 
-// Runs the command. Platform failures propagate as ov::Exception subclasses
+// Runs the command. The listing's encoding is [Options] Encoding of the
+// settings file: Windows-1252 (in any letter case) for the bytes as they
+// are, anything else for UTF-8. Platform failures propagate as ov::Exception subclasses
 // with both files closed; `launcher` may be null (no editor is started).
 ProcessOutcome RunProcessCommand(const ProcessRequest& request, ProgressSink& progress,
                                  MessageSink& messages, Launcher* launcher);

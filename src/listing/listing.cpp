@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 namespace ov {
 
@@ -45,10 +46,87 @@ std::string ToHex(unsigned v) {
   return s;
 }
 
-// Cells are 3 characters; each table entry carries one spare byte so a row
+// Windows-1252's characters for 0x80-0x9F (0xA0-0xFF are U+00A0-U+00FF);
+// 0 where it has none.
+const char32_t kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The character byte v (0x80 or above) stands for in Windows-1252; 0 for
+// the five it leaves undefined.
+char32_t Windows1252Char(uint8_t v) { return v < 0xA0 ? kWindows1252High[v - 0x80] : v; }
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The length of the valid UTF-8 sequence starting at s[i], or 0.
+std::size_t Utf8SequenceAt(const std::string& s, std::size_t i) {
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = at(i);
+  if (c < 0x80) return 1;
+  std::size_t len;
+  unsigned char lo = 0x80, hi = 0xBF;  // the second byte's range
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    if (c == 0xE0) lo = 0xA0;  // no overlong forms
+    if (c == 0xED) hi = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (i + len > s.size()) return 0;
+  if (at(i + 1) < lo || at(i + 1) > hi) return 0;
+  for (std::size_t k = 2; k < len; ++k)
+    if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+  return len;
+}
+
+// The UTF-8 RAW cell of bytes 0x7F and above: their Windows-1252 character,
+// or a 3-letter C0/C1 name where that character is missing or invisible.
+std::string Utf8RawCell(uint8_t v) {
+  switch (v) {
+    case 0x7F: return "DEL";
+    case 0x81: return "HOP";
+    case 0x8D: return "RI ";
+    case 0x8F: return "SS3";
+    case 0x90: return "DCS";
+    case 0x9D: return "OSC";
+    case 0xAD: return "SHY";
+    default: break;
+  }
+  std::string cell;
+  AppendUtf8(cell, Windows1252Char(v));
+  return cell + "  ";
+}
+
+// A UTF-8 RAW cell: 3 to 5 bytes, with spare bytes so that a row can be
+// built with fixed 8-byte copies that overlap.
+struct VariableCell {
+  char bytes[8];
+  uint8_t size;
+};
+
+// Fixed cells are 3 bytes; each table entry carries one spare byte so a row
 // can be built with fixed 4-byte copies that overlap by one.
 struct CellTables {
-  char raw[256][4];
+  char raw[256][4];  // Windows-1252: the byte itself
+  VariableCell rawUtf8[256];
   char asc[256][4];
   char hex[256][4];
   std::string rulers;  // tens ruler, units ruler and rule, with their line ends
@@ -57,9 +135,13 @@ struct CellTables {
     for (int v = 0; v < 256; ++v) {
       std::string r = v < 32 ? std::string(ControlCodeNames + 3 * v, 3)
                              : std::string(1, static_cast<char>(v)) + "  ";
+      std::string u = v < 0x7F ? r : Utf8RawCell(static_cast<uint8_t>(v));
       std::string a = LeftChars(std::to_string(v) + "   ", 3);
       std::string h = LeftChars(ToHex(static_cast<unsigned>(v)) + "   ", 3);
       std::memcpy(raw[v], (r + " ").data(), 4);
+      std::memset(rawUtf8[v].bytes, ' ', sizeof rawUtf8[v].bytes);
+      std::memcpy(rawUtf8[v].bytes, u.data(), u.size());
+      rawUtf8[v].size = static_cast<uint8_t>(u.size());
       std::memcpy(asc[v], (a + " ").data(), 4);
       std::memcpy(hex[v], (h + " ").data(), 4);
     }
@@ -70,6 +152,10 @@ struct CellTables {
     rulers += RepeatStr("-", 155) + "\r\n";
   }
 };
+
+// The most bytes a UTF-8 RAW cell takes, and the spare bytes its copy touches.
+constexpr std::size_t kMaxCellBytes = 5;
+constexpr std::size_t kCellSpare = sizeof(VariableCell::bytes) - kMaxCellBytes;
 
 const CellTables& Tables() {
   static const CellTables tables;
@@ -88,34 +174,79 @@ char* PutRow(char* p, const char* label, const char (*cells)[4], const uint8_t* 
   return p + 2;
 }
 
+char* PutRow(char* p, const char* label, const VariableCell* cells, const uint8_t* bytes, int count) {
+  std::memcpy(p, label, 5);
+  p += 5;
+  for (int j = 0; j < count; ++j) {
+    const VariableCell& cell = cells[bytes[j]];
+    std::memcpy(p, cell.bytes, sizeof cell.bytes);
+    p += cell.size;
+  }
+  p[0] = '\r';
+  p[1] = '\n';
+  return p + 2;
+}
+
 }  // namespace
 
-std::string RawCell(uint8_t v) { return std::string(Tables().raw[v], 3); }
+std::optional<ListingEncoding> ListingEncodingNamed(std::string_view name) {
+  const auto is = [&](const char* wanted) {
+    return name.size() == std::strlen(wanted) && ::strncasecmp(name.data(), wanted, name.size()) == 0;
+  };
+  if (is("utf-8")) return ListingEncoding::Utf8;
+  if (is("windows-1252")) return ListingEncoding::Windows1252;
+  return std::nullopt;
+}
+
+std::string NameAsUtf8(const std::string& name) {
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t len = Utf8SequenceAt(name, i);
+    if (len > 0) {
+      out.append(name, i, len);
+      i += len;
+      continue;
+    }
+    const auto v = static_cast<uint8_t>(name[i++]);
+    const char32_t c = Windows1252Char(v);
+    AppendUtf8(out, c == 0 || c == 0xAD ? char32_t{0xFFFD} : c);
+  }
+  return out;
+}
+
+std::string RawCell(uint8_t v, ListingEncoding encoding) {
+  const CellTables& t = Tables();
+  if (encoding == ListingEncoding::Windows1252) return std::string(t.raw[v], 3);
+  return std::string(t.rawUtf8[v].bytes, t.rawUtf8[v].size);
+}
 std::string AscCell(uint8_t v) { return std::string(Tables().asc[v], 3); }
 std::string HexCell(uint8_t v) { return std::string(Tables().hex[v], 3); }
 
 void WriteListingHeader(ListingOutput& listing, const std::string& inputPath, int64_t n,
-                        const std::string& totalText) {
-  listing.Write(Spaces(30) + "File Name : " + inputPath + " Size : " + std::to_string(n) + " of " +
+                        const std::string& totalText, ListingEncoding encoding) {
+  const std::string name = encoding == ListingEncoding::Utf8 ? NameAsUtf8(inputPath) : inputPath;
+  listing.Write(Spaces(30) + "File Name : " + name + " Size : " + std::to_string(n) + " of " +
                 totalText + " Bytes");
   listing.WriteLn();
   listing.Write(Spaces(30) + kListingNotice);
   listing.WriteLn();
 }
 
-void WriteSegment(ListingOutput& listing, const uint8_t* bytes, int64_t n, int64_t k) {
+void WriteSegment(ListingOutput& listing, const uint8_t* bytes, int64_t n, int64_t k, ListingEncoding encoding) {
   const CellTables& t = Tables();
   const int64_t first = (k - 1) * kSegmentBytes;
   const int count = static_cast<int>(std::clamp<int64_t>(n - first, 0, kSegmentBytes));
   const uint8_t* seg = bytes + first;
-  // Rulers, three rows of 5 + 3 per byte + CR LF, the blank line, and the
-  // one spare byte the overlapping cell copies may touch.
-  const std::size_t room = t.rulers.size() + 3 * (7 + 3 * static_cast<std::size_t>(count)) + 2 + 1;
+  // Rulers, three rows of 5 + up to 5 per byte + CR LF, the blank line, and
+  // the spare bytes the overlapping cell copies may touch.
+  const std::size_t room = t.rulers.size() + 3 * (7 + kMaxCellBytes * static_cast<std::size_t>(count)) + 2 + kCellSpare;
   char* const start = listing.Reserve(room);
   char* p = start;
   std::memcpy(p, t.rulers.data(), t.rulers.size());
   p += t.rulers.size();
-  p = PutRow(p, "RAW| ", t.raw, seg, count);
+  p = encoding == ListingEncoding::Utf8 ? PutRow(p, "RAW| ", t.rawUtf8, seg, count)
+                                        : PutRow(p, "RAW| ", t.raw, seg, count);
   p = PutRow(p, "ASC| ", t.asc, seg, count);
   p = PutRow(p, "HEX| ", t.hex, seg, count);
   p[0] = '\r';

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "listing/listing_output.h"
 
@@ -21,6 +23,21 @@ std::string LeftChars(const std::string& s, int64_t n);
 // Three characters per control code 0..31.
 extern const char ControlCodeNames[];
 
+// How the RAW row and the header's path are written. UTF-8: bytes 0x80-0xFF
+// as their Windows-1252 characters, one display column each, so that every
+// editor reads the listing as text and keeps the rows in line. Windows-1252:
+// every byte as itself, the listing the Windows program wrote.
+enum class ListingEncoding { Utf8, Windows1252 };
+
+// "utf-8" or "windows-1252", in any letter case; none for anything else.
+std::optional<ListingEncoding> ListingEncodingNamed(std::string_view name);
+
+// `name` unchanged when it is valid UTF-8; otherwise every byte that is not
+// part of a valid UTF-8 sequence becomes its Windows-1252 character, and the
+// bytes without a visible one there (0x81, 0x8D, 0x8F, 0x90, 0x9D, 0xAD)
+// become U+FFFD.
+std::string NameAsUtf8(const std::string& name);
+
 constexpr int kSegmentBytes = 50;
 
 // Header line 2: the maker's notice.
@@ -29,15 +46,17 @@ extern const char kListingNotice[];
 // Segments needed for n bytes: n div 50, plus one for a remainder.
 int64_t SegmentCount(int64_t n);
 
-// The three 3-character cells of byte v.
-std::string RawCell(uint8_t v);
+// The three 3-character cells of byte v (3 display columns; the RAW cell
+// may take up to 5 bytes in UTF-8).
+std::string RawCell(uint8_t v, ListingEncoding encoding = ListingEncoding::Utf8);
 std::string AscCell(uint8_t v);
 std::string HexCell(uint8_t v);
 
 void WriteListingHeader(ListingOutput& listing, const std::string& inputPath, int64_t n,
-                        const std::string& totalText);
+                        const std::string& totalText, ListingEncoding encoding = ListingEncoding::Utf8);
 
 // Segment k (from 1) of the n listed bytes in `bytes`.
-void WriteSegment(ListingOutput& listing, const uint8_t* bytes, int64_t n, int64_t k);
+void WriteSegment(ListingOutput& listing, const uint8_t* bytes, int64_t n, int64_t k,
+                  ListingEncoding encoding = ListingEncoding::Utf8);
 
 }  // namespace ov

@@ -6,13 +6,20 @@
 
 namespace ov {
 
+// Whether a program was started, and if not, why, in words for the user
+// ("it does not exist").
+struct LaunchResult {
+  bool started = true;
+  std::string reason;
+};
+
 // `file` is the program or document (a program's path may be enclosed in
-// double quotation marks), `parameters` its one argument. The outcome is not
-// reported.
+// double quotation marks), `parameters` its one argument. What the started
+// program does afterwards is not followed.
 class Launcher {
  public:
   virtual ~Launcher() = default;
-  virtual void ShellExecute(const std::string& file, const std::string& parameters) = 0;
+  virtual LaunchResult ShellExecute(const std::string& file, const std::string& parameters) = 0;
 };
 
 }  // namespace ov

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <strings.h>
@@ -22,6 +23,12 @@ namespace {
 bool IsExecutableFile(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// A program's path without the double quotation marks that may enclose it.
+std::string Unquoted(const std::string& file) {
+  if (file.size() >= 2 && file.front() == '"' && file.back() == '"') return file.substr(1, file.size() - 2);
+  return file;
 }
 
 std::string BaseName(const std::string& path) {
@@ -77,8 +84,7 @@ std::string FindProgram(const std::string& name) {
 }
 
 std::vector<std::string> ShellCommandFor(const std::string& file, const std::string& parameters) {
-  std::string name = file;
-  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  const std::string name = Unquoted(file);
   if (name.empty()) return {};
 
   std::vector<std::string> argv;
@@ -102,7 +108,10 @@ std::vector<std::string> ShellCommandFor(const std::string& file, const std::str
   return {};
 }
 
-bool StartDetached(const std::vector<std::string>& argv) {
+bool StartDetached(const std::vector<std::string>& argv, int* error) {
+  int ignored = 0;
+  int& failure = error != nullptr ? *error : ignored;
+  failure = 0;
   if (argv.empty()) return false;
   // Everything the children use is prepared first: after fork only
   // async-signal-safe calls are allowed.
@@ -111,12 +120,18 @@ bool StartDetached(const std::vector<std::string>& argv) {
   args.push_back(nullptr);
 
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    failure = errno;
+    return false;
+  }
   UniqueFd reportRead(ends[0]);
   UniqueFd reportWrite(ends[1]);
   const int reportFd = reportWrite.Get();
   pid_t child = ::fork();
-  if (child < 0) return false;
+  if (child < 0) {
+    failure = errno;
+    return false;
+  }
   if (child == 0) {
     // The middle child exits at once, so the program is adopted by init and
     // reaped there; we reap the middle child below.
@@ -126,31 +141,60 @@ bool StartDetached(const std::vector<std::string>& argv) {
       int null = ::open("/dev/null", O_RDONLY);
       if (null >= 0) ::dup2(null, STDIN_FILENO);
       ::execv(args[0], args.data());
-      char failed = 1;
-      (void)!::write(reportFd, &failed, 1);
+      const int execError = errno;
+      (void)!::write(reportFd, &execError, sizeof execError);
       ::_exit(127);
     }
-    ::_exit(grandchild < 0 ? 1 : 0);
+    if (grandchild < 0) {
+      const int forkError = errno;
+      (void)!::write(reportFd, &forkError, sizeof forkError);
+      ::_exit(1);
+    }
+    ::_exit(0);
   }
   reportWrite.Reset();
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  // The pipe closes without a byte when exec succeeded (close-on-exec).
-  // An exec can hang in the kernel (a program on a stuck network file
-  // system); the window that asked must not hang with it, so the answer is
-  // awaited for a bounded time only.
+  // The pipe closes without a byte when exec succeeded (close-on-exec);
+  // otherwise it carries the errno of the step that failed. An exec can hang
+  // in the kernel (a program on a stuck network file system); the window
+  // that asked must not hang with it, so the answer is awaited for a bounded
+  // time only.
   const bool answered = AwaitReadable(reportRead.Get(), kExecPatience);
-  char failed = 0;
+  int reported = 0;
   ssize_t got = 0;
-  if (answered) got = ReadRetrying(reportRead.Get(), &failed, 1);
+  if (answered) got = ReadRetrying(reportRead.Get(), &reported, sizeof reported);
   // Closed unread (by reportRead), the pipe lets a late failure report end
   // in SIGPIPE in the grandchild, which was about to exit anyway.
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0) return true;
+  failure = got == static_cast<ssize_t>(sizeof reported) && reported != 0 ? reported : ECHILD;
+  return false;
 }
 
-void ShellLauncher::ShellExecute(const std::string& file, const std::string& parameters) {
-  StartDetached(ShellCommandFor(file, parameters));
+namespace {
+
+// Why ShellCommandFor found nothing to start for `file`.
+std::string WhyNothingToStart(const std::string& file) {
+  const std::string name = Unquoted(file);
+  if (name.empty()) return "no program is named";
+  if (IsNotepad(name) && FindProgram("xdg-open").empty())
+    return "xdg-open, which opens the file in the desktop's text editor in its place, is not installed";
+  if (name.find('/') == std::string::npos) return "no program of that name is in the PATH";
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0) return "it does not exist";
+  if (S_ISDIR(st.st_mode)) return "it is a folder, not a program";
+  return "it is not a program that can be run";
+}
+
+}  // namespace
+
+LaunchResult ShellLauncher::ShellExecute(const std::string& file, const std::string& parameters) {
+  const std::vector<std::string> argv = ShellCommandFor(file, parameters);
+  if (argv.empty()) return {false, WhyNothingToStart(file)};
+  int error = 0;
+  if (StartDetached(argv, &error)) return {};
+  return {false, argv[0] + ": " + std::strerror(error)};
 }
 
 }  // namespace ov

@@ -22,9 +22,9 @@ std::vector<std::string> ShellCommandFor(const std::string& file, const std::str
 // Starts argv[0] with the given arguments, detached: not waited for, and
 // reaped so it never lingers as a zombie. Returns whether exec was reached:
 // it went through, or had not answered after 2 s (an exec hanging on a stuck
-// file system, which is not waited out). Callers that follow the shell's
-// rules do not look at it.
-bool StartDetached(const std::vector<std::string>& argv);
+// file system, which is not waited out). When not, `error` (if given)
+// receives the errno of the failed step (0 for an empty argv).
+bool StartDetached(const std::vector<std::string>& argv, int* error = nullptr);
 
 // Full path of an executable file named `name` (through PATH when the name
 // holds no '/'), or empty.
@@ -32,7 +32,9 @@ std::string FindProgram(const std::string& name);
 
 class ShellLauncher : public Launcher {
  public:
-  void ShellExecute(const std::string& file, const std::string& parameters) override;
+  // Not started: the reason names what is missing (the program, or
+  // xdg-open where it would stand in) or the system's error from exec.
+  LaunchResult ShellExecute(const std::string& file, const std::string& parameters) override;
 };
 
 // The folder that stands in for the Windows directory, ending in '/'.

@@ -30,14 +30,15 @@ class RecordingLauncher : public ov::Launcher {
     std::string file, parameters;
   };
   std::vector<Call> calls;
-  void ShellExecute(const std::string& file, const std::string& parameters) override {
+  ov::LaunchResult ShellExecute(const std::string& file, const std::string& parameters) override {
     calls.push_back({file, parameters});
+    return {};
   }
 };
 
 class ThrowingLauncher : public ov::Launcher {
  public:
-  void ShellExecute(const std::string&, const std::string&) override {
+  ov::LaunchResult ShellExecute(const std::string&, const std::string&) override {
     throw ov::Exception("No browser here");
   }
 };

@@ -58,12 +58,44 @@ TEST_F(CliTest, ListsSilentlyAndNamesTheInputAsGiven) {
   const std::string listing = ReadFile(dir / "out.txt");
   // Default 1 KB; the total is the input's size.
   EXPECT_EQ(listing.substr(0, listing.find("\r\n")), std::string(30, ' ') + "File Name : in put.bin Size : 1024 of 3000 Bytes");
-  EXPECT_EQ(listing.size(), 62 + 10 + 4 + 4 + 32 + 52 /* the notice */ + 942 * 20 + 492 + 9 * 24);
+  // In Windows-1252 every cell is 3 bytes: the size follows the plain formula.
+  ASSERT_EQ(Run("\"$L\" --encoding windows-1252 'in put.bin' w.txt").status, 0);
+  EXPECT_EQ(ReadFile(dir / "w.txt").size(), 62 + 10 + 4 + 4 + 32 + 52 /* the notice */ + 942 * 20 + 492 + 9 * 24);
 
   // Standard output carries the same listing.
   r = Run("\"$L\" 'in put.bin' -");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, listing);
+}
+
+TEST_F(CliTest, EncodingsOfTheListing) {
+  std::string all(256, '\0');
+  for (int v = 0; v < 256; ++v) all[v] = static_cast<char>(v);
+  WriteFile(dir / "all.bin", all);
+  std::string ascii;
+  for (int v = 0; v < 127 * 4; ++v) ascii += static_cast<char>(v % 127);  // all but DEL
+  WriteFile(dir / "ascii.bin", ascii);
+
+  ASSERT_EQ(Run("\"$L\" all.bin utf8.txt").status, 0);
+  ASSERT_EQ(Run("\"$L\" --encoding=UTF-8 all.bin utf8-named.txt").status, 0);
+  ASSERT_EQ(Run("\"$L\" --encoding Windows-1252 all.bin windows.txt").status, 0);
+  const std::string utf8 = ReadFile(dir / "utf8.txt");
+  EXPECT_EQ(ReadFile(dir / "utf8-named.txt"), utf8);
+  const std::string windows = ReadFile(dir / "windows.txt");
+  // The sixth segment holds bytes 250-255: their RAW row in each encoding.
+  EXPECT_NE(utf8.find("\r\nRAW| \xC3\xBA  \xC3\xBB  \xC3\xBC  \xC3\xBD  \xC3\xBE  \xC3\xBF  \r\n"), std::string::npos);
+  EXPECT_NE(windows.find("\r\nRAW| \xFA  \xFB  \xFC  \xFD  \xFE  \xFF  \r\n"), std::string::npos);
+
+  // A 7-bit input without DEL is listed byte for byte the same either way.
+  ASSERT_EQ(Run("\"$L\" -s all ascii.bin a-utf8.txt && \"$L\" -s all --encoding windows-1252 ascii.bin a-windows.txt")
+                .status,
+            0);
+  EXPECT_EQ(ReadFile(dir / "a-utf8.txt"), ReadFile(dir / "a-windows.txt"));
+
+  // What the desktop's file typing makes of them: the UTF-8 listing is text.
+  if (Run("command -v file").status != 0) GTEST_SKIP() << "file(1) is not installed (Debian package file)";
+  Result type = Run("file -b --mime-type utf8.txt a-utf8.txt");
+  EXPECT_EQ(type.out, "text/plain\ntext/plain\n") << type.err;
 }
 
 TEST_F(CliTest, HexRowsAgreeWithXxd) {
@@ -262,13 +294,17 @@ TEST_F(CliTest, UsageErrorsExitTwoAndTouchNothing) {
        "size '0x80000000' is too large: at most 2147483647 bytes (all lists any length)"},
       {"-s 99999999999999999999999g in.bin out.txt",
        "size '99999999999999999999999g' is too large: at most 2147483647 bytes (all lists any length)"},
+      {"--encoding latin1 in.bin out.txt", "invalid encoding 'latin1' (use utf-8 or windows-1252)"},
+      {"--encoding= in.bin out.txt", "invalid encoding '' (use utf-8 or windows-1252)"},
+      {"--encoding=utf8 in.bin out.txt", "invalid encoding 'utf8' (use utf-8 or windows-1252)"},
+      {"in.bin out.txt --encoding", "option '--encoding' needs an ENCODING"},
   };
   for (const auto& c : cases) {
     WriteFile(dir / "out.txt", before);
     Result r = Run("\"$L\" " + c.args + " </dev/null");
     EXPECT_EQ(r.status, 2) << c.args;
     EXPECT_EQ(r.err, "octaview-list: " + c.what +
-                         "\nusage: octaview-list [--size SIZE] INPUT LISTING\n"
+                         "\nusage: octaview-list [--size SIZE] [--encoding ENCODING] INPUT LISTING\n"
                          "Try 'octaview-list --help' for more information.\n")
         << c.args;
     EXPECT_EQ(r.out, "") << c.args;
@@ -285,8 +321,9 @@ TEST_F(CliTest, HelpAndVersion) {
   }
   Result help = Run("\"$L\" --help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: octaview-list [--size SIZE] INPUT LISTING\n", 0), 0u);
-  for (const std::string form : {"all", "0x40", "$40", "x40", "k or K", "m or M", "g or G", "1k, 8k"}) {
+  EXPECT_EQ(help.out.rfind("usage: octaview-list [--size SIZE] [--encoding ENCODING] INPUT LISTING\n", 0), 0u);
+  for (const std::string form : {"all", "0x40", "$40", "x40", "k or K", "m or M", "g or G", "1k, 8k", "utf-8",
+                                 "windows-1252"}) {
     EXPECT_NE(help.out.find(form), std::string::npos) << form;
   }
   EXPECT_EQ(help.err, "");

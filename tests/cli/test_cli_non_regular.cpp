@@ -73,13 +73,23 @@ TEST_F(CliSpecialTest, ALineBreakInANameIsRefusedBeforeTheListingIsTouched) {
   }
 }
 
-TEST_F(CliSpecialTest, NamesThatAreNotUtf8GoIntoTheHeaderAsTheyAre) {
-  const std::string name = "caf\xe9-\xff\xfe.bin";  // Latin-1 and stray bytes
+// Listed all the same: in UTF-8 each stray byte becomes its Windows-1252
+// character; in Windows-1252 the name goes in as it is.
+TEST_F(CliSpecialTest, NamesThatAreNotUtf8AreListed) {
+  const std::string name = "caf\xe9-\xff\x81.bin";  // Latin-1 and stray bytes
   WriteFile(dir / name, "abc");
-  Result r = Run("'" + name + "' out.txt");
-  EXPECT_EQ(r.status, 0) << r.err;
-  const std::string listing = ReadFile(dir / "out.txt");
-  EXPECT_EQ(listing.substr(0, listing.find("\r\n")), std::string(30, ' ') + "File Name : " + name + " Size : 3 of 3 Bytes");
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "caf\xC3\xA9-\xC3\xBF\xEF\xBF\xBD.bin"},
+      {"--encoding windows-1252 ", name},
+  };
+  for (const auto& [option, shown] : cases) {
+    Result r = Run(option + "'" + name + "' out.txt");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string listing = ReadFile(dir / "out.txt");
+    EXPECT_EQ(listing.substr(0, listing.find("\r\n")),
+              std::string(30, ' ') + "File Name : " + shown + " Size : 3 of 3 Bytes")
+        << option;
+  }
 }
 
 // The window takes the same lock through the same code.

@@ -18,6 +18,7 @@
 #include "listing/listing.h"
 #include "platform/errors.h"
 #include "platform/fileio.h"
+#include "platform/shell.h"
 #include "settings/inifile.h"
 #include "support/file_size_limit.h"
 #include "support/in_child.h"
@@ -57,8 +58,11 @@ struct Recorder : ProgressState, MessageSink, Launcher {
     ProgressState::SetStatus(s);
   }
   void ShowMessage(const std::string& text) override { log.push_back("message " + text); }
-  void ShellExecute(const std::string& file, const std::string& params) override {
+  // What ShellExecute answers; a test may make the start fail.
+  LaunchResult launchResult;
+  LaunchResult ShellExecute(const std::string& file, const std::string& params) override {
     log.push_back("launch " + file + "|" + params);
+    return launchResult;
   }
   bool Logged(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
 };
@@ -424,6 +428,80 @@ TEST_F(ProcessCommandTest, NoLauncherMeansNoLaunch) {
   Input(10);
   EXPECT_EQ(RunProcessCommand(request, rec, rec, nullptr), ProcessOutcome::Completed);
   EXPECT_EQ(rec.log.back(), "message Done.\r\nWill now open with specified Editor....");
+}
+
+TEST_F(ProcessCommandTest, AnEditorThatCannotStartIsReportedAfterDoneAndTheListingStays) {
+  Input(10);
+  rec.launchResult = {false, "it does not exist"};
+  EXPECT_EQ(Run(), ProcessOutcome::Completed);
+  const std::vector<std::string> tail(rec.log.end() - 3, rec.log.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{
+                      "message Done.\r\nWill now open with specified Editor....",
+                      "launch \"/opt/my editor/ed\"|" + request.outputFileName,
+                      "message Could not start the editor \"/opt/my editor/ed\": it does not exist.\r\n"
+                      "The listing is kept in " + request.outputFileName + "."}));
+  EXPECT_EQ(Segments(), 1);
+}
+
+// The real launcher: each way a program may fail to start gives its reason.
+TEST_F(ProcessCommandTest, TheShellLauncherSaysWhyNoEditorStarted) {
+  Input(10);
+  const std::string notExecutable = dir / "plain.txt";
+  WriteFile(notExecutable, "not a program");
+  const std::string badInterpreter = dir / "bad-interpreter";
+  WriteFile(badInterpreter, "#!/no/such/interpreter\n");
+  ASSERT_EQ(::chmod(badInterpreter.c_str(), 0755), 0);
+  const std::string emptyPath = dir / "empty-path";
+  ASSERT_EQ(::mkdir(emptyPath.c_str(), 0755), 0);
+  const struct {
+    std::string editor, path, reason;
+  } cases[] = {
+      {dir / "deleted-editor", "", "it does not exist"},
+      {dir.Path(), "", "it is a folder, not a program"},
+      {notExecutable, "", "it is not a program that can be run"},
+      {badInterpreter, "", badInterpreter + ": No such file or directory"},
+      {"no-such-editor-anywhere", "", "no program of that name is in the PATH"},
+      // Notepad stands in through xdg-open, here out of reach.
+      {"NotePad.EXE", emptyPath,
+       "xdg-open, which opens the file in the desktop's text editor in its place, is not installed"},
+  };
+  const std::string savedPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  ShellLauncher shell;
+  for (const auto& c : cases) {
+    if (!c.path.empty()) ::setenv("PATH", c.path.c_str(), 1);
+    request.editorFileName = c.editor;
+    rec.log.clear();
+    EXPECT_EQ(RunProcessCommand(request, rec, rec, &shell), ProcessOutcome::Completed) << c.editor;
+    ::setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(rec.log.back(), "message Could not start the editor \"" + c.editor + "\": " + c.reason +
+                                  ".\r\nThe listing is kept in " + request.outputFileName + ".");
+    EXPECT_EQ(Segments(), 1) << c.editor;
+  }
+}
+
+TEST_F(ProcessCommandTest, TheEncodingSettingChoosesHowTheListingIsWritten) {
+  WriteFile(request.inputFileName, "a\xE9\x7F");
+  request.totalText = "3";
+  const std::string utf8Row = "\r\nRAW| a  \xC3\xA9  DEL\r\n";
+  const std::string windowsRow = "\r\nRAW| a  \xE9  \x7F  \r\n";
+  const struct {
+    const char* settings;
+    const std::string& row;
+  } cases[] = {
+      {"", utf8Row},
+      {"[Options]\r\nEncoding=Windows-1252\r\n", windowsRow},
+      {"[options]\r\nencoding = WINDOWS-1252\r\n", windowsRow},
+      {"[Options]\r\nEncoding=windows-1252\r\n", windowsRow},
+      {"[Options]\r\nEncoding=utf-8\r\n", utf8Row},
+      {"[Options]\r\nEncoding=latin1\r\n", utf8Row},
+      {"[Options]\r\nEncoding=\r\n", utf8Row},
+      {"[Files]\r\nEncoding=Windows-1252\r\n", utf8Row},  // only [Options] counts
+  };
+  for (const auto& c : cases) {
+    WriteFile(request.settingsPath, c.settings);
+    EXPECT_EQ(Run(), ProcessOutcome::Completed) << c.settings;
+    EXPECT_NE(ReadFile(request.outputFileName).find(c.row), std::string::npos) << c.settings;
+  }
 }
 
 // A line break in a chosen name would forge lines of the settings file: here

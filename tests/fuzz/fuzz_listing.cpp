@@ -3,9 +3,11 @@
 // read back by an independent decoder:
 // - every line ends in CR LF, and no other byte below 32 appears, except
 //   inside the path;
+// - the listing is valid UTF-8 (the C library's decoder), and the header
+//   holds the path unchanged when the path is valid UTF-8;
 // - the RAW, ASC and HEX cells decode back to the listed bytes;
-// - the size is the header's lengths plus 942 per full segment plus
-//   492 + 9r for a last segment of r bytes;
+// - the body's size is 942 per full segment plus 492 + 9r for a last
+//   segment of r bytes, plus the UTF-8 bytes beyond one of each RAW cell;
 // - the progress runs from 0 to the segment count, one step per segment.
 //
 // Input layout (so seeds can be made by hand):
@@ -18,6 +20,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
+#include <locale.h>
 #include <string>
 #include <string_view>
 
@@ -63,13 +67,62 @@ int DecodeNumber(std::string_view cell, int base) {
   return value;
 }
 
-int DecodeRaw(std::string_view cell) {
+// The bytes 0x7F-0xFF without a one-column character, by their names.
+const struct {
+  int v;
+  const char* name;
+} kHighNames[] = {{0x7F, "DEL"}, {0x81, "HOP"}, {0x8D, "RI "}, {0x8F, "SS3"},
+                  {0x90, "DCS"}, {0x9D, "OSC"}, {0xAD, "SHY"}};
+
+// Windows-1252's characters for 0x80-0x9F, written out here; 0 for the named.
+const wchar_t kWindows1252[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+// Decodes one UTF-8 character at text[at] with the C library (C.UTF-8):
+// its code, and its length in `length`; -1 when invalid. The C library
+// takes codes beyond U+10FFFF, which UTF-8 has not had since RFC 3629.
+long DecodeChar(std::string_view text, std::size_t at, std::size_t& length) {
+  std::mbstate_t state{};
+  wchar_t c;
+  length = std::mbrtowc(&c, text.data() + at, text.size() - at, &state);
+  if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) return -1;
+  if (length == 0) length = 1;
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return -1;
+  return c;
+}
+
+// The RAW cell starting at line[at]: its byte, and its length in bytes in
+// `length`; -1 when it is no cell.
+int DecodeRaw(std::string_view line, std::size_t at, std::size_t& length) {
+  const std::string_view three = line.substr(at, 3);
+  length = 3;
   for (int v = 0; v < 32; ++v) {
-    if (cell == kNames[v]) return v;
+    if (three == kNames[v]) return v;
   }
-  const unsigned char c = static_cast<unsigned char>(cell[0]);
-  if (c >= 32 && cell.substr(1) == "  ") return c;
+  for (const auto& named : kHighNames) {
+    if (three == named.name) return named.v;
+  }
+  std::size_t charLength;
+  const long c = DecodeChar(line, at, charLength);
+  if (c < 0 || line.substr(at + charLength, 2) != "  ") return -1;
+  length = charLength + 2;
+  if (c >= 32 && c < 0x7F) return static_cast<int>(c);
+  if (c >= 0xA0 && c <= 0xFF && c != 0xAD) return static_cast<int>(c);
+  for (int i = 0; i < 32; ++i) {
+    if (kWindows1252[i] != 0 && kWindows1252[i] == c) return 0x80 + i;
+  }
   return -1;
+}
+
+// The UTF-8 bytes of byte v's RAW cell beyond 3.
+std::size_t ExtraBytes(uint8_t v) {
+  if (v < 0x80) return 0;
+  for (const auto& named : kHighNames) {
+    if (named.v == v) return 0;
+  }
+  if (v >= 0xA0) return 1;
+  return kWindows1252[v - 0x80] < 0x800 ? 1 : 2;
 }
 
 class Reader {
@@ -133,6 +186,9 @@ std::string Repeat(std::string_view s, int n) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  if (utf8 == nullptr) Fail("no C.UTF-8 locale", 0);
+  ::uselocale(utf8);
   if (size < 4) return 0;
   const std::size_t capacity = data[0] == 0 ? ov::BufferedWriter::kDefaultCapacity : 4096 + 61 * std::size_t{data[0]};
   const unsigned k = data[1] | (unsigned{data[2]} << 8);
@@ -150,19 +206,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   progress.CheckDone();
   const std::string listing = out.Text();
 
-  // Size by the formula.
+  // Valid UTF-8 throughout.
+  for (std::size_t at = 0, length; at < listing.size(); at += length) {
+    if (DecodeChar(listing, at, length) < 0) Fail("not valid UTF-8", at);
+  }
+  bool pathIsUtf8 = true;
+  for (std::size_t at = 0, length; at < path.size() && pathIsUtf8; at += length) pathIsUtf8 = DecodeChar(path, at, length) >= 0;
+
+  // The body's size by the formula; the header is the rest.
   const std::string notice = ov::kListingNotice;
   const std::size_t full = n / 50, r = n % 50;
-  const std::size_t expectedSize = 62 + path.size() + std::to_string(n).size() + totalText.size() +
-                                   32 + notice.size() + 942 * full + (r > 0 ? 492 + 9 * r : 0);
-  if (listing.size() != expectedSize) {
-    std::fprintf(stderr, "size %zu, formula %zu\n", listing.size(), expectedSize);
+  std::size_t bodySize = 942 * full + (r > 0 ? 492 + 9 * r : 0);
+  for (std::size_t i = 0; i < n; ++i) bodySize += ExtraBytes(bytes[i]);
+  const std::size_t headerTail = std::string(" Size : ").size() + std::to_string(n).size() + 4 + totalText.size() +
+                                 std::string(" Bytes\r\n").size() + 30 + notice.size() + 2;
+  if (listing.size() < 42 + headerTail + bodySize) Fail("listing shorter than the formula", 0);
+  const std::size_t nameSize = listing.size() - 42 - headerTail - bodySize;
+  if (pathIsUtf8 && nameSize != path.size()) {
+    std::fprintf(stderr, "size %zu, formula %zu\n", listing.size(), 42 + headerTail + bodySize + path.size());
     Fail("size differs from the formula", 0);
   }
 
   // Line ends: outside the path every byte below 32 is a CR directly
   // followed by LF, or that LF.
-  const std::size_t pathBegin = 30 + 12, pathEnd = pathBegin + path.size();
+  const std::size_t pathBegin = 30 + 12, pathEnd = pathBegin + nameSize;
   for (std::size_t i = 0; i < listing.size(); ++i) {
     if (i >= pathBegin && i < pathEnd) continue;
     const unsigned char c = static_cast<unsigned char>(listing[i]);
@@ -176,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // Header: the path is skipped by its known length, since it may hold a CR LF.
   Reader in(listing);
   if (listing.compare(0, pathBegin, std::string(30, ' ') + "File Name : ") != 0 ||
-      listing.compare(pathBegin, path.size(), path) != 0) {
+      (pathIsUtf8 && listing.compare(pathBegin, path.size(), path) != 0)) {
     Fail("header line 1 does not start with the path", 0);
   }
   in.Skip(pathEnd);
@@ -199,16 +266,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (int row = 0; row < 3; ++row) {
       const std::size_t at = in.Pos();
       const std::string_view line = in.Line();
-      if (line.size() != 5 + 3 * count || line.substr(0, 5) != labels[row]) Fail("row of the wrong length or label", at);
+      if (line.substr(0, 5) != labels[row]) Fail("row of the wrong label", at);
+      std::size_t col = 5;
       for (std::size_t j = 0; j < count; ++j) {
-        const std::string_view cell = line.substr(5 + 3 * j, 3);
-        const int v = row == 0 ? DecodeRaw(cell) : DecodeNumber(cell, row == 1 ? 10 : 16);
+        std::size_t length = 3;
+        const int v = col + 3 > line.size() ? -1
+                      : row == 0           ? DecodeRaw(line, col, length)
+                                           : DecodeNumber(line.substr(col, 3), row == 1 ? 10 : 16);
         if (v != bytes[next + j]) {
-          std::fprintf(stderr, "row %s cell %zu of byte %zu: '%.3s' decodes to %d, byte is %d\n", labels[row], j + 1,
-                       next + j, cell.data(), v, bytes[next + j]);
-          Fail("cell does not decode to its byte", at + 5 + 3 * j);
+          std::fprintf(stderr, "row %s cell %zu of byte %zu: '%.*s' decodes to %d, byte is %d\n", labels[row], j + 1,
+                       next + j, static_cast<int>(line.substr(col, 3).size()), line.substr(col, 3).data(), v,
+                       bytes[next + j]);
+          Fail("cell does not decode to its byte", at + col);
         }
+        col += length;
       }
+      if (col != line.size()) Fail("row longer than its cells", at);
     }
     in.Expect("");
     next += count;

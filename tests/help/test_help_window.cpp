@@ -363,6 +363,9 @@ TEST_F(HelpTabsTest, IndexFindsATopicByAKeywordTypedIntoIt) {
       {"Notepad", "topic310"},
       {"control codes", "listing"},
       {"standard input", "commandline"},
+      {"line wrapping", "listing"},
+      {"Windows-1252", "listing"},
+      {"Could not start the editor", "topic310"},
   };
   for (const auto& [word, page] : rows) {
     SCOPED_TRACE(word);
@@ -384,6 +387,7 @@ TEST_F(HelpTabsTest, SearchFindsTopicsByTheWordsInTheirText) {
       {"pipe", "commandline.html"},
       {"asterisks", ""},  // in no topic
       {"ruler", "listing.html"},
+      {"nowrap", "listing.html"},
   };
   for (const auto& [words, page] : rows) {
     SCOPED_TRACE(words);
@@ -496,7 +500,7 @@ TEST_F(HelpTabsTest, TheCommandLineTopicDescribesOctaviewList) {
   ASSERT_EQ(window.CurrentPage(), QStringLiteral("commandline"));
   EXPECT_EQ(window.CurrentHeading(), QStringLiteral("The Command-Line Front End"));
   const QString text = window.CurrentText();
-  for (const char* part : {"octaview-list [--size SIZE] INPUT LISTING", "(standard input)", "standard output",
+  for (const char* part : {"octaview-list [--size SIZE] [--encoding ENCODING] INPUT LISTING", "windows-1252", "(standard input)", "standard output",
                            "--version", "1k", "8k", "all", "(1024 bytes)", "$40", "exit code 2"})
     EXPECT_TRUE(text.contains(QString::fromLatin1(part))) << part;
 }

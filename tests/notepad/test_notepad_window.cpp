@@ -40,7 +40,7 @@ class NoHelp : public HelpViewer {
 
 class NoShell : public Launcher {
  public:
-  void ShellExecute(const std::string&, const std::string&) override {}
+  LaunchResult ShellExecute(const std::string&, const std::string&) override { return {}; }
 };
 
 class NotepadTest : public ::testing::Test {

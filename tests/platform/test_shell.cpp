@@ -83,7 +83,8 @@ TEST_F(ShellTest, StartsDetachedWithOneArgumentAndLeavesNoZombie) {
   MakeScript(editor);
   const std::string listing = dir_ / "list ing; rm -rf $HOME.txt";  // no shell sees it
   ShellLauncher launcher;
-  launcher.ShellExecute("\"" + editor + "\"", listing);
+  const LaunchResult result = launcher.ShellExecute("\"" + editor + "\"", listing);
+  EXPECT_TRUE(result.started) << result.reason;
 
   std::string args;
   for (int i = 0; i < 500 && args.empty(); ++i) {
@@ -97,11 +98,21 @@ TEST_F(ShellTest, StartsDetachedWithOneArgumentAndLeavesNoZombie) {
   EXPECT_EQ(errno, ECHILD);
 }
 
-TEST_F(ShellTest, AFailedStartIsQuiet) {
-  EXPECT_FALSE(StartDetached({dir_ / "nothing-here"}));
-  EXPECT_FALSE(StartDetached({}));
+TEST_F(ShellTest, AFailedStartSaysWhyAndLeavesNoChild) {
+  int error = -1;
+  EXPECT_FALSE(StartDetached({dir_ / "nothing-here"}, &error));
+  EXPECT_EQ(error, ENOENT);
+  const std::string unreadable = dir_ / "no-exec-bit";
+  test::WriteFile(unreadable, "#!/bin/sh\n");
+  ASSERT_EQ(::chmod(unreadable.c_str(), 0644), 0);
+  EXPECT_FALSE(StartDetached({unreadable}, &error));
+  EXPECT_EQ(error, EACCES);
+  EXPECT_FALSE(StartDetached({}, &error));
+  EXPECT_EQ(error, 0);
   ShellLauncher launcher;
-  EXPECT_NO_THROW(launcher.ShellExecute("\"/no/such/editor\"", "x.txt"));
+  const LaunchResult result = launcher.ShellExecute("\"/no/such/editor\"", "x.txt");
+  EXPECT_FALSE(result.started);
+  EXPECT_EQ(result.reason, "it does not exist");
   errno = 0;
   EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
 }

@@ -48,7 +48,7 @@ class QuietDialogs : public ov::Dialogs {
 
 class NoLauncher : public ov::Launcher {
  public:
-  void ShellExecute(const std::string&, const std::string&) override {}
+  ov::LaunchResult ShellExecute(const std::string&, const std::string&) override { return {}; }
 };
 
 // The window shown, with a settings file of its own at `settings` (an editor

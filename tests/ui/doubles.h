@@ -90,8 +90,9 @@ class ScriptedDialogs : public Dialogs {
 class RecordingLauncher : public Launcher {
  public:
   explicit RecordingLauncher(EventLog& log) : log_(log) {}
-  void ShellExecute(const std::string& file, const std::string& parameters) override {
+  LaunchResult ShellExecute(const std::string& file, const std::string& parameters) override {
     log_.Add("launch: " + file + "|" + parameters);
+    return {};
   }
 
  private:
