@@ -460,10 +460,9 @@ TEST_F(ProcessCommandTest, TheShellLauncherSaysWhyNoEditorStarted) {
       {dir.Path(), "", "it is a folder, not a program"},
       {notExecutable, "", "it is not a program that can be run"},
       {badInterpreter, "", badInterpreter + ": No such file or directory"},
-      {"no-such-editor-anywhere", "", "no program of that name is in the PATH"},
-      // Notepad stands in through xdg-open, here out of reach.
-      {"NotePad.EXE", emptyPath,
-       "xdg-open, which opens the file in the desktop's text editor in its place, is not installed"},
+      {"no-such-editor-anywhere", emptyPath, "no program of that name is in the PATH"},
+      // NotePad.EXE is not started for real here: it starts this very
+      // program as Octaview's Notepad (ShellTest covers that command).
   };
   const std::string savedPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
   ShellLauncher shell;
