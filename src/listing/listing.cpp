@@ -95,9 +95,9 @@ std::string AscCell(uint8_t v) { return std::string(Tables().asc[v], 3); }
 std::string HexCell(uint8_t v) { return std::string(Tables().hex[v], 3); }
 
 void WriteListingHeader(ListingOutput& listing, const std::string& inputPath, int64_t n,
-                        const std::string& totalText) {
+                        const std::string& totalText, int64_t skipped) {
   listing.Write(Spaces(30) + "File Name : " + inputPath + " Size : " + std::to_string(n) + " of " +
-                totalText + " Bytes");
+                totalText + " Bytes" + (skipped > 0 ? " from byte " + std::to_string(skipped + 1) : ""));
   listing.WriteLn();
   listing.Write(Spaces(30) + kListingNotice);
   listing.WriteLn();

@@ -90,6 +90,10 @@ void InputFile::ReadExact(uint8_t* buf, std::size_t n) {
   }
 }
 
+void InputFile::SkipTo(int64_t offset) {
+  if (::lseek(fd_.Get(), static_cast<off_t>(offset), SEEK_SET) < 0) RaiseIoError(errno, path_);
+}
+
 void InputFile::Close() {
   if (const int err = fd_.Close()) RaiseIoError(err, path_);
 }
@@ -128,6 +132,10 @@ class DescriptorSink final : public ByteSink {
   void Close() override {
     fd_ = -1;
     if (const int err = owned_.Close()) RaiseIoError(err, path_);
+  }
+  // A listing file ends empty; standard output keeps what it has sent.
+  void Discard() noexcept override {
+    if (owned_) (void)!::ftruncate(owned_.Get(), 0);
   }
 
  private:
