@@ -144,11 +144,17 @@ class DescriptorSink final : public ByteSink {
   int fd_;
 };
 
-// The system copies one buffer while the listing fills the next.
+// Written from the listing's own thread, through a buffer that stays in the
+// processor's cache: measured on a 2-processor machine, handing 1 MiB
+// buffers to a writer thread on the other processor cost more CPU time
+// (0.78 against 0.68 s per GB of listing) and took no less wall time: the
+// kernel's copy then reads the buffer from the other processor's cache.
+constexpr std::size_t kListingBufferBytes = std::size_t{256} << 10;
+
 std::unique_ptr<BufferedWriter> WriterTo(std::string path, UniqueFd owned, int standardFd) {
   return std::make_unique<BufferedWriter>(
-      std::make_unique<DescriptorSink>(std::move(path), std::move(owned), standardFd),
-      BufferedWriter::kDefaultCapacity, BufferedWriter::Handover::kWriterThread);
+      std::make_unique<DescriptorSink>(std::move(path), std::move(owned), standardFd), kListingBufferBytes,
+      BufferedWriter::Handover::kCaller);
 }
 
 }  // namespace
