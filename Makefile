@@ -48,16 +48,19 @@ check:
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# The whole suite, then again under AddressSanitizer + UndefinedBehaviorSanitizer.
+# The whole suite, lintian on the package of $(BUILD), then the suite again
+# under AddressSanitizer + UndefinedBehaviorSanitizer.
 # Then each fuzz target for 10 s over its seeds, so the fuzz checks stay alive.
 test: setup-test build build-asan build-fuzz
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	bash tests/install/lintian.sh $(BUILD)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	bash tests/fuzz/run.sh $(FUZZ_BUILD) 10
 
 bench: setup-test build
 	bash bench/listing_speed.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-window-bench
+	bash bench/notepad_open.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-notepad-bench
 
 .PHONY: package install built
 # Neither builds as root in someone else's build folder: the files a build
@@ -81,7 +84,7 @@ package: setup
 # Installs a finished build (`make build` first, as yourself) into /usr/local
 # (PREFIX=/usr, DESTDIR=/tmp/stage as usual); run as root or with sudo.
 install: built
-	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+	cmake --install $(BUILD) --strip $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

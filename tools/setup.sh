@@ -13,16 +13,24 @@ build_packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # the help window (QtHelp, its SQLite plugin) and qhelpgenerator, which builds the help
   qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
-  # the windows' font; the listing opens in the editor through xdg-open; the Debian package
-  fonts-liberation xdg-utils dpkg-dev
+  # the windows' font (Liberation Sans, whose widths the layout was drawn for); the
+  # listing opens in the editor through xdg-open; the Debian package
+  fonts-liberation2 xdg-utils dpkg-dev
 )
 test_packages=(
   # end-to-end tests and screenshots: a real X server, a window manager, real input
   xvfb xauth openbox xdotool x11-utils
+  # the same run natively on Wayland: a headless compositor, Qt's Wayland
+  # plugin, and the accessibility bus that drives the window there
+  weston qt6-wayland dbus-daemon at-spi2-core python3-pyatspi
   # fuzz targets: clang with libFuzzer and the sanitizer run-times
   clang-14 libclang-rt-14-dev
   # checks of the install rules and the package's files
-  desktop-file-utils appstream librsvg2-bin man-db
+  desktop-file-utils appstream librsvg2-bin man-db lintian
+  # the documents folder an installed copy proposes the listing in
+  xdg-user-dirs
+  # the windows' looks under the desktop's other styles, qt6ct and the DejaVu fallback
+  adwaita-qt6 qt6ct fonts-dejavu-core
   # benchmarks
   xxd time
 )

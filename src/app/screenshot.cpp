@@ -1,7 +1,17 @@
 // Renders the main window into a PNG without a display, as it looks after
-// listing a sample file (or at start, with --start):
-//   octaview-screenshot [--start] docs/window.png
+// listing a sample photo.jpg into Output.txt (or at start, with --start), or
+// over it the About box (--about) or the help window at its first topic
+// (--help):
+//   octaview-screenshot [--start|--about|--help] [--folder DIR] docs/window.png
+// The two files go into DIR (created if need be), whose name the picture
+// shows: a folder such as /home/user/Documents, not a temporary one. Without
+// --folder they go into a temporary folder.
+// Qt's own options pick the look: -style Adwaita, or the desktop's settings
+// through QT_QPA_PLATFORMTHEME (qt6ct, for example).
 #include <QApplication>
+#include <QEventLoop>
+#include <QHelpContentModel>
+#include <QHelpEngine>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QLineEdit>
@@ -9,6 +19,7 @@
 #include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <deque>
@@ -16,7 +27,9 @@
 
 #include "app/startup.h"
 #include "ui/Octaview.h"
+#include "ui/TavrixAbout.h"
 #include "ui/desktop_services.h"
+#include "ui/help_window.h"
 
 namespace {
 // The window's first showing asks for nothing when an editor is recorded;
@@ -47,17 +60,48 @@ class NoLaunch : public ov::Launcher {
  public:
   void ShellExecute(const std::string&, const std::string&) override {}
 };
+
+// The help window builds its contents in QtHelp's threads: the picture waits
+// for them, or for a few seconds at most.
+void WaitForHelpContents(ov::HelpWindow& help) {
+  QEventLoop loop;
+  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+  if (QHelpEngine* engine = help.HelpEngine())
+    QObject::connect(engine->contentModel(), &QHelpContentModel::contentsCreated, &loop,
+                     [&loop] { QTimer::singleShot(200, &loop, &QEventLoop::quit); });
+  loop.exec();
+}
+
+bool Save(const QPixmap& picture, const char* output) {
+  if (picture.save(QString::fromLocal8Bit(output), "PNG")) return true;
+  std::fprintf(stderr, "cannot write %s\n", output);
+  return false;
+}
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const bool atStart = argc == 3 && std::string(argv[1]) == "--start";
-  if (argc != 2 && !atStart) {
-    std::fprintf(stderr, "usage: %s [--start] OUTPUT.png\n", argv[0]);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt takes its own options (-style) out of the arguments.
+  QApplication app(argc, argv);
+  std::string mode;
+  QString folder;
+  int at = 1;
+  for (; at < argc - 1; ++at) {
+    const std::string arg = argv[at];
+    if (mode.empty() && (arg == "--start" || arg == "--about" || arg == "--help")) {
+      mode = arg;
+    } else if (arg == "--folder" && at + 1 < argc - 1) {
+      folder = QString::fromLocal8Bit(argv[++at]);
+    } else {
+      break;
+    }
+  }
+  if (at != argc - 1) {
+    std::fprintf(stderr, "usage: %s [--start|--about|--help] [--folder DIR] OUTPUT.png\n", argv[0]);
     return 2;
   }
+  const bool atStart = mode == "--start";
   const char* output = argv[argc - 1];
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
   ov::SetApplicationTitle(ov::kApplicationTitle);
   ov::SetApplicationHelpFile(ov::kHelpFile);
   ov::InstallFontSubstitutes();
@@ -88,13 +132,20 @@ int main(int argc, char* argv[]) {
   QApplication::processEvents();
 
   if (!atStart) {
-    // List the first 300 bytes of a 1536-byte sample, as a user would.
-    const std::string sample = settingsDir.filePath(QStringLiteral("sample.bin")).toStdString();
+    // List the first 300 bytes of a photo, as a user would: a JPEG's
+    // opening bytes, then stand-in data up to its size.
+    const QDir dir(folder.isEmpty() ? settingsDir.path() : folder);
+    if (!dir.mkpath(QStringLiteral("."))) {
+      std::fprintf(stderr, "cannot create %s\n", qPrintable(dir.path()));
+      return 1;
+    }
+    const std::string sample = dir.absoluteFilePath(QStringLiteral("photo.jpg")).toStdString();
     QFile data(QString::fromStdString(sample));
     if (!data.open(QIODevice::WriteOnly)) return 1;
-    for (int i = 0; i < 1536; ++i) data.putChar(static_cast<char>(i * 37));
+    data.write(QByteArray::fromHex("ffd8ffe000104a46494600010101004800480000ffdb0043"));
+    for (int i = static_cast<int>(data.size()); i < 48213; ++i) data.putChar(static_cast<char>(i * 37 + i / 97));
     data.close();
-    user.picks = {sample, settingsDir.filePath(QStringLiteral("sample.txt")).toStdString()};
+    user.picks = {sample, dir.absoluteFilePath(QStringLiteral("Output.txt")).toStdString()};
     window.findChild<QPushButton*>(QStringLiteral("cmdBrowse"))->click();
     window.findChild<QPushButton*>(QStringLiteral("cmdBrowseOut"))->click();
     window.findChild<QRadioButton*>(QStringLiteral("rbUser"))->click();
@@ -103,10 +154,17 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
   }
 
-  const QPixmap picture = window.grab();
-  if (!picture.save(QString::fromLocal8Bit(output), "PNG")) {
-    std::fprintf(stderr, "cannot write %s\n", output);
-    return 1;
+  if (mode == "--about") {
+    TTavrixAboutForm box(&window, noLaunch, &user);
+    box.show();
+    QApplication::processEvents();
+    return Save(box.grab(), output) ? 0 : 1;
   }
-  return 0;
+  if (mode == "--help") {
+    ov::HelpWindow viewer;
+    viewer.WinHelp(ov::kHelpFile, ov::HelpViewer::HELP_CONTEXT, 10);
+    WaitForHelpContents(viewer);
+    return Save(viewer.grab(), output) ? 0 : 1;
+  }
+  return Save(window.grab(), output) ? 0 : 1;
 }

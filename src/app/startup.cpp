@@ -2,13 +2,15 @@
 
 #include <QApplication>
 
+#include <csignal>
 #include <memory>
 
 #include "ui/desktop_services.h"
 
 namespace ov {
 
-int RunOctaview(QApplication& app, HelpViewer& help, TfrmOctaview::Services services) {
+int RunOctaview(QApplication& app, HelpViewer& help, TfrmOctaview::Services services, const StartOptions& start) {
+  std::signal(SIGXFSZ, SIG_IGN);
   SetApplicationTitle(kApplicationTitle);
   SetApplicationHelpFile(kHelpFile);
   InstallFontSubstitutes();
@@ -18,6 +20,7 @@ int RunOctaview(QApplication& app, HelpViewer& help, TfrmOctaview::Services serv
   // Linux hands the program no show request: the window starts in its
   // normal state at the place and size it was designed with.
   window->show();
+  if (start.inputFile) window->ChooseInputFile(*start.inputFile);
   app.exec();
 
   help.WinHelp(ApplicationHelpFile(), HelpViewer::HELP_QUIT, 0);

@@ -264,6 +264,10 @@ int main(int argc, char** argv) {
 
   // A closed pipe shows up as EPIPE from write, handled below.
   std::signal(SIGPIPE, SIG_IGN);
+  // Past the file-size limit (ulimit -f) a write then fails with EFBIG:
+  // "I/O error 223" and exit 1, the listing holding what was written, as on
+  // a full disk, instead of the program being killed.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   ov::ListingJob job;
   job.fromStandardInput = inputPath == "-";

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/executable.h"
 #include "platform/fd.h"
 
 namespace ov {
@@ -65,12 +66,16 @@ std::vector<std::string> ShellCommandFor(const std::string& file, const std::str
     if (!parameters.empty()) argv.push_back(parameters);
     return argv;
   }
+  const bool notepad = IsNotepad(name);
+  if (notepad) {
+    if (parameters.empty()) return {};
+    // Our own Notepad: this very program, as a process of its own.
+    const std::string self = ExecutablePath();
+    if (!self.empty()) return {self, "--notepad", parameters};
+  }
   std::string opener = FindProgram("xdg-open");
   if (opener.empty()) return {};
-  if (IsNotepad(name)) {
-    if (parameters.empty()) return {};
-    return {opener, parameters};
-  }
+  if (notepad) return {opener, parameters};
   if (parameters.empty()) return {opener, name};
   return {};
 }

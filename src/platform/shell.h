@@ -13,8 +13,10 @@ namespace ov {
 // empty list when nothing can be started. A program's path may come in double
 // quotation marks, which delimit it; a bare name is looked up in PATH. When
 // the editor asked for is the Windows Notepad and no such program exists
-// here, the desktop's default handler (xdg-open) opens the document instead;
-// a file or address that is not a program is opened the same way.
+// here, this program opens the document in its own Notepad
+// (`octaview --notepad FILE`; xdg-open should its own path be unreadable);
+// a file or address that is not a program is opened with the desktop's
+// default handler (xdg-open).
 std::vector<std::string> ShellCommandFor(const std::string& file, const std::string& parameters);
 
 // Starts argv[0] with the given arguments, detached: not waited for, and

@@ -1,5 +1,6 @@
 #include "settings/appdir.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <pwd.h>
 #include <stdlib.h>
@@ -8,7 +9,9 @@
 
 #include <vector>
 
+#include "platform/executable.h"
 #include "platform/file_kind.h"
+#include "settings/bounded_read.h"
 
 #if !defined(OV_INSTALLED_MARKER) || !defined(OV_MARKER_TO_BINDIR)
 #error "the build sets OV_INSTALLED_MARKER and OV_MARKER_TO_BINDIR from the install layout"
@@ -20,20 +23,10 @@ const char* const kInstalledMarker = OV_INSTALLED_MARKER;
 const char* const kMarkerToBinDir = OV_MARKER_TO_BINDIR;
 
 std::string ExecutableDir() {
-  // readlink() does not say whether it cut the name short, so grow the
-  // buffer until the answer leaves room to spare.
-  std::vector<char> buf(256);
-  for (;;) {
-    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
-    if (n < 0) return "./";
-    if (static_cast<std::size_t>(n) < buf.size()) {
-      const std::string exe(buf.data(), static_cast<std::size_t>(n));
-      const std::size_t slash = exe.rfind('/');
-      if (slash == std::string::npos) return "./";
-      return exe.substr(0, slash + 1);
-    }
-    buf.resize(buf.size() * 2);
-  }
+  const std::string exe = ExecutablePath();
+  const std::size_t slash = exe.rfind('/');
+  if (slash == std::string::npos) return "./";
+  return exe.substr(0, slash + 1);
 }
 
 namespace {
@@ -99,6 +92,70 @@ std::string AppDir() {
   // No home folder at all: stay beside the executable, where a write then
   // fails with the usual message naming the file.
   return dir.empty() ? exeDir : dir;
+}
+
+std::string DocumentsDirFromUserDirs(const std::string& text, const std::string& home) {
+  static const std::string kKey = "XDG_DOCUMENTS_DIR=";
+  std::string found;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::size_t at = text.find_first_not_of(" \t", start);
+    const bool named = at < end && text.compare(at, kKey.size(), kKey) == 0;
+    start = end + 1;
+    if (!named) continue;
+    at += kKey.size();
+    // A double-quoted value, in which a backslash keeps the next character.
+    if (at >= end || text[at] != '"') continue;
+    std::string value;
+    bool closed = false;
+    for (++at; at < end; ++at) {
+      if (text[at] == '\\' && at + 1 < end) {
+        value += text[++at];
+      } else if (text[at] == '"') {
+        closed = true;
+        break;
+      } else {
+        value += text[at];
+      }
+    }
+    if (!closed) continue;
+    if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/')) {
+      found = home + value.substr(5);
+    } else if (value[0] == '/') {
+      found = value;
+    } else {
+      continue;  // neither form the file allows
+    }
+    found = WithoutTrailingSlashes(found);
+    if (found.empty()) found = "/";
+  }
+  return found;
+}
+
+std::string ListingDir() {
+  const std::string exeDir = ExecutableDir();
+  if (!IsInstalledCopy(exeDir)) return exeDir;
+  const char* homeVar = ::getenv("HOME");
+  std::string home = IsAbsolute(homeVar) ? std::string(homeVar) : HomeFromPasswordDatabase();
+  if (!IsAbsolute(home.c_str())) return exeDir;  // as AppDir() without a home folder
+  home = WithoutTrailingSlashes(home);
+  const char* xdg = ::getenv("XDG_CONFIG_HOME");
+  const std::string config = IsAbsolute(xdg) ? WithoutTrailingSlashes(xdg) : home + "/.config";
+  std::string documents;
+  struct stat st {};
+  const UniqueFd fd = OpenSettingsFile(config + "/user-dirs.dirs", O_RDONLY, st);
+  std::string text;
+  if (fd && ReadAllBounded(fd.Get(), text, st.st_size)) documents = DocumentsDirFromUserDirs(text, home);
+  // The home folder itself, or a folder that is not there (yet), would make
+  // the listing fail or land where nobody looks: the home folder then.
+  struct stat dir {};
+  if (documents.empty() || documents == home || ::stat(documents.c_str(), &dir) != 0 ||
+      KindOfMode(dir.st_mode) != FileKind::Folder) {
+    return home + "/";
+  }
+  return documents + "/";
 }
 
 std::string SettingsFilePath() { return AppDir() + "Octaview.INI"; }

@@ -39,6 +39,21 @@ std::string UserSettingsDir(const char* xdgConfigHome, const char* home);
 // of the settings file creates the folder.
 std::string AppDir();
 
+// The documents folder that the text of a user-dirs.dirs file names in its
+// XDG_DOCUMENTS_DIR line ("$HOME/Path" with `home` put in, or "/Path"),
+// without a trailing "/"; the last valid line counts, as when a shell reads
+// the file. Empty when no line names one.
+std::string DocumentsDirFromUserDirs(const std::string& text, const std::string& home);
+
+// The folder the first listing is proposed in, always ending in "/": for an
+// installed copy the user's documents folder (as xdg-user-dir DOCUMENTS
+// names it), or the home folder when none is named, it is the home folder
+// itself or it is not an existing folder; the executable's folder for any
+// other copy, as AppDir(). The settings stay where AppDir() says: a listing
+// is the user's to see, not hidden among settings. user-dirs.dirs is read
+// only when it is a regular file, so nothing can block.
+std::string ListingDir();
+
 // AppDir() + "Octaview.INI"
 std::string SettingsFilePath();
 

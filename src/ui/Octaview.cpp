@@ -17,6 +17,7 @@
 
 #include "ui/TavrixAbout.h"
 #include "ui/control_habits.h"
+#include "ui/designed_layout.h"
 #include "ui/group_box_style.h"
 #include "ui/help_routing.h"
 #include "ui/help_window.h"
@@ -91,11 +92,14 @@ void TfrmOctaview::ApplyFontSizes() {
 void TfrmOctaview::ApplyDesktopHabits() {
   ov::KeepCheckedRadioTheTabStop({ui->rb1k, ui->rb8K, ui->rbUser, ui->rbTotal});
   for (QLineEdit* edit : {ui->txtOpenFile, ui->txtOutFile, ui->txtUser}) ov::AutoSelectOnEntry(edit);
-  // The size is the one thing to read there: from its first digit, in the
-  // window-text colour on the yellow (bold from the form), though disabled.
+  // The size is the one thing to read there: from its first digit, black on
+  // the yellow (both fixed by the form, whatever the desktop's palette, bold).
+  // The field is read-only and out of the Tab order (from the form), not
+  // disabled, so a screen reader gives its value rather than passing it over.
   ov::ShowFromFirstCharacter(ui->txtTotal);
-  ov::ReadableWhileDisabled(ui->txtTotal);
-  ov::UseDesktopGroupBoxLook(ui->GroupBox1);
+  ov::UseDesktopGroupBoxLook(ui->GroupBox1, new ov::DesignedLayoutStyle);
+  // After the font sizes: the layout is checked against the final fonts.
+  ov::KeepDesignedLayout(ui->centralwidget);
 }
 
 void TfrmOctaview::NameSeparators() {
@@ -197,6 +201,7 @@ void TfrmOctaview::FormCreate() {
       "Data expands by a MINIMUM of 20x\r\n"
       "Use least size possible\r\n"
       "to identify the structure"));
+  ov::NameWithoutLineBreaks(ui->lblWarning);
 }
 
 void TfrmOctaview::showEvent(QShowEvent* event) {
@@ -289,6 +294,6 @@ void TfrmOctaview::cmdProcessClick() {
 
 void TfrmOctaview::mnuAboutClick() {
   // A new box for each showing, owned by this window, destroyed on return.
-  TTavrixAboutForm box(this, *launcher_, dialogs_);
+  TTavrixAboutForm box(this, *launcher_, dialogs_, help_);
   box.exec();
 }

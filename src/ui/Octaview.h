@@ -48,6 +48,11 @@ class TfrmOctaview : public QMainWindow {
   explicit TfrmOctaview(const Services& services, QWidget* parent = nullptr);
   ~TfrmOctaview() override;
 
+  // Chooses `path` as the input exactly as Browse does once its dialog is
+  // confirmed: measured and shown, or refused with the same message (a FIFO,
+  // a device, a name with a line break). For a file named at the start.
+  void ChooseInputFile(const std::string& path);
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -107,6 +112,9 @@ class TfrmOctaview : public QMainWindow {
   std::string GetWindowsDir() const;
 
   // The file choices (file_choice.cpp).
+  void TakeInputFromCommandLine(const std::string& path);
+  // Takes InputFileName as the chosen input: refused, or measured and shown.
+  void TakeInputChoice();
   // Refuses a chosen name holding a line break with a message, emptying the
   // name and its field. True when refused.
   bool RefusedLineBreak(std::string& chosen, QLineEdit* field);

@@ -1,14 +1,22 @@
 #include "ui/TavrixAbout.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "octaview_version.h"
+#include "platform/help.h"
+#include "ui/app_values.h"
+#include "ui/control_habits.h"
 #include "ui/desktop_services.h"
 #include "ui/reaction.h"
+#include "ui/readable_colours.h"
 #include "ui/screen_centre.h"
 #include "ui_TavrixAbout.h"
 
@@ -21,13 +29,48 @@ const char* const kNotice = "Copyright (c) Tavrix. All rights reserved.";
 const char* const kWebAddress = "https://www.tavrix.com/";
 const char* const kStatus = "Freeware";
 
+// The maker's address is a label that opens like a link. To a screen reader
+// it is one: the link role, its address as its name, and the press action
+// that opens it, as a click does. It stays out of the Tab order.
+class WebLinkAccessible : public QAccessibleWidget {
+ public:
+  explicit WebLinkAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::Link) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name || t == QAccessible::Value) return static_cast<QLabel*>(widget())->text();
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.linked = true;
+    return s;
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& action) override {
+    if (action != pressAction()) return;
+    if (auto* box = qobject_cast<TTavrixAboutForm*>(widget()->window())) box->lblURLClick();
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* WebLinkFactory(const QString& className, QObject* object) {
+  auto* label = qobject_cast<QLabel*>(object);
+  if (className != QLatin1String("QLabel") || label == nullptr ||
+      label->objectName() != QLatin1String("lblURL") || qobject_cast<TTavrixAboutForm*>(label->window()) == nullptr)
+    return nullptr;
+  return new WebLinkAccessible(label);
+}
+
 }  // namespace
 
-TTavrixAboutForm::TTavrixAboutForm(QWidget* owner, ov::Launcher& shell, ov::Dialogs* dialogs)
+TTavrixAboutForm::TTavrixAboutForm(QWidget* owner, ov::Launcher& shell, ov::Dialogs* dialogs, ov::HelpViewer* help)
     : QDialog(owner),
       ui_(std::make_unique<Ui::TavrixAboutForm>()),
       shell_(shell),
-      dialogs_(dialogs != nullptr ? *dialogs : ov::DefaultDialogs()) {
+      dialogs_(dialogs != nullptr ? *dialogs : ov::DefaultDialogs()),
+      help_(help) {
+  static const bool linkRole = (QAccessible::installFactory(WebLinkFactory), true);
+  (void)linkRole;
   ui_->setupUi(this);
   lblVersion = ui_->lblVersion;
   lblAuthor = ui_->lblAuthor;
@@ -51,6 +94,18 @@ TTavrixAboutForm::TTavrixAboutForm(QWidget* owner, ov::Launcher& shell, ov::Dial
 
   // A label has no click signal; the box watches the link's mouse buttons.
   lblURL->installEventFilter(this);
+  // The desktop's link colour, made readable on its window colour if it is not.
+  lblURL->setStyleSheet(lblURL->styleSheet() +
+                        QStringLiteral(" color: %1;").arg(ov::ReadableLinkColour(palette()).name()));
+
+  // F1 gives the box's own topic, from anywhere in it.
+  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(f1, &QShortcut::activated, this, [this] {
+    ov::RunReaction(dialogs_, [this] {
+      if (help_ != nullptr)
+        help_->WinHelp(ov::ApplicationHelpFile(), ov::HelpViewer::HELP_CONTEXT, property("helpContext").toInt());
+    });
+  });
 
   FormCreate();
 }
@@ -110,6 +165,7 @@ void TTavrixAboutForm::FormCreate() {
   QString shown = DisclaimerText();
   shown.replace("\r\n", "\n");
   lblComments->setText(shown);
+  ov::NameWithoutLineBreaks(lblComments);
 }
 
 void TTavrixAboutForm::btnOKClick() { close(); }

@@ -20,6 +20,7 @@ class TavrixAboutForm;
 }
 namespace ov {
 class Dialogs;
+class HelpViewer;
 }
 
 class TTavrixAboutForm : public QDialog {
@@ -27,9 +28,10 @@ class TTavrixAboutForm : public QDialog {
 
  public:
   // `shell` opens the maker's address; `dialogs` shows the error box of a
-  // reaction that fails (the process-wide ones when null). Both must outlive
-  // the box.
-  TTavrixAboutForm(QWidget* owner, ov::Launcher& shell, ov::Dialogs* dialogs = nullptr);
+  // reaction that fails (the process-wide ones when null); `help` answers F1
+  // with the box's help number (no help when null). All must outlive the box.
+  TTavrixAboutForm(QWidget* owner, ov::Launcher& shell, ov::Dialogs* dialogs = nullptr,
+                   ov::HelpViewer* help = nullptr);
   ~TTavrixAboutForm() override;
 
   // The controls, built from TavrixAbout.ui; owned by the box.
@@ -69,5 +71,6 @@ class TTavrixAboutForm : public QDialog {
   std::unique_ptr<Ui::TavrixAboutForm> ui_;
   ov::Launcher& shell_;
   ov::Dialogs& dialogs_;
+  ov::HelpViewer* help_;
   bool urlPressed_ = false;
 };

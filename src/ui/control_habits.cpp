@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QObject>
-#include <QPalette>
 #include <QRadioButton>
 
 namespace ov {
@@ -61,12 +61,6 @@ void ShowFromFirstCharacter(QLineEdit* edit) {
   edit->setCursorPosition(0);
 }
 
-void ReadableWhileDisabled(QLineEdit* edit) {
-  QPalette palette = edit->palette();
-  const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
-  palette.setColor(QPalette::Disabled, QPalette::Text, text);
-  palette.setColor(QPalette::Disabled, QPalette::WindowText, text);
-  edit->setPalette(palette);
-}
+void NameWithoutLineBreaks(QLabel* label) { label->setAccessibleName(label->text().simplified()); }
 
 }  // namespace ov

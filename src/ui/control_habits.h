@@ -2,11 +2,12 @@
 // one control or group by a call: the checked radio button as the group's
 // one tab stop, an edit field that selects its text when the keyboard or a
 // reaction enters it, a field that shows its text from the first character,
-// and a disabled field whose text stays readable.
+// and a label of several lines named in one for a screen reader.
 #pragma once
 
 #include <QList>
 
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 
@@ -26,8 +27,9 @@ void AutoSelectOnEntry(QLineEdit* edit);
 // set, not scrolled to the end as Qt leaves it.
 void ShowFromFirstCharacter(QLineEdit* edit);
 
-// While disabled, the field draws its text in the window-text colour instead
-// of the greyed one: for a field that only displays a value.
-void ReadableWhileDisabled(QLineEdit* edit);
+// Names the label, for assistive technology, with its present text on one
+// line (each run of line breaks and spaces one space): a screen reader would
+// otherwise be handed the raw CR LF of a text laid out in lines.
+void NameWithoutLineBreaks(QLabel* label);
 
 }  // namespace ov

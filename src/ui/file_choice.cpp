@@ -3,6 +3,9 @@
 // name that no line can hold and a file that is no regular file.
 #include <QLineEdit>
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/errors.h"
 #include "platform/fileio.h"
 #include "platform/text.h"
@@ -23,6 +26,25 @@ void TfrmOctaview::cmdBrowseClick() {
   dlgOpen_.SetFileName(InputFileName);
   dlgOpen_.SetTitle("");
   InputFileName = dlgOpen_.Execute() ? dlgOpen_.FileName() : std::string();
+  TakeInputChoice();
+}
+
+void TfrmOctaview::ChooseInputFile(const std::string& path) {
+  Guarded(&TfrmOctaview::TakeInputFromCommandLine)(path);
+}
+
+void TfrmOctaview::TakeInputFromCommandLine(const std::string& path) {
+  // The dialog hands back a full path; a name given relative to the folder
+  // the program was started in is made one too, so that the settings file
+  // keeps a name that still works from anywhere. Nothing is resolved or
+  // opened here.
+  std::error_code ignored;
+  const std::filesystem::path full = path.empty() ? std::filesystem::path() : std::filesystem::absolute(path, ignored);
+  InputFileName = full.empty() ? path : full.string();
+  TakeInputChoice();
+}
+
+void TfrmOctaview::TakeInputChoice() {
   if (RefusedLineBreak(InputFileName, ui->txtOpenFile)) return;
   ui->txtOpenFile->setText(QString::fromStdString(InputFileName));
   if (ov::IsBlank(ui->txtOpenFile->text().toStdString())) {
@@ -44,12 +66,13 @@ void TfrmOctaview::cmdBrowseClick() {
 void TfrmOctaview::cmdBrowseOutClick() {
   {
     ov::TIniFile settings(SettingsPath());
-    OutputFileName = settings.ReadString("Files", "Output", ov::AppDir() + "Output.txt");
+    // The first proposal: where the user keeps documents (ListingDir()).
+    OutputFileName = settings.ReadString("Files", "Output", ov::ListingDir() + "Output.txt");
     ui->txtOutFile->setText(QString::fromStdString(OutputFileName));
   }
   dlgOpen_.SetOptions(ov::ofPathMustExist);
   dlgOpen_.SetFilter("TextFiles (*.txt)|*.txt|All Files (*.*)|*.*");
-  dlgOpen_.SetInitialDir(ov::AppDir());
+  dlgOpen_.SetInitialDir(ov::ListingDir());
   dlgOpen_.SetDefaultExt(".txt");
   dlgOpen_.SetFileName(OutputFileName);
   dlgOpen_.SetTitle("");

@@ -55,8 +55,8 @@ void GroupBoxStyle::drawComplexControl(ComplexControl control, const QStyleOptio
                box->palette, box->state & State_Enabled, box->text, QPalette::WindowText);
 }
 
-void UseDesktopGroupBoxLook(QWidget* groupBox) {
-  auto* style = new GroupBoxStyle;
+void UseDesktopGroupBoxLook(QWidget* groupBox, QStyle* base) {
+  auto* style = new GroupBoxStyle(base);
   // Owned by the window, which deletes it after the group box (its child).
   style->setParent(groupBox->window());
   groupBox->setStyle(style);

@@ -11,7 +11,8 @@ namespace ov {
 // alone); everything but the group box itself is the application's style.
 class GroupBoxStyle : public QProxyStyle {
  public:
-  GroupBoxStyle() = default;
+  // Over `base` (owned by this style), or the application's style.
+  explicit GroupBoxStyle(QStyle* base = nullptr) : QProxyStyle(base) {}
 
   QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
                        const QWidget* widget = nullptr) const override;
@@ -19,7 +20,8 @@ class GroupBoxStyle : public QProxyStyle {
                           const QWidget* widget = nullptr) const override;
 };
 
-// Gives `groupBox` the style, owned by its window: create the group box first.
-void UseDesktopGroupBoxLook(QWidget* groupBox);
+// Gives `groupBox` the style over `base` (see GroupBoxStyle), owned by its
+// window: create the group box first.
+void UseDesktopGroupBoxLook(QWidget* groupBox, QStyle* base = nullptr);
 
 }  // namespace ov

@@ -1,5 +1,7 @@
 #include "ui/help_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFile>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
@@ -7,17 +9,25 @@
 #include <QHelpLink>
 #include <QHelpSearchEngine>
 #include <QHelpSearchQueryWidget>
-#include <QHelpSearchResultWidget>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTabBar>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTextDocument>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 #include "ui/screen_centre.h"
 #include "ui_help_window.h"
@@ -60,9 +70,89 @@ QString MissingTopicHtml(int64_t number) {
       .arg(number);
 }
 
+// The designed widths of the tabs' side and of the topic's.
+constexpr int kTabsWidth = 220;
+constexpr int kTopicWidth = 440;
+
+// The width of the widest title in the tree, expanded or not, with its indentation.
+int WidestTitle(const QTreeView* tree) {
+  QStyleOptionViewItem option;
+  option.initFrom(tree);
+  const int rootIndent = tree->rootIsDecorated() ? 1 : 0;
+  int widest = 0;
+  std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int depth) {
+    for (int row = 0; row < tree->model()->rowCount(parent); ++row) {
+      const QModelIndex item = tree->model()->index(row, 0, parent);
+      widest = std::max(widest, tree->indentation() * (depth + rootIndent) +
+                                    tree->itemDelegate()->sizeHint(option, item).width());
+      walk(item, depth + 1);
+    }
+  };
+  walk(QModelIndex(), 0);
+  return widest;
+}
+
+// How wide the tabs' side must be to show its tab titles and, once the
+// contents are read, every title in them, in the window's font. What lies
+// around the tree's view is measured while it is shown, else estimated.
+int TabsSideNeeds(const QTabWidget* tabs, const QTreeView* contents) {
+  const int frame = 2 * tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs);
+  int need = tabs->tabBar()->sizeHint().width() + frame;
+  if (contents == nullptr || contents->model() == nullptr || contents->model()->rowCount() == 0) return need;
+  const int scrollBar = contents->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, contents);
+  int around = 0;
+  if (contents->isVisible()) {
+    around = tabs->width() - contents->viewport()->width();
+    if (!contents->verticalScrollBar()->isVisible()) around += scrollBar;
+  } else {
+    const QMargins page = tabs->widget(0)->layout()->contentsMargins();
+    around = 2 * contents->frameWidth() + scrollBar + page.left() + page.right() + frame;
+  }
+  return std::max(need, WidestTitle(contents) + around);
+}
+
+// A shown window that reaches past the screen's free area is narrowed to it
+// and moved back onto it.
+void KeepOnScreen(QWidget* window) {
+  if (!window->isVisible() || window->screen() == nullptr) return;
+  const QRect screen = window->screen()->availableGeometry();
+  const int frame = window->frameGeometry().width() - window->width();
+  if (window->frameGeometry().width() > screen.width()) window->resize(screen.width() - frame, window->height());
+  const QRect outer = window->frameGeometry();
+  if (outer.right() > screen.right())
+    window->move(std::max(screen.left(), window->x() - (outer.right() - screen.right())), window->y());
+}
+
+// A larger desktop font widens the tabs' side to what it needs, and the
+// window by as much, as far as the screen allows; it never shrinks them.
+void FitTabsSide(QWidget* window, QTabWidget* tabs, const QTreeView* contents) {
+  auto* splitter = qobject_cast<QSplitter*>(tabs->parentWidget());
+  const int need = TabsSideNeeds(tabs, contents);
+  const int now = window->isVisible() ? tabs->width() : kTabsWidth;
+  if (splitter != nullptr && need > now) {
+    const int screenWidth = window->screen() != nullptr ? window->screen()->availableGeometry().width() : 0;
+    const int frame = window->frameGeometry().width() - window->width();
+    const int width = std::max(window->width(), std::min(window->width() + need - now, screenWidth - frame));
+    const int topic = std::max(kTopicWidth / 2, splitter->width() + width - window->width() - need);
+    window->resize(width, window->height());
+    splitter->setSizes({need, window->isVisible() ? topic : kTopicWidth});
+    KeepOnScreen(window);
+  }
+}
+
+// A plain widget is a "filler" to a screen reader; the help window is a
+// top-level window of its own, named by its title.
+QAccessibleInterface* HelpFrameFactory(const QString& className, QObject* object) {
+  if (className != QLatin1String("ov::HelpWindow")) return nullptr;
+  auto* window = qobject_cast<QWidget*>(object);
+  return window != nullptr ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+}
+
 }  // namespace
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), ui_(new Ui::HelpWindow) {
+  static const bool frameRole = (QAccessible::installFactory(HelpFrameFactory), true);
+  (void)frameRole;
   InitHelpResources();
   ui_->setupUi(this);
   baseTitle_ = windowTitle();
@@ -114,7 +204,7 @@ void HelpWindow::BuildTabs() {
   splitter->addWidget(ui_->txtTopic);
   ui_->layMain->insertWidget(at, splitter, 1);
   splitter->setStretchFactor(1, 1);
-  splitter->setSizes({220, 440});
+  splitter->setSizes({kTabsWidth, kTopicWidth});
 }
 
 // The collection is a file that QtHelp's database needs on disk: our
@@ -140,8 +230,9 @@ void HelpWindow::LoadHelpData() {
   contents->setHeaderHidden(true);
   tabs_->widget(0)->layout()->addWidget(contents);
   connect(contents, &QHelpContentWidget::linkActivated, this, &HelpWindow::ShowHelpLink);
-  connect(engine_->contentModel(), &QHelpContentModel::contentsCreated, contents, [contents] {
+  connect(engine_->contentModel(), &QHelpContentModel::contentsCreated, contents, [this, contents] {
     contents->expandToDepth(0);
+    FitTabsSide(this, tabs_, contents);
   });
 
   QHelpIndexWidget* index = engine_->indexWidget();
@@ -159,12 +250,17 @@ void HelpWindow::LoadHelpData() {
   QHelpSearchEngine* search = engine_->searchEngine();
   QHelpSearchQueryWidget* query = search->queryWidget();
   query->setObjectName(QStringLiteral("qryHelpSearch"));
-  QHelpSearchResultWidget* results = search->resultWidget();
-  results->setObjectName(QStringLiteral("lstSearchResults"));
+  // The hits are listed here rather than in QtHelp's result widget, whose
+  // excerpts can begin or end in half a character.
+  lstSearchResults_ = new QTextBrowser(tabs_->widget(2));
+  lstSearchResults_->setObjectName(QStringLiteral("lstSearchResults"));
+  lstSearchResults_->setAccessibleName(QStringLiteral("Topics found"));
+  lstSearchResults_->setOpenLinks(false);
   tabs_->widget(2)->layout()->addWidget(query);
-  tabs_->widget(2)->layout()->addWidget(results);
+  tabs_->widget(2)->layout()->addWidget(lstSearchResults_);
   connect(query, &QHelpSearchQueryWidget::search, this, &HelpWindow::RunSearch);
-  connect(results, &QHelpSearchResultWidget::requestShowLink, this, &HelpWindow::ShowHelpLink);
+  connect(search, &QHelpSearchEngine::searchingFinished, this, &HelpWindow::ShowSearchResults);
+  connect(lstSearchResults_, &QTextBrowser::anchorClicked, this, &HelpWindow::ShowHelpLink);
   // Words can be searched for once the topics are indexed. QtHelp may run
   // more than one indexing (one of its own after set-up), so the field opens
   // when the last of them ends.
@@ -184,6 +280,36 @@ void HelpWindow::LoadHelpData() {
 
 void HelpWindow::RunSearch() {
   if (engine_ != nullptr) engine_->searchEngine()->search(engine_->searchEngine()->queryWidget()->searchInput());
+}
+
+void HelpWindow::ShowSearchResults(int hits) {
+  if (engine_ == nullptr || lstSearchResults_ == nullptr) return;
+  QString html;
+  for (const QHelpSearchResult& hit : engine_->searchEngine()->searchResults(0, hits)) {
+    html += QStringLiteral("<p><a href=\"%1\">%2</a><br>%3</p>")
+                .arg(hit.url().toString().toHtmlEscaped(), hit.title().toHtmlEscaped(),
+                     WholeCharacterExcerpt(hit.snippet()));
+  }
+  if (hits == 0) html = QStringLiteral("<p>No topic holds these words.</p>");
+  lstSearchResults_->setHtml(html);
+}
+
+QString HelpWindow::WholeCharacterExcerpt(const QString& excerpt) {
+  // The index keeps each page's text HTML-escaped, so these four are the
+  // references an excerpt can hold. Its cuts fall between words, and "&" and
+  // ";" are no part of a word: the start can lose the "&" ("quot;"), the end
+  // the ";" ("&quot").
+  static const QRegularExpression cutAtStart(QStringLiteral("^(\\.\\.\\.)?(quot|amp|lt|gt);"));
+  static const QRegularExpression cutAtEnd(QStringLiteral("&(quot|amp|lt|gt)?(\\.\\.\\.)?$"));
+  QString text = excerpt;
+  if (const QRegularExpressionMatch m = cutAtStart.match(text); m.hasMatch())
+    text.insert(m.capturedStart(2), QLatin1Char('&'));
+  if (const QRegularExpressionMatch m = cutAtEnd.match(text); m.hasMatch()) {
+    // A name that lost its ";" gets it back; a lone "&" goes.
+    const QString whole = m.capturedLength(1) > 0 ? QLatin1Char('&') + m.captured(1) + QLatin1Char(';') : QString();
+    text.replace(m.capturedStart(0), m.capturedLength(0), whole + m.captured(2));
+  }
+  return text;
 }
 
 void HelpWindow::txtIndexLookForChanged(const QString& text) {
@@ -289,17 +415,22 @@ void HelpWindow::Render(const Location& at) {
 }
 
 void HelpWindow::Present() {
+  const bool firstShowing = !placed_;
   LoadHelpData();
   if (!placed_) {
     // The first showing is in the middle of the screen, wholly on it; after
     // that the window stays where the user leaves it.
     placed_ = true;
     // The layout settles the size first (the tabs may ask for more room).
+    FitTabsSide(this, tabs_, nullptr);
     if (layout() != nullptr) layout()->activate();
     CentreOnScreen(this, ScreenArea::Available);
   }
   if (isMinimized()) showNormal();
   show();
+  // Only a shown window knows its frame, which must fit the screen too; later
+  // the window stays wherever the user puts it.
+  if (firstShowing) KeepOnScreen(this);
   raise();
   activateWindow();
 }

@@ -18,6 +18,7 @@
 class QHelpEngine;
 class QLineEdit;
 class QTabWidget;
+class QTextBrowser;
 
 namespace Ui {
 class HelpWindow;
@@ -48,6 +49,13 @@ class HelpWindow : public QWidget, public HelpViewer {
   // True when the help number has a topic of its own.
   static bool HasTopic(int64_t number);
 
+  // A search hit's excerpt (HTML, as the search index gives it) with whole
+  // characters at both ends: the index cuts excerpts between words, and so
+  // may cut a character reference such as "&quot;" in two, leaving "quot;"
+  // at the start or "&quot" at the end. A known reference is made whole
+  // again; any other remnant of one is dropped.
+  static QString WholeCharacterExcerpt(const QString& excerpt);
+
   // The help collection behind the Contents, Index and Search tabs; null
   // until the window is first asked to show something. Its contents and
   // index are built, and its search index made, in QtHelp's own threads.
@@ -60,6 +68,7 @@ class HelpWindow : public QWidget, public HelpViewer {
   void ShowHelpLink(const QUrl& link);
   void txtIndexLookForChanged(const QString& text);
   void RunSearch();
+  void ShowSearchResults(int hits);
 
  private:
   struct Location {
@@ -79,6 +88,7 @@ class HelpWindow : public QWidget, public HelpViewer {
   QVector<Location> history_;
   QTabWidget* tabs_ = nullptr;
   QLineEdit* txtIndexLookFor_ = nullptr;
+  QTextBrowser* lstSearchResults_ = nullptr;
   std::unique_ptr<QTemporaryDir> helpDataDir_;  // made at the first showing
   QHelpEngine* engine_ = nullptr;
   int indexingRuns_ = 0;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -89,6 +90,32 @@ class OpenFileDialog : public QFileDialog {
   QString suffix_;
 };
 
+// The deepest folder of `path` that exists ("/" at worst).
+QString NearestExistingFolder(const QString& path) {
+  QString folder = QFileInfo(path).absolutePath();
+  while (!QFileInfo(folder).isDir()) {
+    const QString up = QFileInfo(folder).absolutePath();
+    if (up == folder) break;
+    folder = up;
+  }
+  return folder;
+}
+
+// Proposes `name`. Qt's selectFile() shows a name relative to the folder the
+// dialog is in; when the name's own folder is gone it cannot go there, and
+// would show the name cut against whatever folder it is in (the leading "/"
+// lost, then taken under the program's folder). So the dialog goes to the
+// nearest folder that exists and shows the whole path.
+void Propose(QFileDialog& dialog, const QString& name) {
+  const QFileInfo info(name);
+  if (!info.isAbsolute() || QFileInfo(info.absolutePath()).isDir()) {
+    dialog.selectFile(name);
+    return;
+  }
+  dialog.setDirectory(NearestExistingFolder(name));
+  if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) field->setText(name);
+}
+
 // The selected pair's position: selectedNameFilter() gives the description
 // alone while HideNameFilterDetails is on, the whole filter otherwise.
 int SelectedPair(const QStringList& nameFilters, const QStringList& descriptions, const QString& selected) {
@@ -127,7 +154,7 @@ bool QtDialogs::ExecuteOpenDialog(OpenDialogState& state) {
     dialog.SetDefaultExtension(suffix);
   }
   // A name that is not UTF-8 would be proposed as a different name.
-  if (!state.FileName.empty() && Q(state.FileName).toStdString() == state.FileName) dialog.selectFile(Q(state.FileName));
+  if (!state.FileName.empty() && Q(state.FileName).toStdString() == state.FileName) Propose(dialog, Q(state.FileName));
   CentreOnScreenWhenShown(&dialog);
 
   if (dialog.exec() != QDialog::Accepted) return false;

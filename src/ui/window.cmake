@@ -24,6 +24,10 @@ add_library(ov_ui_services STATIC
   ${CMAKE_CURRENT_LIST_DIR}/control_habits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/group_box_style.h
   ${CMAKE_CURRENT_LIST_DIR}/group_box_style.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/designed_layout.h
+  ${CMAKE_CURRENT_LIST_DIR}/designed_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/readable_colours.h
+  ${CMAKE_CURRENT_LIST_DIR}/readable_colours.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stat_icon_provider.h
   ${CMAKE_CURRENT_LIST_DIR}/stat_icon_provider.cpp
 )

@@ -2,6 +2,7 @@
 // disclaimer as drawn, the link and the keys that do and do not close it.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/help.h"
 #include "ui/TavrixAbout.h"
 #include "ui/desktop_services.h"
 #include "ui/screen_centre.h"
@@ -228,6 +230,59 @@ TEST_F(AboutBox, ClickingTheLinkOpensTheShownAddress) {
   QTest::mouseClick(box.lblURL, Qt::RightButton);
   QTest::mouseClick(box.lblCopyRight, Qt::LeftButton);
   EXPECT_EQ(shell.calls.size(), 2u);
+}
+
+// To a screen reader the address is a link that its press action opens;
+// no name in the box is handed over with raw line breaks.
+TEST_F(AboutBox, TheLinkIsALinkToAssistiveTechnology) {
+  box.show();
+  QAccessibleInterface* link = QAccessible::queryAccessibleInterface(box.lblURL);
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->role(), QAccessible::Link);
+  EXPECT_EQ(link->text(QAccessible::Name), QStringLiteral("https://www.tavrix.com/"));
+  EXPECT_TRUE(link->state().linked);
+  EXPECT_FALSE(link->state().focusable);  // not in the Tab order
+  EXPECT_EQ(box.lblURL->focusPolicy(), Qt::NoFocus);
+  QAccessibleActionInterface* actions = link->actionInterface();
+  ASSERT_NE(actions, nullptr);
+  ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  EXPECT_TRUE(shell.calls.empty());
+  actions->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_EQ(shell.calls.size(), 1u);
+  EXPECT_EQ(shell.calls[0].file, "https://www.tavrix.com/");
+  EXPECT_TRUE(box.isVisible());
+
+  // Only that label: the others stay plain labels.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(box.lblCopyRight)->role(), QAccessible::StaticText);
+
+  for (QLabel* label : box.findChildren<QLabel*>()) {
+    const QString name = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+    EXPECT_FALSE(name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n'))) << name.toStdString();
+  }
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(box.lblComments)
+                  ->text(QAccessible::Name)
+                  .startsWith(QStringLiteral("DISCLAIMER Tavrix accept NO RESPONSIBILITY for any losses")));
+}
+
+class RecordingHelp : public ov::HelpViewer {
+ public:
+  std::vector<std::pair<int, int64_t>> calls;  // command, data
+  void WinHelp(const std::string&, int command, int64_t data) override { calls.emplace_back(command, data); }
+};
+
+TEST(AboutBoxHelp, F1ShowsTheBoxsTopic) {
+  RecordingLauncher shell;
+  RecordingHelp help;
+  TTavrixAboutForm box(nullptr, shell, nullptr, &help);
+  box.show();
+  box.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+  ASSERT_EQ(QApplication::focusWidget(), box.btnOK);
+  QTest::keyClick(box.windowHandle(), Qt::Key_F1);
+  ASSERT_EQ(help.calls.size(), 1u);
+  EXPECT_EQ(help.calls[0].first, ov::HelpViewer::HELP_CONTEXT);
+  EXPECT_EQ(help.calls[0].second, 10);
+  EXPECT_TRUE(box.isVisible());
 }
 
 // A launcher that fails must not take the program down: the failure stops at

@@ -260,13 +260,36 @@ TEST_F(CliTest, ErrorsNameTheFileAndUseTheWindowsTexts) {
   };
   for (const auto& c : cases) {
     // A listing may take 1 KiB at most; past it, writes fail instead of
-    // killing the program.
-    Result r = Run("trap '' XFSZ; ulimit -f 1; \"$L\" " + c.args);
+    // killing the program, which ignores SIGXFSZ itself: the shell does not.
+    Result r = Run("ulimit -f 1; \"$L\" " + c.args);
     EXPECT_EQ(r.status, 1) << c.args;
     EXPECT_EQ(r.err, c.err) << c.args;
     EXPECT_EQ(r.out, "") << c.args;
   }
   EXPECT_EQ(ReadFile(dir / "in.bin").size(), 100u);
+}
+
+// Past the file-size limit, set by tools that leave SIGXFSZ as it is, the
+// program is not killed: it says so and exits 1, and the listing holds
+// exactly what was written up to the limit, as on a full disk.
+TEST_F(CliTest, AFileSizeLimitEndsInError223WithTheListingCutAtTheLimit) {
+  RandomInput("in.bin", 20000);
+  ASSERT_EQ(Run("\"$L\" --size all in.bin whole.txt").status, 0);
+  const std::string whole = ReadFile(dir / "whole.txt");
+  ASSERT_GT(whole.size(), 8192u);
+  // The limit holds for the file the message goes to as well: each one
+  // leaves room for it.
+  const struct {
+    std::string limit;
+    std::size_t bytes;
+  } cases[] = {{"prlimit --fsize=5000", 5000}, {"prlimit --fsize=100", 100}, {"prlimit --fsize=8192", 8192}};
+  for (const auto& c : cases) {
+    std::remove((dir / "cut.txt").c_str());
+    Result r = Run(c.limit + " \"$L\" --size all in.bin cut.txt");
+    EXPECT_EQ(r.status, 1) << c.limit;
+    EXPECT_EQ(r.err, "octaview-list: cut.txt: I/O error 223 (file too large)\n") << c.limit;
+    EXPECT_EQ(ReadFile(dir / "cut.txt"), whole.substr(0, c.bytes)) << c.limit;
+  }
 }
 
 TEST_F(CliTest, UsageErrorsExitTwoAndTouchNothing) {
@@ -390,7 +413,7 @@ TEST_F(CliTest, ShowsProgressOnATerminalOnlyAndOnlyForAListingFile) {
   EXPECT_NE(ReadFile(dir / "out.txt").find("File Name : (standard input) Size : 3145728 of"), std::string::npos);
 
   // A failure half-way: the progress line is cleared before the message.
-  Result failed = onTerminal("trap \"\" XFSZ; ulimit -f 1000; \"$L\" --size all big.bin out.txt");
+  Result failed = onTerminal("ulimit -f 1000; \"$L\" --size all big.bin out.txt");
   EXPECT_EQ(failed.status, 1) << failed.out;
   EXPECT_NE(failed.out.find("Segments..."), std::string::npos) << failed.out;
   EXPECT_EQ(failed.out.substr(failed.out.rfind('%') + 1),

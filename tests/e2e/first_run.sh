@@ -1,45 +1,28 @@
 #!/usr/bin/env bash
 # First run of the real program in a fresh folder (no settings file), as a
 # user would drive it: keys typed into a real X server with a window manager.
+# The editor prompt is cancelled, which keeps the proposed Notepad, so the
+# run ends in Octaview's own Notepad showing the listing, with no xdg-open.
+# (A real editor getting the listing as its one argument is checked by
+# tests/install/staged_first_run.sh.)
 # Usage: first_run.sh path/to/octaview path/to/octaview-list
 set -uo pipefail
 program=$1
 lister=$2
 
-for tool in Xvfb openbox xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (tools/setup.sh installs it)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d /tmp/octaview-e2e.XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  if command -v xwd >/dev/null && [ -n "${DISPLAY:-}" ]; then
-    xwd -root -silent > "/tmp/octaview-e2e-failure.xwd" 2>/dev/null && echo "screen saved to /tmp/octaview-e2e-failure.xwd"
-  fi
-  exit 1
-}
-
 source "$(dirname "$0")/../support/x_session.sh"
+begin_x_test octaview-e2e
 
-mkdir -p "$work/app" "$work/data" "$work/out"
+mkdir -p "$work/app" "$work/data" "$work/out" "$work/bin"
 cp "$program" "$work/app/octaview"
-# The editor: a script of ours that records its arguments, one a line.
-cat > "$work/editor.sh" <<SH
+# A fake xdg-open, first on PATH, that records every call: the Notepad
+# stand-in must not go through it.
+cat > "$work/bin/xdg-open" <<SH
 #!/bin/sh
-for a in "\$@"; do printf '%s\n' "\$a"; done > "$work/editor.args"
+printf '%s\n' "\$*" >> "$work/xdg-open.calls"
 SH
-chmod +x "$work/editor.sh"
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
 head -c 3000 /dev/urandom > "$work/data/input.bin"
 
 start_x "$work" || fail "Xvfb did not start"
@@ -48,9 +31,17 @@ unset QT_QPA_PLATFORM
 "$work/app/octaview" > "$work/app.log" 2>&1 &
 app=$!
 
-# 1. The editor prompt comes before the main window.
-answer_editor_prompt "$work/editor.sh"
-grep -q "^Editor=$work/editor.sh" "$work/app/Octaview.INI" 2>/dev/null || fail "editor not recorded in Octaview.INI"
+# 1. The editor prompt comes before the main window; cancelling it keeps
+#    the proposed Notepad, which is recorded.
+dlg=$(wait_window "Locate Editor for displaying results...") || fail "no editor prompt"
+if xdotool search --onlyvisible --name "^Octaview File Reader by Tavrix\$" >/dev/null 2>&1; then
+  fail "the main window was visible before the editor prompt was answered"
+fi
+focus "$dlg"
+xdotool key Escape
+wait_gone "$dlg" "Locate Editor for displaying results..." || fail "the editor prompt stayed open"
+main=$(wait_window "Octaview File Reader by Tavrix") || fail "no main window after the editor prompt"
+grep -qi "^Editor=.*NotePad.EXE" "$work/app/Octaview.INI" 2>/dev/null || fail "Notepad not recorded in Octaview.INI"
 
 # 2. Browse for the input (Alt+B: the first Browse button).
 choose_file input "$work/data/input.bin" alt+b
@@ -58,16 +49,22 @@ choose_file input "$work/data/input.bin" alt+b
 # 3. Browse for the listing through File, Output To... (a new file: no question).
 choose_file output "$work/out/listing.txt" alt+f t
 
-# 4. Process: the completion box, and the editor only after it is closed.
+# 4. Process: the completion box, and the Notepad only after it is closed,
+#    showing the listing, in a process of its own.
+notepad_title="listing.txt - Octaview Notepad"
 focus "$main"
 xdotool key alt+p
 box=$(wait_window "Octaview File reader") || fail "no completion message"
-[ -e "$work/editor.args" ] && fail "the editor started before the completion box was closed"
+xdotool search --onlyvisible --name "^$notepad_title\$" >/dev/null 2>&1 &&
+  fail "the Notepad started before the completion box was closed"
 [ -s "$work/out/listing.txt" ] || fail "the listing is not complete when the completion box shows"
 focus "$box"
 xdotool key Return
-wait_file "$work/editor.args" || fail "the editor was not started"
-[ "$(cat "$work/editor.args")" = "$work/out/listing.txt" ] || fail "editor arguments: $(cat "$work/editor.args")"
+pad=$(wait_window "$notepad_title") || fail "the Notepad did not show the listing"
+pad_pid=$(xdotool getwindowpid "$pad")
+[ -n "$pad_pid" ] && [ "$pad_pid" != "$app" ] || fail "the Notepad is not a process of its own"
+pids+=("$pad_pid")
+[ -e "$work/xdg-open.calls" ] && fail "xdg-open was called: $(cat "$work/xdg-open.calls")"
 
 # 5. The listing is byte-exact: the same as the command line gives for the
 #    first 1 KB, with the size the window showed (3000) as its total.
@@ -76,7 +73,13 @@ cmp "$work/expected.txt" "$work/out/listing.txt" || fail "the listing differs fr
 grep -q "^Input=$work/data/input.bin" "$work/app/Octaview.INI" || fail "input not recorded"
 grep -q "^Output=$work/out/listing.txt" "$work/app/Octaview.INI" || fail "output not recorded"
 
-# 6. Closing asks; Yes ends the program with exit code 0.
+# 6. Closing asks; Yes ends the program with exit code 0. The Notepad
+#    outlives it, then closes with Alt+F4 (nothing changed: no question).
 close_with_yes "$app"
 [ "$status" -eq 0 ] || { cat "$work/app.log"; fail "exit code $status"; }
-echo "PASS: first run, file choices, Process, editor launch and close"
+kill -0 "$pad_pid" 2>/dev/null || fail "the Notepad ended with the main window"
+focus "$pad"
+xdotool key alt+F4
+wait_exit "$pad_pid" || fail "the Notepad did not close"
+[ -e "$work/xdg-open.calls" ] && fail "xdg-open was called: $(cat "$work/xdg-open.calls")"
+echo "PASS: first run, file choices, Process, our Notepad on the listing, and close"

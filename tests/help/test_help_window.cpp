@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QHelpContentWidget>
@@ -7,7 +8,6 @@
 #include <QHelpIndexWidget>
 #include <QHelpSearchEngine>
 #include <QHelpSearchQueryWidget>
-#include <QHelpSearchResultWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -33,7 +33,7 @@ using ov::HelpWindow;
 
 const std::string kHelpFile = "D:\\NonWork\\Octaview\\OCTAVIEW.HLP";
 
-// Every help number that the main window's controls and menu items carry, with
+// Every help number that the windows' controls and menu items carry, with
 // the heading its topic must show: the caption of that control or menu item.
 struct TopicCase {
   int64_t number;
@@ -66,6 +66,7 @@ const TopicCase kTopics[] = {
     {290, "Options, Total File"},
     {310, "Options, Set Editor"},
     {320, "Help Menu"},
+    {400, "Octaview Notepad"},  // the Notepad window's F1
 };
 
 QString TopicFile(int64_t number) { return QStringLiteral("topic%1.html").arg(number); }
@@ -258,6 +259,21 @@ TEST_F(HelpWindowTest, TitleNamesTheHelpFileOfEachRequest) {
 }
 
 // The viewer is its own top-level window even when the main window owns it.
+// A screen reader meets a window named by its title, not a nameless filler,
+// and a topic pane that says what it is.
+TEST_F(HelpWindowTest, IsANamedFrameToAssistiveTechnology) {
+  window.WinHelp(kHelpFile, HelpViewer::HELP_CONTEXT, 10);
+  QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&window);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->role(), QAccessible::Window);
+  EXPECT_EQ(frame->text(QAccessible::Name), window.windowTitle());
+  EXPECT_TRUE(frame->text(QAccessible::Name).endsWith(QStringLiteral("Octaview Help")));
+  QAccessibleInterface* topic = QAccessible::queryAccessibleInterface(Browser());
+  ASSERT_NE(topic, nullptr);
+  EXPECT_EQ(topic->text(QAccessible::Name), QStringLiteral("Help topic"));
+  EXPECT_TRUE(topic->state().readOnly);
+}
+
 TEST(HelpWindowOwner, IsATopLevelWindowOfItsOwner) {
   QWidget owner;
   auto* help = new HelpWindow(&owner);
@@ -283,6 +299,16 @@ class HelpTabsTest : public HelpWindowTest {
   void ChooseTab(Qt::Key key, int expected) {
     QTest::keyClick(window.windowHandle(), key, Qt::AltModifier);
     ASSERT_EQ(Tabs()->currentIndex(), expected);
+  }
+  // Opens the Search tab once the topics are indexed; gives its word field.
+  void OpenSearch(QHelpSearchEngine*& search, QLineEdit*& field) {
+    OpenFinder();
+    search = window.HelpEngine()->searchEngine();
+    QHelpSearchQueryWidget* query = search->queryWidget();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return query->isEnabled(); }, 20000));
+    ChooseTab(Qt::Key_S, 2);
+    field = query->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
   }
   void TypeInto(QWidget* w, const QString& text) {
     QTest::keyClicks(w, text);
@@ -350,13 +376,9 @@ TEST_F(HelpTabsTest, IndexFindsATopicByAKeywordTypedIntoIt) {
 }
 
 TEST_F(HelpTabsTest, SearchFindsTopicsByTheWordsInTheirText) {
-  OpenFinder();
-  QHelpSearchEngine* search = window.HelpEngine()->searchEngine();
-  QHelpSearchQueryWidget* query = search->queryWidget();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return query->isEnabled(); }, 20000));
-  ChooseTab(Qt::Key_S, 2);
-  auto* field = query->findChild<QLineEdit*>();
-  ASSERT_NE(field, nullptr);
+  QHelpSearchEngine* search = nullptr;
+  QLineEdit* field = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSearch(search, field));
   // Words from the text of the topics.
   const std::pair<const char*, const char*> rows[] = {
       {"pipe", "commandline.html"},
@@ -378,10 +400,10 @@ TEST_F(HelpTabsTest, SearchFindsTopicsByTheWordsInTheirText) {
       continue;
     }
     ASSERT_TRUE(found.contains(QString::fromLatin1(page)))
-        << found.join(QLatin1Char(' ')).toStdString() << " input=" << query->searchInput().toStdString()
+        << found.join(QLatin1Char(' ')).toStdString() << " input=" << search->queryWidget()->searchInput().toStdString()
         << " count=" << search->searchResultCount();
     // A click on the result opens the topic.
-    auto* results = search->resultWidget()->findChild<QTextBrowser*>();
+    auto* results = window.findChild<QTextBrowser*>(QStringLiteral("lstSearchResults"));
     ASSERT_NE(results, nullptr);
     bool clicked = false;
     for (const Anchor& a : Anchors(results->document())) {
@@ -396,6 +418,41 @@ TEST_F(HelpTabsTest, SearchFindsTopicsByTheWordsInTheirText) {
     opened.chop(5);
     EXPECT_EQ(window.CurrentPage(), opened);
   }
+}
+
+TEST(SearchExcerpts, ACharacterReferenceCutInTwoIsMadeWholeOrDropped) {
+  const std::pair<const char*, const char*> rows[] = {
+      // The start lost the "&".
+      {"...quot;File path Exists. <b>Overwrite</b>?&quot;. No drops",
+       "...&quot;File path Exists. <b>Overwrite</b>?&quot;. No drops"},
+      {"lt;file&gt; is kept...", "&lt;file&gt; is kept..."},
+      // The end lost the ";", or all but the "&".
+      {"...the <b>listing</b> &quot...", "...the <b>listing</b> &quot;..."},
+      {"...the <b>listing</b> &amp", "...the <b>listing</b> &amp;"},
+      {"...the <b>listing</b> &...", "...the <b>listing</b> ..."},
+      // Whole ones, and a word that merely ends in ";", stay as they are.
+      {"...files; then &quot;<b>Done</b>&quot;...", "...files; then &quot;<b>Done</b>&quot;..."},
+      {"plain words", "plain words"},
+  };
+  for (const auto& [cut, whole] : rows)
+    EXPECT_EQ(HelpWindow::WholeCharacterExcerpt(QString::fromLatin1(cut)), QString::fromLatin1(whole)) << cut;
+}
+
+TEST_F(HelpTabsTest, SearchExcerptsShowWholeCharacters) {
+  QHelpSearchEngine* search = nullptr;
+  QLineEdit* field = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSearch(search, field));
+  QSignalSpy done(search, &QHelpSearchEngine::searchingFinished);
+  field->setFocus();
+  // Its excerpt in topic 150 starts just after the "&" of a quotation mark.
+  TypeInto(field, QStringLiteral("overwrite"));
+  ASSERT_TRUE(done.wait(20000) || done.count() > 0);
+  auto* results = window.findChild<QTextBrowser*>(QStringLiteral("lstSearchResults"));
+  ASSERT_NE(results, nullptr);
+  const QString shown = results->toPlainText();
+  EXPECT_TRUE(shown.contains(QStringLiteral("\"File path Exists. Overwrite?\""))) << shown.toStdString();
+  EXPECT_FALSE(shown.contains(QStringLiteral("quot"))) << shown.toStdString();
+  EXPECT_FALSE(shown.contains(QLatin1Char('&'))) << shown.toStdString();
 }
 
 TEST_F(HelpTabsTest, EscapeClosesTheHelpWindowWhereverTheFocusIs) {

@@ -31,6 +31,8 @@ expected=(
   share/man/man1/octaview-list.1.gz
   share/bash-completion/completions/octaview-list
   share/octaview/installed
+  share/doc/octaview/copyright
+  share/doc/octaview/changelog.gz
 )
 for n in $sizes; do expected+=("share/icons/hicolor/${n}x${n}/apps/$id.png"); done
 
@@ -52,15 +54,37 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon=$icon is not installed"
 grep -Eq '^Categories=(.*;)?(Development|System);' "$desktop" || fail "Categories: $(grep ^Categories "$desktop")"
+# Offered by file managers for any file, which it is handed as one path.
+[ "$exec_line" = "octaview %f" ] || fail "Exec=$exec_line, not 'octaview %f'"
+grep -qx 'MimeType=application/octet-stream;' "$desktop" || fail "MimeType: $(grep ^MimeType "$desktop")"
 
 # 3. The AppStream metadata: valid alone and together with the desktop entry,
 #    with a description and a screenshot.
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
-out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
+out=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
+grep -E '^[EW]:' <<< "$out" && fail "appstreamcli validate --pedantic: $out"
 out=$(appstreamcli validate-tree --no-net "$prefix" 2>&1) || fail "appstreamcli validate-tree: $out"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "metainfo names no launchable $id.desktop"
 grep -q '<description>' "$metainfo" || fail "metainfo has no description"
 grep -q '<screenshot type="default">' "$metainfo" || fail "metainfo has no screenshot"
+for tag in '<project_license>MIT</project_license>' '<url type="help">' '<url type="bugtracker">'; do
+  grep -qF "$tag" "$metainfo" || fail "metainfo lacks $tag"
+done
+# The release of the changelog's latest entry, with notes.
+version=$(gzip -dc "$prefix/share/doc/octaview/changelog.gz" | sed -n '1s/^octaview (\([^)]*\)).*/\1/p')
+[ -n "$version" ] || fail "changelog.gz starts with no version"
+notes=$(sed -n "/<release version=\"$version\"/,/<\/release>/p" "$metainfo")
+grep -q '<li>' <<< "$notes" || fail "the metainfo has no notes for release $version"
+
+# The licence, as Debian reads it, and the history in Debian's format.
+copyright=$prefix/share/doc/octaview/copyright
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" || fail "copyright is not DEP-5"
+grep -qx 'License: Expat' "$copyright" || fail "copyright names no licence"
+if command -v dpkg-parsechangelog > /dev/null; then
+  gzip -dc "$prefix/share/doc/octaview/changelog.gz" > "$stage/changelog"
+  parsed=$(dpkg-parsechangelog -l "$stage/changelog" -S Version 2>&1)
+  [ "$parsed" = "$version" ] || fail "changelog.gz: dpkg-parsechangelog says: $parsed"
+fi
 
 # 4. Icons: the SVG renders, each PNG is as large as its folder says.
 rsvg-convert "$prefix/share/icons/hicolor/scalable/apps/$id.svg" > /dev/null || fail "the SVG icon does not render"

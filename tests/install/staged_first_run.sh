@@ -48,11 +48,14 @@ source "$here/../support/x_session.sh"
 # the run, it shows anything written beside the program.
 snapshot() { (cd "$prefix" && find . -printf '%P %s %m %T@\n' | sort); }
 
-# The user's home: empty, theirs alone; no ~/.config yet. A runtime folder of
-# their own too, as a login session gives one.
+# The user's home: theirs alone, with a documents folder named as a desktop
+# session names it, and no settings yet. A runtime folder of their own too,
+# as a login session gives one.
 home=$stage/home
 mkdir -m 700 "$home" "$stage/runtime" "$stage/data"
-chown "$user:$user" "$home" "$stage/runtime"
+mkdir -m 700 "$home/.config" "$home/Dokumente"
+printf 'XDG_DESKTOP_DIR="$HOME/Desktop"\nXDG_DOCUMENTS_DIR="$HOME/Dokumente"\n' > "$home/.config/user-dirs.dirs"
+chown -R "$user:$user" "$home" "$stage/runtime"
 chmod 755 "$stage/data"
 head -c 3000 /dev/urandom > "$stage/data/input.bin"
 chmod 644 "$stage/data/input.bin"
@@ -83,6 +86,8 @@ for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
 done
 exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/applications/com.tavrix.octaview.desktop")
 [ -n "$exec_line" ] || fail "the desktop entry has no Exec line"
+# Started from the menu, with no file: the launcher drops the %f.
+exec_line=${exec_line// %f/}
 setpriv --reuid="$user" --regid="$user" --clear-groups \
   env -i -C "$home" HOME="$home" XDG_RUNTIME_DIR="$stage/runtime" DISPLAY="$DISPLAY" PATH="$prefix/bin:/usr/bin:/bin" "${passed[@]}" \
   sh -c "exec $exec_line" > "$stage/app.log" 2>&1 &
@@ -103,7 +108,8 @@ choose_file input "$stage/data/input.bin" alt+b
 # 3. The listing: the proposal taken as it is.
 choose_file output "" alt+f t
 
-# 4. Process; the editor gets the listing, which is Output.txt in the user's folder.
+# 4. Process; the editor gets the listing, which is Output.txt in the
+#    documents folder, not among the settings.
 focus "$main"
 xdotool key alt+p
 box=$(wait_window "Octaview File reader") || fail "no completion message"
@@ -111,13 +117,15 @@ focus "$box"
 xdotool key Return
 wait_gone "$box" "Octaview File reader" || fail "the completion box stayed open"
 wait_file "$home/editor.args" || fail "the editor was not started"
-[ "$(cat "$home/editor.args")" = "$config/Output.txt" ] || fail "editor arguments: $(cat "$home/editor.args")"
+listing=$home/Dokumente/Output.txt
+[ "$(cat "$home/editor.args")" = "$listing" ] || fail "editor arguments: $(cat "$home/editor.args")"
+[ ! -e "$config/Output.txt" ] || fail "a listing was written among the settings"
 
 # 5. A correct listing, and both paths remembered in the user's settings.
 "$prefix/bin/octaview-list" --size 1k "$stage/data/input.bin" "$stage/expected.txt" || fail "octaview-list failed"
-cmp "$stage/expected.txt" "$config/Output.txt" || fail "the listing differs from the expected bytes"
+cmp "$stage/expected.txt" "$listing" || fail "the listing differs from the expected bytes"
 grep -q "^Input=$stage/data/input.bin" "$ini" || fail "input not recorded"
-grep -q "^Output=$config/Output.txt" "$ini" || fail "output not recorded"
+grep -q "^Output=$listing" "$ini" || fail "output not recorded"
 
 # 6. Closing asks; Yes ends the program with exit code 0.
 close_with_yes "$app"
@@ -126,4 +134,4 @@ close_with_yes "$app"
 # 7. Nothing was written beside the program or anywhere in the installed tree.
 after=$(snapshot)
 [ "$before" = "$after" ] || fail "the installed tree changed: $(diff <(echo "$before") <(echo "$after"))"
-echo "PASS: an installed copy's first run keeps its settings and listing in $config"
+echo "PASS: an installed copy's first run keeps its settings in $config and its listing in $home/Dokumente"

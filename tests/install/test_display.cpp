@@ -36,11 +36,50 @@ TEST(DisplayMissing, OnlyWhenQtWouldLookForADisplayThatIsNotNamed) {
   }
 }
 
-TEST(DisplayMissing, TheMessageIsOneLineThatSaysWhatToDo) {
+TEST(DisplayMissing, TheMessagesAreOneLineThatSaysWhatToDo) {
   const std::string text = ov::kNoDisplayMessage;
   EXPECT_EQ(text.find('\n'), std::string::npos);
   EXPECT_NE(text.find("xvfb-run"), std::string::npos);
   EXPECT_NE(text.find("octaview-list"), std::string::npos);
+  const std::string wayland = ov::kNoWaylandPluginMessage;
+  EXPECT_EQ(wayland.find('\n'), std::string::npos);
+  EXPECT_NE(wayland.find("install qt6-wayland, or start it with QT_QPA_PLATFORM=xcb under Xwayland"),
+            std::string::npos);
+}
+
+TEST(WaylandStart, WaylandIsChosenOrItsMissingPluginNamedOnlyWhereItIsTheWayIn) {
+  using ov::WaylandStart;
+  struct Case {
+    const char* qpa;
+    const char* display;
+    const char* wayland;
+    bool plugin;
+    WaylandStart plan;
+  };
+  const std::vector<Case> cases = {
+      // A Wayland desktop without Xwayland.
+      {nullptr, nullptr, "wayland-0", true, WaylandStart::ChooseWayland},
+      {"", "", "wayland-0", true, WaylandStart::ChooseWayland},
+      {nullptr, nullptr, "wayland-0", false, WaylandStart::PluginMissing},
+      // Xwayland (or plain X) is there: Qt's own choice stands.
+      {nullptr, ":0", "wayland-0", false, WaylandStart::AsIs},
+      {nullptr, ":0", "wayland-0", true, WaylandStart::AsIs},
+      // Wayland asked for by name.
+      {"wayland", nullptr, "wayland-0", true, WaylandStart::AsIs},
+      {"wayland", ":0", "wayland-0", false, WaylandStart::PluginMissing},
+      {"wayland-egl", nullptr, nullptr, false, WaylandStart::PluginMissing},
+      // A list lets Qt fall back by itself; other platforms are the user's choice.
+      {"wayland;xcb", ":0", nullptr, false, WaylandStart::AsIs},
+      {"xcb", nullptr, "wayland-0", false, WaylandStart::AsIs},
+      {"offscreen", nullptr, "wayland-0", false, WaylandStart::AsIs},
+      // No display at all: DisplayMissing's case, not Wayland's.
+      {nullptr, nullptr, nullptr, false, WaylandStart::AsIs},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ov::PlanWaylandStart(c.qpa, c.display, c.wayland, c.plugin), c.plan)
+        << "QT_QPA_PLATFORM=" << (c.qpa ? c.qpa : "(unset)") << " DISPLAY=" << (c.display ? c.display : "(unset)")
+        << " WAYLAND_DISPLAY=" << (c.wayland ? c.wayland : "(unset)") << " plugin=" << c.plugin;
+  }
 }
 
 }  // namespace

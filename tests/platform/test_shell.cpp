@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -48,6 +49,8 @@ TEST_F(ShellTest, WhatGetsStarted) {
   test::WriteFile(text, "not a program");
   const std::string listing = "/tmp/out put.txt";
   const std::string opener = bin_ + "/xdg-open";
+  // The Notepad stand-in is this very program, started as its own Notepad.
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
   const struct {
     std::string file, params;
     Argv expected;
@@ -55,8 +58,9 @@ TEST_F(ShellTest, WhatGetsStarted) {
       {"\"" + spaced + "\"", listing, {spaced, listing}},              // quotes delimit the path
       {spaced, listing, {spaced, listing}},
       {"\"myeditor\"", listing, {bin_ + "/myeditor", listing}},        // bare name through PATH
-      {"\"NotePad.EXE\"", listing, {opener, listing}},                 // no Notepad here
-      {"\"/usr/bin/Notepad.EXE\"", listing, {opener, listing}},
+      {"\"NotePad.EXE\"", listing, {self, "--notepad", listing}},      // no Notepad here: ours
+      {"\"/usr/bin/Notepad.EXE\"", listing, {self, "--notepad", listing}},
+      {"NOTEPAD.exe", "", {}},                                          // nothing to open
       {"\"/opt/Notepad.EXE\"", listing, {}},                           // elsewhere it is just missing
       {"\"" + dir_ / "missing-editor" + "\"", listing, {}},
       {"\"\"", listing, {}},
@@ -64,6 +68,14 @@ TEST_F(ShellTest, WhatGetsStarted) {
       {"\"" + text + "\"", listing, {}},                              // not a program
   };
   for (const auto& c : cases) EXPECT_EQ(ShellCommandFor(c.file, c.params), c.expected) << c.file;
+}
+
+// Our Notepad needs no desktop handler: without xdg-open it still opens.
+TEST_F(ShellTest, NotepadStandInNeedsNoXdgOpen) {
+  ::unlink((bin_ + "/xdg-open").c_str());
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+  EXPECT_EQ(ShellCommandFor("\"NotePad.EXE\"", "/tmp/l.txt"), (Argv{self, "--notepad", "/tmp/l.txt"}));
+  EXPECT_EQ(ShellCommandFor("https://www.tavrix.com/", ""), Argv{});
 }
 
 TEST_F(ShellTest, StartsDetachedWithOneArgumentAndLeavesNoZombie) {

@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "settings/appdir.h"
+#include "support/in_child.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -136,13 +138,15 @@ TEST_F(InstallTree, AnInstalledCopyKeepsItsSettingsInTheUsersFolder) {
   const std::string home = tmp_ / "home";
 
   // Without the marker it is a portable copy: everything beside it.
-  EXPECT_EQ(RunWithEnv(program, {"HOME=" + home}), bin_ + "\n" + bin_ + "Octaview.INI\n");
+  EXPECT_EQ(RunWithEnv(program, {"HOME=" + home}), bin_ + "\n" + bin_ + "Octaview.INI\n" + bin_ + "\n");
 
+  // Installed, no home folder on disk: the listing is proposed in the home
+  // folder, never among the settings.
   ov::test::WriteFile(marker_, "");
   EXPECT_EQ(RunWithEnv(program, {"HOME=" + home}),
-            home + "/.config/octaview/\n" + home + "/.config/octaview/Octaview.INI\n");
+            home + "/.config/octaview/\n" + home + "/.config/octaview/Octaview.INI\n" + home + "/\n");
   EXPECT_EQ(RunWithEnv(program, {"HOME=" + home, "XDG_CONFIG_HOME=" + tmp_ / "cfg"}),
-            tmp_ / "cfg/octaview/\n" + tmp_ / "cfg/octaview/Octaview.INI\n");
+            tmp_ / "cfg/octaview/\n" + tmp_ / "cfg/octaview/Octaview.INI\n" + home + "/\n");
 
   // No HOME: the password database names the home folder.
   const struct passwd* pw = ::getpwuid(::getuid());
@@ -151,11 +155,101 @@ TEST_F(InstallTree, AnInstalledCopyKeepsItsSettingsInTheUsersFolder) {
   ASSERT_EQ(dbHome.rfind('/', 0), 0u) << "no absolute home folder in the password database: " << dbHome;
   while (!dbHome.empty() && dbHome.back() == '/') dbHome.pop_back();
   const std::string dbDir = dbHome + "/.config/octaview/";
-  EXPECT_EQ(RunWithEnv(program, {}), dbDir + "\n" + dbDir + "Octaview.INI\n");
+  EXPECT_EQ(RunWithEnv(program, {}).substr(0, 2 * dbDir.size() + 14), dbDir + "\n" + dbDir + "Octaview.INI\n");
 
   // Nothing is created by asking.
   EXPECT_FALSE(fs::exists(home));
   EXPECT_FALSE(fs::exists(tmp_ / "cfg"));
+}
+
+// The listing's folder: the line of user-dirs.dirs that names the documents
+// folder, read as the shell that xdg-user-dir is reads it.
+TEST(DocumentsDirFromUserDirs, ReadsTheDocumentsLineAsTheShellWould) {
+  const std::string home = "/home/ann";
+  const struct {
+    std::string text, expected;
+  } cases[] = {
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n", "/home/ann/Documents"},
+      {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n  XDG_DOCUMENTS_DIR=\"$HOME/Dokumente/\"\n", "/home/ann/Dokumente"},
+      {"XDG_DOCUMENTS_DIR=\"/srv/docs\"", "/srv/docs"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Papers\\\" \\\\ x\"\n", "/home/ann/My \"Papers\" \\ x"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/\"\n", "/home/ann"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME\"\n", "/home/ann"},
+      // The last valid line counts; invalid ones are passed over.
+      {"XDG_DOCUMENTS_DIR=\"$HOME/a\"\nXDG_DOCUMENTS_DIR=\"$HOME/b\"\n", "/home/ann/b"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/a\"\nXDG_DOCUMENTS_DIR=\"relative\"\n", "/home/ann/a"},
+      {"XDG_DOCUMENTS_DIR=\"$HOMEWORK/x\"\n", ""},
+      {"XDG_DOCUMENTS_DIR=$HOME/unquoted\n", ""},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/open\n", ""},
+      {"# XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n", ""},
+      {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ov::DocumentsDirFromUserDirs(c.text, home), c.expected) << c.text;
+}
+
+// An installed copy proposes the listing in the documents folder; a copy
+// elsewhere keeps it beside itself.
+TEST_F(InstallTree, AnInstalledCopyProposesTheListingInTheDocumentsFolder) {
+  const std::string program = bin_ + "print_appdir";
+  fs::copy_file(OV_PRINT_APPDIR, program);
+  const std::string home = tmp_ / "home";
+  const std::string config = home + "/.config";
+  fs::create_directories(config);
+  fs::create_directories(home + "/Dokumente");
+  fs::create_directories(tmp_ / "cfg");
+  const auto listingDir = [&](std::vector<std::string> env) {
+    const std::string out = RunWithEnv(program, std::move(env));
+    const std::size_t last = out.rfind('\n', out.size() - 2);
+    return last == std::string::npos ? "<" + out + ">" : out.substr(last + 1);
+  };
+
+  // A portable copy: beside it, whatever user-dirs.dirs says.
+  ov::test::WriteFile(config + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+  EXPECT_EQ(listingDir({"HOME=" + home}), bin_ + "\n");
+
+  ov::test::WriteFile(marker_, "");
+  const struct {
+    std::string userDirs;  // written to ~/.config/user-dirs.dirs; "-" for none
+    std::string expected;
+  } cases[] = {
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", home + "/Dokumente/"},
+      {"XDG_DOCUMENTS_DIR=\"" + home + "/Dokumente\"\n", home + "/Dokumente/"},
+      {"-", home + "/"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/\"\n", home + "/"},
+      // Not there (yet): the home folder, where the listing can be written.
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Missing\"\n", home + "/"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/.config/user-dirs.dirs\"\n", home + "/"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(config + "/user-dirs.dirs");
+    if (c.userDirs != "-") ov::test::WriteFile(config + "/user-dirs.dirs", c.userDirs);
+    EXPECT_EQ(listingDir({"HOME=" + home}), c.expected + "\n") << c.userDirs;
+  }
+
+  // XDG_CONFIG_HOME says where user-dirs.dirs is, as it does for xdg-user-dir.
+  ov::test::WriteFile(tmp_ / "cfg/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+  fs::remove(config + "/user-dirs.dirs");
+  EXPECT_EQ(listingDir({"HOME=" + home, "XDG_CONFIG_HOME=" + tmp_ / "cfg"}), home + "/Dokumente/\n");
+  EXPECT_EQ(listingDir({"HOME=" + home}), home + "/\n");
+
+  // A FIFO in its place is passed over without blocking the start.
+  ASSERT_EQ(::mkfifo((config + "/user-dirs.dirs").c_str(), 0600), 0);
+  EXPECT_EQ(ov::test::Guarded([&] { return listingDir({"HOME=" + home}); }), home + "/\n");
+  fs::remove(config + "/user-dirs.dirs");
+
+  // Where xdg-user-dir is installed, it names the same folder.
+  if (::access("/usr/bin/xdg-user-dir", X_OK) == 0) {
+    ov::test::WriteFile(config + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    const std::string cmd = "env -i HOME='" + home + "' /usr/bin/xdg-user-dir DOCUMENTS";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[4096] = {};
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, p);
+    ::pclose(p);
+    EXPECT_EQ(std::string(buf, n), home + "/Dokumente\n");
+    EXPECT_EQ(listingDir({"HOME=" + home}), home + "/Dokumente/\n");
+  }
 }
 
 }  // namespace

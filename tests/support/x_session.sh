@@ -1,6 +1,38 @@
 # Driving the real program on a real X server with real key events; sourced by
 # the end-to-end scripts. The caller keeps an array `pids` of what to stop.
 
+# What a script of a real X session starts with: it is skipped (exit 77)
+# when Xvfb, openbox or xdotool is missing; `work` is a fresh folder named
+# after $1, removed on exit once every process in `pids` is stopped; fail()
+# says what went wrong and saves the screen to /tmp/$1-failure.xwd.
+begin_x_test() {
+  local tool
+  for tool in Xvfb openbox xdotool; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "SKIP: $tool is not installed (tools/setup.sh installs it)"
+      exit 77
+    fi
+  done
+  x_test_name=$1
+  work=$(mktemp -d "/tmp/$1.XXXXXX")
+  pids=()
+  trap end_x_test EXIT
+  fail() {
+    echo "FAIL: $*"
+    if command -v xwd >/dev/null && [ -n "${DISPLAY:-}" ]; then
+      xwd -root -silent > "/tmp/$x_test_name-failure.xwd" 2>/dev/null && echo "screen saved to /tmp/$x_test_name-failure.xwd"
+    fi
+    exit 1
+  }
+}
+
+end_x_test() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+
 # Waits are generous: they end as soon as the window or file is there, and a
 # loaded machine (a parallel test run) may take many seconds to show one.
 x_wait_steps=600
@@ -48,6 +80,8 @@ wait_file() {
 
 # Gives the window the focus through the window manager, then types.
 focus() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"; sleep 0.3; }
+# Gives window $1 the focus, then presses the keys that follow.
+send_keys() { focus "$1"; shift; xdotool key "$@"; }
 type_path() { xdotool key ctrl+a; xdotool type --delay 5 "$1"; sleep 0.2; xdotool key Return; }
 
 # Waits until process $1 has ended (after the close question was answered).

@@ -30,7 +30,8 @@ TEST_F(FileChoiceTest, WithoutSettingsTheInputProposesNothingAndTheOutputOutputT
   BrowseOut();
   ASSERT_EQ(dialogs.openSeen.size(), 3u);
   EXPECT_EQ(dialogs.openSeen[1].FileName, "");
-  EXPECT_EQ(dialogs.openSeen[2].FileName, AppDir() + "Output.txt");
+  // A copy that is not installed proposes it beside itself.
+  EXPECT_EQ(dialogs.openSeen[2].FileName, ExecutableDir() + "Output.txt");
 }
 
 TEST_F(FileChoiceTest, CancellingEachChoice) {

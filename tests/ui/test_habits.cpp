@@ -295,7 +295,7 @@ double Contrast(QColor a, QColor b) {
   return (la + 0.05) / (lb + 0.05);
 }
 
-TEST_F(WindowTest, TheSizeFieldShowsTheNumberFromItsFirstDigitReadablyWhileDisabled) {
+TEST_F(WindowTest, TheSizeFieldShowsTheNumberFromItsFirstDigitReadably) {
   // A sparse file: its size costs no disk.
   const std::string big = dir / "big.bin";
   const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -307,7 +307,7 @@ TEST_F(WindowTest, TheSizeFieldShowsTheNumberFromItsFirstDigitReadablyWhileDisab
   Find<QPushButton>("cmdBrowse")->click();
   auto* total = Find<QLineEdit>("txtTotal");
   ASSERT_EQ(total->text(), QStringLiteral("123456789"));
-  EXPECT_FALSE(total->isEnabled());
+  EXPECT_TRUE(total->isReadOnly());
   EXPECT_TRUE(total->font().bold());
 
   const QImage image = total->grab().toImage();
@@ -413,11 +413,37 @@ TEST_F(WindowTest, EveryControlHasAnAccessibleNameAndRole) {
   // The labels name their fields without an access key of their own.
   EXPECT_EQ(Find<QLabel>("Label1")->text(), QStringLiteral("File Name"));
   EXPECT_EQ(Find<QLabel>("Label2")->text(), QStringLiteral("Output To"));
-  // The size field speaks its value.
+  // The size field speaks its value, as one that can be read but not
+  // changed; it is no greyed-out control, and Tab does not stop on it.
   dialogs.openScripts = {ChooseFile(dir / "Octaview.INI")};
   Find<QPushButton>("cmdBrowse")->click();
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(Find("txtTotal"))->text(QAccessible::Value),
-            Find<QLineEdit>("txtTotal")->text());
+  QAccessibleInterface* total = QAccessible::queryAccessibleInterface(Find("txtTotal"));
+  ASSERT_NE(Find<QLineEdit>("txtTotal")->text(), QStringLiteral("0"));
+  EXPECT_EQ(total->text(QAccessible::Value), Find<QLineEdit>("txtTotal")->text());
+  EXPECT_TRUE(total->state().readOnly);
+  EXPECT_FALSE(total->state().disabled);
+  EXPECT_FALSE(total->state().focusable);
+}
+
+// Every name in the window's accessible tree, depth first, with its role.
+void CollectNames(QAccessibleInterface* a, std::vector<std::pair<QAccessible::Role, QString>>& out) {
+  if (a == nullptr) return;
+  out.emplace_back(a->role(), a->text(QAccessible::Name));
+  for (int i = 0; i < a->childCount(); ++i) CollectNames(a->child(i), out);
+}
+
+TEST_F(WindowTest, NoAccessibleNameHoldsALineBreak) {
+  OpenWithEditor();
+  std::vector<std::pair<QAccessible::Role, QString>> names;
+  CollectNames(QAccessible::queryAccessibleInterface(window.get()), names);
+  ASSERT_GT(names.size(), 20u);
+  for (const auto& [role, name] : names)
+    EXPECT_FALSE(name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')))
+        << "role " << role << ": " << name.toStdString();
+  // The warning is read whole, its lines one after another.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(Find("lblWarning"))->text(QAccessible::Name),
+            QStringLiteral("**** WARNING **** Data expands by a MINIMUM of 20x Use least size possible "
+                           "to identify the structure"));
 }
 
 }  // namespace

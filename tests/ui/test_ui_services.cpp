@@ -3,12 +3,14 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWindow>
 
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -346,18 +348,72 @@ TEST(RealDialogs, OpenDialogIsNonNativeAndShowsItsProperties) {
   EXPECT_EQ(state.FilterIndex, before.FilterIndex);
 }
 
+// The window with the production dialogs, its settings file holding `ini`,
+// shown; the editor and help are recorded.
+struct RealWindow {
+  EventLog log;
+  RecordingLauncher launcher{log};
+  RecordingHelp help{log};
+  std::unique_ptr<TfrmOctaview> window;
+
+  RealWindow(const TempDir& dir, const std::string& ini) {
+    WriteFile(dir / "Octaview.INI", ini);
+    TfrmOctaview::Services services;
+    services.launcher = &launcher;
+    services.help = &help;
+    services.settingsPath = dir / "Octaview.INI";
+    window = std::make_unique<TfrmOctaview>(services);
+    window->show();
+  }
+};
+
+// The remembered listing path, as Browse beside Output To proposes it: the
+// whole path in the name field, the dialog in the nearest folder that exists.
+TEST(RealDialogs, ARememberedOutputIsProposedWholeEvenWhenItsFolderIsGone) {
+  TempDir dir;
+  WriteFile(dir / "plain.bin", "x");
+  ASSERT_EQ(::mkdir((dir / "kept").c_str(), 0755), 0);
+  const std::string root = dir.Path();
+  struct Case {
+    std::string remembered, field, folder;
+  };
+  const Case cases[] = {
+      {root + "/x/gone/list.txt", root + "/x/gone/list.txt", root},
+      {root + "/kept/gone/list.txt", root + "/kept/gone/list.txt", root + "/kept"},
+      // A file where a folder should be is no folder either.
+      {root + "/plain.bin/list.txt", root + "/plain.bin/list.txt", root},
+      // A folder that is there: the name alone, in that folder.
+      {root + "/kept/list.txt", "list.txt", root + "/kept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remembered);
+    RealWindow real(dir, "[Options]\r\nEditor=/opt/tools/ed\r\n[Files]\r\nOutput=" + c.remembered + "\r\n");
+    TfrmOctaview& window = *real.window;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QString field, folder;
+    {
+      ModalAnswerer<QFileDialog> answerer([&](QFileDialog* d) {
+        field = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        folder = d->directory().absolutePath();
+        d->reject();
+      });
+      window.findChild<QPushButton*>(QStringLiteral("cmdBrowseOut"))->click();
+      ASSERT_TRUE(answerer.Answered());
+    }
+    EXPECT_EQ(field.toStdString(), c.field);
+    EXPECT_EQ(folder.toStdString(), c.folder);
+    {
+      ModalAnswerer<QMessageBox> answerer([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+      window.close();
+    }
+  }
+}
+
 TEST(RealDialogs, TheWindowAsksTheRealCloseQuestion) {
   TempDir dir;
-  WriteFile(dir / "Octaview.INI", "[Options]\r\nEditor=/opt/tools/ed\r\n");
-  EventLog log;
-  RecordingLauncher launcher(log);
-  RecordingHelp help(log);
-  TfrmOctaview::Services services;  // the production dialogs
-  services.launcher = &launcher;
-  services.help = &help;
-  services.settingsPath = dir / "Octaview.INI";
-  TfrmOctaview window(services);
-  window.show();
+  RealWindow real(dir, "[Options]\r\nEditor=/opt/tools/ed\r\n");
+  TfrmOctaview& window = *real.window;
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
   QString asked;

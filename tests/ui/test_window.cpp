@@ -57,7 +57,7 @@ const ControlRow kControls[] = {
     {"rbUser", "GroupBox1", {8, 48, 105, 17}, "User Specified...", true, 90},
     {"rbTotal", "GroupBox1", {8, 72, 89, 17}, "Total File (Kb)", true, 100},
     {"txtUser", "GroupBox1", {112, 48, 57, 21}, "0", false, 110},
-    {"txtTotal", "GroupBox1", {112, 16, 57, 21}, "0", false, 120},
+    {"txtTotal", "GroupBox1", {112, 16, 57, 21}, "0", true, 120},
     {"cmdProcess", "centralwidget", {344, 128, 73, 25}, "&Process", true, 160},
     {"cmdClose", "centralwidget", {344, 160, 75, 25}, "&Close", true, 50},
     {"pgb", "centralwidget", {0, 192, 417, 17}, "", true, 130},
@@ -99,9 +99,12 @@ TEST_F(WindowTest, StartsWithEveryControlInItsDesignedState) {
 
   // The total: bold on yellow. The warning: bold red on yellow, 13 pixels,
   // centred and wrapped.
+  // The total: read, not typed into, and passed over by Tab.
   auto* total = Find<QLineEdit>("txtTotal");
+  EXPECT_TRUE(total->isReadOnly());
+  EXPECT_EQ(total->focusPolicy(), Qt::NoFocus);
   EXPECT_TRUE(total->font().bold());
-  EXPECT_EQ(total->palette().color(QPalette::Disabled, QPalette::Base), QColor(Qt::yellow));
+  EXPECT_EQ(total->palette().color(QPalette::Active, QPalette::Base), QColor(Qt::yellow));
   auto* warning = Find<QLabel>("lblWarning");
   EXPECT_TRUE(warning->font().bold());
   EXPECT_EQ(warning->font().pixelSize(), 13);
@@ -297,7 +300,7 @@ TEST_P(SizeOptionsTest, KeepOneOptionAndTheUserSizeInStep) {
     for (const char* r : radios) checked += Find<QRadioButton>(r)->isChecked() ? 1 : 0;
     EXPECT_EQ(checked, 1);
     EXPECT_EQ(user->isEnabled(), Find<QRadioButton>("rbUser")->isChecked());
-    EXPECT_FALSE(Find("txtTotal")->isEnabled());
+    EXPECT_TRUE(Find<QLineEdit>("txtTotal")->isReadOnly());
   }
   EXPECT_TRUE(Find<QRadioButton>(c.checked)->isChecked());
   EXPECT_EQ(user->isEnabled(), c.userEnabled);
@@ -423,6 +426,20 @@ TEST_F(WindowTest, AboutShowsANewModalBoxOwnedByTheWindowEachTime) {
     EXPECT_TRUE(window->findChildren<TTavrixAboutForm*>().isEmpty());  // destroyed
   }
   EXPECT_TRUE(log.entries.empty()) << log.entries.front();
+}
+
+TEST_F(WindowTest, F1InTheAboutBoxAsksForTheFormsTopic) {
+  OpenWithEditor();
+  bool open = false;
+  ModalAnswerer<TTavrixAboutForm> answerer([&](TTavrixAboutForm* box) {
+    QTest::keyClick(box->btnOK, Qt::Key_F1);
+    open = box->isVisible();  // help comes beside the box, which stays
+    box->btnOKClick();
+  });
+  Find<QAction>("mnuAbout")->trigger();
+  ASSERT_TRUE(answerer.Answered());
+  EXPECT_TRUE(open);
+  EXPECT_EQ(log.entries, std::vector<std::string>{"help: " + std::string(kHelpFile) + "|1|10"});
 }
 
 // ---- Closing ----------------------------------------------------------------------------------

@@ -1,0 +1,33 @@
+// Where a byte sits in a listing open as a text document: the cell under a
+// position, with its byte number, and the position of byte k. Works on the
+// text as it stands; a row that has lost its layout (edited away) maps to
+// nothing rather than to a wrong byte.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class QTextDocument;
+
+namespace ov {
+
+struct ListingCell {
+  int64_t byteNumber = 0;  // in the listed file, counting from 1 as the ruler does
+  int rawBlock = 0;        // block of the segment's RAW row
+  int column = 0;          // the cell's first character in its rows
+  QString decimal;         // the ASC and HEX cells, without their padding
+  QString hex;
+};
+
+// The cell of the character after the position `column` of block `block`
+// (at the end of a row, the row's last cell), in a RAW, ASC or HEX row whose
+// segment has all three rows in place; nothing elsewhere.
+std::optional<ListingCell> CellAt(const QTextDocument& document, int block, int column);
+
+// The document position of byte `byteNumber`'s RAW cell, or -1 when the
+// listing holds no such byte.
+int RawCellPosition(const QTextDocument& document, int64_t byteNumber);
+
+}  // namespace ov

@@ -1,0 +1,19 @@
+// The Notepad's small modal prompts: Find, and Go To (a line or a byte).
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class QWidget;
+
+namespace ov {
+
+// Find: the text to look for and whether case matters. False on Cancel.
+bool AskFind(QWidget* owner, QString& text, bool& matchCase);
+
+// A whole number from 1 to `highest`, proposed as `value`; false on Cancel.
+// A number out of range or not a number is said so and asked again.
+bool AskNumber(QWidget* owner, const QString& title, const QString& label, int64_t highest, int64_t& value);
+
+}  // namespace ov

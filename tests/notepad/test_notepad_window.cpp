@@ -1,0 +1,248 @@
+// The Notepad window on real files: what it reads, where the cursor's cell
+// is, Go To Byte, Find, Save in the encoding it read, and Word Wrap
+// remembered in the settings file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
+#include "notepad/notepad_fixture.h"
+#include "platform/help.h"
+#include "platform/launcher.h"
+#include "support/temp_dir.h"
+#include "ui/notepad.h"
+#include "ui/notepad_prompts.h"
+
+namespace ov {
+namespace {
+
+class NoHelp : public HelpViewer {
+ public:
+  std::vector<int64_t> topics;
+  void WinHelp(const std::string&, int command, int64_t data) override {
+    if (command == HELP_CONTEXT) topics.push_back(data);
+  }
+};
+
+class NoShell : public Launcher {
+ public:
+  void ShellExecute(const std::string&, const std::string&) override {}
+};
+
+class NotepadTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<NotepadWindow> OpenWindow(const std::string& path) {
+    auto window = std::make_unique<NotepadWindow>(dir_ / "Octaview.INI", help_, shell_, dialogs_);
+    window->Open(path);
+    return window;
+  }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::string path = dir_ / name;
+    test::WriteFile(path, bytes);
+    return path;
+  }
+  // The text of the highlighted cells, top row first.
+  static std::vector<std::string> Marked(const NotepadWindow& window) {
+    std::vector<std::string> marked;
+    for (const auto& mark : window.Editor()->extraSelections()) marked.push_back(mark.cursor.selectedText().toStdString());
+    return marked;
+  }
+
+  test::TempDir dir_;
+  NoHelp help_;
+  NoShell shell_;
+  test::RecordingDialogs dialogs_;
+};
+
+TEST_F(NotepadTest, GoToByteHighlightsTheCellInAllThreeRows) {
+  const auto window = OpenWindow(Write("listing.txt", test::ListingOf(test::Counting(120))));
+  EXPECT_EQ(window->Encoding(), TextEncoding::kUtf8);
+  EXPECT_EQ(window->windowTitle().toStdString(), "listing.txt[*] - Octaview Notepad");
+
+  ASSERT_TRUE(window->GoToByte(53));
+  EXPECT_EQ(window->CellStatus().toStdString(), "Byte 53: decimal 52, hex 34");
+  EXPECT_EQ(Marked(*window), (std::vector<std::string>{"4  ", "52 ", "34 "}));
+  ASSERT_TRUE(window->GoToByte(1));
+  EXPECT_EQ(window->CellStatus().toStdString(), "Byte 1: decimal 0, hex 0");
+  EXPECT_EQ(Marked(*window), (std::vector<std::string>{"NUL", "0  ", "0  "}));
+
+  EXPECT_FALSE(window->GoToByte(121));
+  EXPECT_EQ(window->CellStatus().toStdString(), "Byte 1: decimal 0, hex 0");  // the cursor stayed
+  // Off the cells: no highlight, no byte.
+  ASSERT_TRUE(window->GoToLine(1));
+  EXPECT_EQ(window->CellStatus().toStdString(), "");
+  EXPECT_TRUE(Marked(*window).empty());
+}
+
+TEST_F(NotepadTest, FindMovesToTheNextMatchAndWrapsRound) {
+  const auto window = OpenWindow(Write("listing.txt", test::ListingOf(test::Counting(120))));
+  // "77" is byte 78's decimal (segment 2) and byte 120's hex (segment 3).
+  ASSERT_TRUE(window->FindText(QStringLiteral("77"), false));
+  EXPECT_EQ(window->CellStatus().toStdString(), "Byte 78: decimal 77, hex 4D");
+  ASSERT_TRUE(window->FindText(QStringLiteral("77"), false));
+  EXPECT_EQ(window->CellStatus().toStdString(), "Byte 120: decimal 119, hex 77");
+  ASSERT_TRUE(window->FindText(QStringLiteral("77"), false));
+  EXPECT_EQ(window->CellStatus().toStdString(), "Byte 78: decimal 77, hex 4D");
+  // Case matters only when asked.
+  EXPECT_TRUE(window->FindText(QStringLiteral("raw|"), false));
+  EXPECT_FALSE(window->FindText(QStringLiteral("raw|"), true));
+  EXPECT_FALSE(window->FindText(QStringLiteral("not in the listing"), false));
+}
+
+// A hand-made segment with bytes above 0x7F, in both encodings a listing
+// comes in: one character per RAW cell either way.
+TEST_F(NotepadTest, HighBytesKeepTheirCellsInBothEncodings) {
+  const std::string rulers = "tens\r\nunits\r\n----\r\n";
+  const std::string rows = "ASC| 65 233128 66 \r\nHEX| 41 E9 80 42 \r\n\r\n";
+  const std::string head = "header\r\nnotice\r\n" + rulers;
+  const struct {
+    std::string raw;
+    TextEncoding encoding;
+  } cases[] = {
+      {"RAW| A  \xE9  \x80  B  \r\n", TextEncoding::kWindows1252},
+      {"RAW| A  \xC3\xA9  \xE2\x82\xAC  B  \r\n", TextEncoding::kUtf8},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = head + c.raw + rows;
+    const std::string path = Write("high.txt", bytes);
+    const auto window = OpenWindow(path);
+    EXPECT_EQ(window->Encoding(), c.encoding);
+    ASSERT_TRUE(window->GoToByte(4));
+    EXPECT_EQ(window->CellStatus().toStdString(), "Byte 4: decimal 66, hex 42");
+    EXPECT_EQ(Marked(*window)[0], "B  ");
+    ASSERT_TRUE(window->GoToByte(3));
+    EXPECT_EQ(window->CellStatus().toStdString(), "Byte 3: decimal 128, hex 80");
+
+    // Saved unchanged, the file is byte for byte what was read.
+    test::WriteFile(path, "something else");
+    ASSERT_TRUE(window->Save());
+    EXPECT_EQ(test::ReadFile(path), bytes);
+    // An edit is written in the same encoding, with the same line ends.
+    QTextCursor end = window->Editor()->textCursor();
+    end.movePosition(QTextCursor::End);
+    end.insertText(QString::fromUtf16(u"\u00E9\n"));
+    ASSERT_TRUE(window->Save());
+    EXPECT_EQ(test::ReadFile(path),
+              bytes + (c.encoding == TextEncoding::kUtf8 ? "\xC3\xA9\r\n" : "\xE9\r\n"));
+    EXPECT_TRUE(dialogs_.errors.empty());
+  }
+}
+
+TEST_F(NotepadTest, AFailedSaveSaysSoAndKeepsTheFile) {
+  const std::string path = Write("note.txt", "caf\xE9\r\n");
+  const auto window = OpenWindow(path);
+  window->Editor()->appendPlainText(QString::fromUtf16(u"\u03A9"));  // no Windows-1252 byte for it
+  EXPECT_FALSE(window->Save());
+  ASSERT_EQ(dialogs_.errors.size(), 1u);
+  EXPECT_NE(dialogs_.errors[0].find("U+03A9"), std::string::npos) << dialogs_.errors[0];
+  EXPECT_EQ(test::ReadFile(path), "caf\xE9\r\n");
+  EXPECT_TRUE(window->Editor()->document()->isModified());
+
+  // A place no one can create a file in: /proc refuses whoever asks.
+  const auto utf8 = OpenWindow(Write("plain.txt", "plain\n"));
+  EXPECT_FALSE(utf8->SaveAs("/proc/octaview-notepad.txt"));
+  EXPECT_EQ(dialogs_.errors.size(), 2u);
+  EXPECT_NE(utf8->windowTitle().indexOf(QStringLiteral("plain.txt")), -1);
+}
+
+TEST_F(NotepadTest, UnreadableFilesAreRefused) {
+  EXPECT_THROW(OpenWindow(dir_ / "missing.txt"), Exception);
+  EXPECT_THROW(OpenWindow(dir_.Path()), Exception);
+}
+
+TEST_F(NotepadTest, WordWrapIsRememberedInTheSettingsFile) {
+  const std::string path = Write("listing.txt", test::ListingOf(test::Counting(10)));
+  {
+    const auto window = OpenWindow(path);
+    EXPECT_EQ(window->Editor()->lineWrapMode(), QPlainTextEdit::NoWrap);  // off at first
+    QAction* wrap = window->findChild<QAction*>(QStringLiteral("mnuWordWrap"));
+    ASSERT_NE(wrap, nullptr);
+    wrap->trigger();
+    EXPECT_EQ(window->Editor()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  }
+  EXPECT_NE(test::ReadFile(dir_ / "Octaview.INI").find("[Notepad]\r\nWordWrap=1"), std::string::npos);
+  const auto again = OpenWindow(path);
+  EXPECT_EQ(again->Editor()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  again->findChild<QAction*>(QStringLiteral("mnuWordWrap"))->trigger();
+  EXPECT_NE(test::ReadFile(dir_ / "Octaview.INI").find("WordWrap=0"), std::string::npos);
+}
+
+TEST_F(NotepadTest, F1ShowsTheNotepadTopic) {
+  const auto window = OpenWindow(Write("listing.txt", "x"));
+  window->findChild<QAction*>(QStringLiteral("mnuHelpTopics"))->trigger();
+  EXPECT_EQ(help_.topics, std::vector<int64_t>{kNotepadHelpNumber});
+}
+
+// What a screen reader hears: every control of the window and of its
+// prompts has a name.
+TEST_F(NotepadTest, EveryControlHasAnAccessibleName) {
+  const auto window = OpenWindow(Write("listing.txt", test::ListingOf(test::Counting(60))));
+  window->show();
+  const std::tuple<QWidget*, QAccessible::Role, const char*> rows[] = {
+      {window->Editor(), QAccessible::EditableText, "Listing text"},
+      {window->menuBar(), QAccessible::MenuBar, "Menu bar"},
+      {window->statusBar(), QAccessible::StatusBar, "Status bar"},
+  };
+  for (const auto& [widget, role, spoken] : rows) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+    ASSERT_NE(a, nullptr) << spoken;
+    EXPECT_EQ(a->role(), role) << spoken;
+    EXPECT_EQ(a->text(QAccessible::Name), QString::fromLatin1(spoken));
+  }
+  // The status bar's parts, and each menu and menu item, by their names or texts.
+  QStringList statusNames;
+  for (QLabel* label : window->statusBar()->findChildren<QLabel*>()) {
+    if (!label->accessibleName().isEmpty()) statusNames << label->accessibleName();
+  }
+  EXPECT_EQ(statusNames.size(), 3) << statusNames.join(QStringLiteral(", ")).toStdString();
+  for (const char* name : {"mnuFile", "mnuEdit", "mnuFormat", "mnuHelp"}) {
+    QMenu* menu = window->findChild<QMenu*>(QLatin1String(name));
+    ASSERT_NE(menu, nullptr) << name;
+    EXPECT_FALSE(menu->title().remove(QLatin1Char('&')).isEmpty()) << name;
+    for (QAction* item : menu->actions()) {
+      if (!item->isSeparator()) {
+        EXPECT_FALSE(item->text().remove(QLatin1Char('&')).isEmpty());
+      }
+    }
+  }
+
+  // The prompts' fields, boxes and buttons.
+  std::vector<std::string> heard;
+  const auto listen = [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    for (QWidget* control : box->findChildren<QWidget*>()) {
+      if (qobject_cast<QLineEdit*>(control) || qobject_cast<QCheckBox*>(control) || qobject_cast<QPushButton*>(control)) {
+        heard.push_back(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).toStdString());
+      }
+    }
+    box->close();
+  };
+  QString text;
+  bool matchCase = false;
+  QTimer::singleShot(0, listen);
+  EXPECT_FALSE(AskFind(window.get(), text, matchCase));
+  int64_t value = 1;
+  QTimer::singleShot(0, listen);
+  EXPECT_FALSE(AskNumber(window.get(), QStringLiteral("Go To Byte"), QStringLiteral("&Byte number:"), 9, value));
+  std::sort(heard.begin(), heard.end());
+  EXPECT_EQ(heard, (std::vector<std::string>{"Byte number", "Cancel", "Cancel", "Find Next", "Find what", "Go To",
+                                             "Match case"}));
+}
+
+}  // namespace
+}  // namespace ov
