@@ -8,7 +8,7 @@ JOBS       ?= $(shell nproc)
 # (read when build-fuzz/ is first configured: `make clean` to change it).
 CLANG      ?= clang++-14
 
-.PHONY: run test check setup setup-test build build-asan build-fuzz fuzz bench clean
+.PHONY: run test check setup setup-test build build-asan build-fuzz fuzz bench soak clean
 
 # What building needs (compilers, CMake, Qt, GoogleTest); setup-test adds what
 # only the test suite, the fuzz targets and the benchmarks use.
@@ -61,6 +61,16 @@ test: setup-test build build-asan build-fuzz
 bench: setup-test build
 	bash bench/listing_speed.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-window-bench
 	bash bench/notepad_open.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-notepad-bench
+
+# The long run, not part of `make test`: SOAK_CLI_RUNS octaview-list runs over
+# random inputs and sizes, each listing decoded back to the input's bytes;
+# then SOAK_WINDOW_RUNS Process commands in the real window (offscreen), its
+# memory and descriptors sampled every 20 runs and judged for growth.
+SOAK_CLI_RUNS ?= 2000
+SOAK_WINDOW_RUNS ?= 200
+soak: setup-test build
+	python3 tests/soak/cli_soak.py $(BUILD)/octaview-list $(SOAK_CLI_RUNS)
+	$(BUILD)/tests/soak/octaview-window-soak $(SOAK_WINDOW_RUNS) 20
 
 .PHONY: package install built
 # Neither builds as root in someone else's build folder: the files a build

@@ -18,36 +18,11 @@
 #include <string>
 #include <sys/wait.h>
 
-#include "ui/Octaview.h"
-#include "ui/desktop_services.h"
+#include "support/quiet_window.h"
 
 extern char** environ;
 
 namespace {
-
-// Message boxes that answer at once; an error box ends the run. The open
-// dialog confirms the queued picks in order, then cancels.
-class QuietDialogs : public ov::Dialogs {
- public:
-  std::deque<std::string> picks;
-  void ShowMessage(const std::string&) override {}
-  int MessageDlg(const std::string&) override { return ov::mrYes; }
-  void ShowError(const std::string& text) override {
-    std::fprintf(stderr, "window-bench: error box: %s\n", text.c_str());
-    std::exit(1);
-  }
-  bool ExecuteOpenDialog(ov::OpenDialogState& state) override {
-    if (picks.empty()) return false;
-    state.FileName = picks.front();
-    picks.pop_front();
-    return true;
-  }
-};
-
-class NoLauncher : public ov::Launcher {
- public:
-  void ShellExecute(const std::string&, const std::string&) override {}
-};
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -89,26 +64,12 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
 
-  // A settings file of its own, with an editor recorded so that the first
-  // showing asks nothing.
-  const std::string settings = config.path().toStdString() + "/Octaview.INI";
-  std::ofstream(settings, std::ios::binary) << "[Options]\r\nEditor=/bin/true\r\n";
-  QuietDialogs dialogs;
-  NoLauncher launcher;
-  TfrmOctaview::Services services;
-  services.dialogs = &dialogs;
-  services.launcher = &launcher;
-  services.settingsPath = settings;
-  TfrmOctaview window(services);
-  window.show();
-  QApplication::processEvents();
-
-  // The two file choices, made through their buttons.
-  dialogs.picks = {input, listing};
-  window.findChild<QPushButton*>("cmdBrowse")->click();
-  window.findChild<QPushButton*>("cmdBrowseOut")->click();
-  window.findChild<QRadioButton*>("rbTotal")->setChecked(true);
-  QPushButton* process = window.findChild<QPushButton*>("cmdProcess");
+  ov::test::QuietDialogs dialogs("window-bench");
+  ov::test::NoLauncher launcher;
+  const auto window = ov::test::OpenQuietWindow(dialogs, launcher, config.path().toStdString() + "/Octaview.INI",
+                                                input, listing);
+  window->findChild<QRadioButton*>("rbTotal")->setChecked(true);
+  QPushButton* process = window->findChild<QPushButton*>("cmdProcess");
 
   double bestWindow = 1e9, bestLine = 1e9;
   for (int i = 0; i < runs; ++i) {

@@ -33,6 +33,8 @@ test_packages=(
   adwaita-qt6 qt6ct fonts-dejavu-core
   # benchmarks
   xxd time
+  # the long run (make soak) decodes listings in Python
+  python3
 )
 
 case $what in

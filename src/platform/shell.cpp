@@ -1,8 +1,12 @@
 #include "platform/shell.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,6 +34,24 @@ bool IsNotepad(const std::string& name) {
   if (::strcasecmp(BaseName(name).c_str(), "notepad.exe") != 0) return false;
   auto slash = name.find_last_of('/');
   return slash == std::string::npos || name.substr(0, slash + 1) == WindowsDirectory();
+}
+
+// How long a start waits to hear whether exec went through: an exec reads
+// the program's first pages and its interpreter, milliseconds on a sound file
+// system; 2 s as for the settings folder's lock.
+constexpr std::chrono::milliseconds kExecPatience{2000};
+
+// True when `fd` has something to read (data or its end) within `patience`.
+bool AwaitReadable(int fd, std::chrono::milliseconds patience) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + patience;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    pollfd p = {fd, POLLIN, 0};
+    const int n = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+    if (n > 0) return true;
+    if (n == 0 || errno != EINTR) return false;
+  }
 }
 
 }  // namespace
@@ -115,8 +137,15 @@ bool StartDetached(const std::vector<std::string>& argv) {
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   // The pipe closes without a byte when exec succeeded (close-on-exec).
+  // An exec can hang in the kernel (a program on a stuck network file
+  // system); the window that asked must not hang with it, so the answer is
+  // awaited for a bounded time only.
+  const bool answered = AwaitReadable(reportRead.Get(), kExecPatience);
   char failed = 0;
-  const ssize_t got = ReadRetrying(reportRead.Get(), &failed, 1);
+  ssize_t got = 0;
+  if (answered) got = ReadRetrying(reportRead.Get(), &failed, 1);
+  // Closed unread (by reportRead), the pipe lets a late failure report end
+  // in SIGPIPE in the grandchild, which was about to exit anyway.
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
 }
 

@@ -20,8 +20,10 @@ namespace ov {
 std::vector<std::string> ShellCommandFor(const std::string& file, const std::string& parameters);
 
 // Starts argv[0] with the given arguments, detached: not waited for, and
-// reaped so it never lingers as a zombie. Returns whether exec was reached;
-// callers that follow the shell's rules do not look at it.
+// reaped so it never lingers as a zombie. Returns whether exec was reached:
+// it went through, or had not answered after 2 s (an exec hanging on a stuck
+// file system, which is not waited out). Callers that follow the shell's
+// rules do not look at it.
 bool StartDetached(const std::vector<std::string>& argv);
 
 // Full path of an executable file named `name` (through PATH when the name

@@ -52,6 +52,9 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
   if (!MakeFolders(folder)) throw failure;
 
   const FolderLock lock(folder);
+  // Another writer that keeps the folder's lock past the wait is stopped or
+  // stuck: the write fails, as to a file that takes no writing.
+  if (lock.Busy()) throw failure;
   if (lock.Held()) RemoveStaleTemporaries(lock.FolderFd(), target.substr(folder.size()));
 
   std::string content;

@@ -46,7 +46,9 @@ class TIniFile {
   // itself is writable, the file is rewritten in place, as Windows does.
   // Writers of one folder's settings files take turns (a lock on the folder
   // around the whole read-modify-write), and each removes the temporary
-  // files that killed writers left behind.
+  // files that killed writers left behind. A writer waits for the lock for
+  // at most about 2 s (FolderLock::kPatience), never blocking: a holder that
+  // keeps it longer makes the write fail as below.
   // Throws ov::Exception("Unable to write to " + FileName()) on failure; the
   // old file is then left untouched and no temporary file remains. A
   // section, key or value holding CR or LF always fails this way, as does a

@@ -23,6 +23,7 @@
 #include "settings/inifile.h"
 #include "support/as_nobody.h"
 #include "support/in_child.h"
+#include "support/lock_holder.h"
 #include "support/socket_file.h"
 #include "support/temp_dir.h"
 
@@ -927,6 +928,45 @@ TEST(IniConcurrency, ConcurrentWritersLoseNoKey) {
   const std::string file = Slurp(path);
   EXPECT_EQ(std::count(file.begin(), file.end(), '['), 2);
   EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"Octaview.INI"});
+}
+
+// A writer that keeps the folder's lock (stopped in the middle of a save, or
+// on a hung file system) must not stall the others for good: each write gives
+// up and fails as to an unwritable file, reads go on, and writing works again
+// once the lock is free. The writes run in a child under an alarm, so a
+// blocking wait fails the test instead of hanging it.
+TEST(IniConcurrency, HeldLockFailsWritesAfterAWaitAndNeverBlocksReads) {
+  TempFolder dir;
+  const std::string path = dir / "Octaview.INI";
+  const std::string before = "[Files]\r\nInput=in.bin\r\n";
+  Spit(path, before);
+  const std::string fresh = dir / "Other.INI";  // no file yet
+
+  ov::test::FolderLockHolder holder(dir.Path());
+  ASSERT_TRUE(holder.Holding());
+  const ov::test::ChildOutcome blocked = ov::test::InChild(
+      [&] {
+        std::string seen = ov::TIniFile(path).ReadString("files", "input", kDefault);
+        for (const std::string& p : {path, fresh}) {
+          try {
+            ov::TIniFile(p).WriteString("Files", "Output", "out.txt");
+            seen += "|wrote " + p;
+          } catch (const ov::Exception& e) {
+            seen += "|" + e.Message();
+          }
+        }
+        return seen;
+      },
+      30);
+  ASSERT_TRUE(blocked.finished) << blocked.how;
+  EXPECT_EQ(blocked.result,
+            "in.bin|Unable to write to " + path + "|Unable to write to " + fresh);
+  EXPECT_EQ(Slurp(path), before);
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"Octaview.INI"});
+
+  holder.Release();
+  ov::TIniFile(path).WriteString("Files", "Output", "out.txt");
+  EXPECT_EQ(Slurp(path), before + "Output=out.txt\r\n");
 }
 
 TEST(IniConcurrency, NextWriteRemovesTemporaryFilesOfKilledWriters) {

@@ -125,7 +125,9 @@ TEST(CommandLine, ReadsOneFileAndTheOptions) {
     } else {
       EXPECT_EQ(got.start.inputFile.value_or("(none)"), c.file) << shown;
     }
-    if (c.action == Action::RunNotepad) EXPECT_EQ(got.notepadFile, c.args[1]) << shown;
+    if (c.action == Action::RunNotepad) {
+      EXPECT_EQ(got.notepadFile, c.args[1]) << shown;
+    }
   }
 }
 
