@@ -22,10 +22,11 @@
 
 namespace {
 
-const char kUsageLine[] = "usage: octaview-list [--size SIZE] [--encoding ENCODING] INPUT LISTING\n";
+const char kUsageLine[] = "usage: octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT LISTING\n";
 const char kHelp[] =
-    "usage: octaview-list [--size SIZE] [--encoding ENCODING] INPUT LISTING\n"
-    "Writes a byte-by-byte listing of the first SIZE bytes of INPUT to LISTING.\n"
+    "usage: octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT LISTING\n"
+    "Writes a byte-by-byte listing of SIZE bytes of INPUT, from its start or\n"
+    "after OFFSET bytes, to LISTING.\n"
     "INPUT - reads standard input to its end; LISTING - writes to standard output.\n"
     "\n"
     "  -s, --size SIZE  how much to list (default 1k):\n"
@@ -36,6 +37,10 @@ const char kHelp[] =
     "                                  1k, 8k, 4k, 16m; at most 2147483647 bytes;\n"
     "                                  leading blanks and a + are taken, as in\n"
     "                                  the window's size field (' 12', +12)\n"
+    "  -j, --skip OFFSET  start after OFFSET bytes (default 0), in the words of\n"
+    "                   COUNT[UNIT] above; the header then says \"from byte\n"
+    "                   OFFSET+1\"; past the end nothing is listed. Standard\n"
+    "                   input reads the skipped bytes and drops them.\n"
     "  --encoding ENCODING  how bytes 128-255 and the input's name are written:\n"
     "                     utf-8         (the default) as their Windows-1252\n"
     "                                  characters in UTF-8 (E9 as \u00e9), seven\n"
@@ -46,7 +51,8 @@ const char kHelp[] =
     "  -h, --help       show this text\n"
     "  -V, --version    show the version\n"
     "\n"
-    "Exit status: 0 done, 1 a file could not be read or written, 2 usage error.\n"
+    "Exit status: 0 done, 1 a file could not be read or written, 2 usage error.\n"    "When INPUT cannot be read to the end, a LISTING file is left empty; standard\n"
+    "output holds what was sent before.\n"
     "The settings file is neither read nor written. See octaview-list(1).\n";
 
 // How the header and the messages name a hyphen.
@@ -165,6 +171,18 @@ int Print(const std::string& text) {
   }
 }
 
+// A skip option as a count of bytes, in the words of a size; any count from
+// 0. Returns the usage message in `error` when the text is wrong.
+int64_t ParseSkip(const std::string& text, std::string& error) {
+  const ov::SizeText skip = ov::ReadSizeText(text);
+  if (skip.reading == ov::SizeText::Reading::Count && skip.count >= 0) return skip.count;
+  const std::string shown = ov::Shown(text);
+  error = skip.reading == ov::SizeText::Reading::TooLarge
+              ? "offset '" + shown + "' is too large"
+              : "invalid offset '" + shown + "' (use a count such as 36, 0x24 or 4k)";
+  return 0;
+}
+
 // A size option as a limit in bytes; std::nullopt (with `all` set) for the
 // whole input. Takes every count the window's typed size takes, with a unit.
 // Returns the usage message in `error` when the text is wrong.
@@ -202,6 +220,7 @@ int main(int argc, char** argv) {
   bool all = false;
   int64_t limit = 1024;  // the window's first choice, First 1K
   ov::ListingEncoding encoding = ov::ListingEncoding::Utf8;
+  int64_t skip = 0;
   std::string paths[2];
   int pathCount = 0;
   bool optionsDone = false;
@@ -218,6 +237,17 @@ int main(int argc, char** argv) {
       return Print(kHelp);
     } else if (arg == "--version" || arg == "-V") {
       return Print("octaview-list " OCTAVIEW_VERSION "\n");
+    } else if (arg == "--skip" || arg == "-j" || arg.rfind("--skip=", 0) == 0 || arg.rfind("-j", 0) == 0) {
+      std::string text;
+      if (arg == "--skip" || arg == "-j") {
+        if (++i >= argc) return Usage("option '" + arg + "' needs an OFFSET");
+        text = argv[i];
+      } else {
+        text = arg.substr(arg[1] == '-' ? 7 : 2);
+      }
+      std::string error;
+      skip = ParseSkip(text, error);
+      if (!error.empty()) return Usage(error);
     } else if (arg == "--size" || arg == "-s" || arg.rfind("--size=", 0) == 0 || arg.rfind("-s", 0) == 0) {
       if (arg == "--size" || arg == "-s") {
         if (++i >= argc) return Usage("option '" + arg + "' needs a SIZE");
@@ -265,6 +295,7 @@ int main(int argc, char** argv) {
   job.toStandardOutput = listingPath == "-";
   job.listingPath = job.toStandardOutput ? std::string() : listingPath;
   if (!all) job.limit = limit;
+  job.skip = skip;
   job.shownName = job.fromStandardInput ? kStdinName : inputPath;
   job.encoding = encoding;
 

@@ -1,9 +1,11 @@
-// Writing a listing of bytes already in memory: the header, then every
-// segment, with the writing progress. The Process command uses it after
-// reading its input file; octaview-list uses it for standard input.
+// Writing a listing: the header, then every segment, with the writing
+// progress. The bytes come in blocks, so that a listing of any length needs
+// one block of memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/interfaces.h"
@@ -12,13 +14,34 @@
 
 namespace ov {
 
-// Writes the listing of the first `n` bytes of `bytes` to `listing` in
-// `encoding`, naming the input `inputName` and its size `totalText` in the
-// header. The progress
-// range becomes 0 to the segment count, its status "Writing S Segments...",
-// and the position k while segment k is written. The listing is not closed.
-void ListBytes(const uint8_t* bytes, int64_t n, const std::string& totalText,
-               const std::string& inputName, ListingOutput& listing, ProgressSink& progress,
+// Bytes listed from one block: 1 MiB rounded down to whole segments, so that
+// every block but the last holds whole segments.
+constexpr std::size_t kListBlockBytes = ((std::size_t{1} << 20) / 50) * 50;
+
+// What header line 1 says of the input.
+struct ListingHead {
+  std::string inputName;
+  std::string totalText;  // the input's size
+  int64_t skipped = 0;    // bytes before the first listed one
+  ListingEncoding encoding = ListingEncoding::Utf8;
+};
+
+// Refills the block with the next `n` listed bytes; raises when they cannot
+// be had.
+using ReadBlock = std::function<void(std::size_t n)>;
+
+// Writes the listing of `n` bytes to `listing` in `head.encoding`. `block` (of `blockBytes`, a
+// whole number of segments) already holds the first min(n, blockBytes) of
+// them; `readMore` refills it with the following ones as the listing goes.
+// The progress range becomes 0 to the segment count, its status
+// "Writing S Segments...", and the position k while segment k is written.
+// The listing is not closed.
+void ListBytes(const uint8_t* block, std::size_t blockBytes, const ReadBlock& readMore, int64_t n,
+               const ListingHead& head, ListingOutput& listing, ProgressSink& progress);
+
+// The same for `n` bytes all in memory.
+void ListBytes(const uint8_t* bytes, int64_t n, const std::string& totalText, const std::string& inputName,
+               ListingOutput& listing, ProgressSink& progress,
                ListingEncoding encoding = ListingEncoding::Utf8);
 
 }  // namespace ov

@@ -35,6 +35,19 @@ void RefuseLineBreak(const std::string& shownName) {
   if (HoldsLineBreak(shownName)) throw Exception(LineBreakInNameText(shownName));
 }
 
+// Refills of the listing's block that leave a listing file empty when they
+// fail: a listing cut short must not pass for a whole one.
+ReadBlock DiscardingOnFailure(BufferedWriter& listing, std::function<void(std::size_t)> read) {
+  return [&listing, read = std::move(read)](std::size_t n) {
+    try {
+      read(n);
+    } catch (...) {
+      listing.Discard();
+      throw;
+    }
+  };
+}
+
 bool ListFile(const ListingJob& job, ProgressSink& progress, const CheckOnceOpened& check) {
   InputFile input(job.inputPath);
   RefuseLineBreak(job.shownName);
@@ -49,35 +62,41 @@ bool ListFile(const ListingJob& job, ProgressSink& progress, const CheckOnceOpen
     listing->Close();
     return false;
   }
-  const int64_t n = limit ? std::min(size, *limit) : size;
+  const int64_t skipped = std::min(std::max<int64_t>(job.skip, 0), size);
+  const int64_t n = limit ? std::min(size - skipped, *limit) : size - skipped;
 
   // An empty input still gets its complete (header-only) listing.
   progress.SetMax(std::max<int64_t>(n - 1, 0));
 
-  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<std::size_t>(n)]);
-  if (!bytes) throw EOutOfMemory();
+  const std::size_t first = static_cast<std::size_t>(std::min<int64_t>(n, kListBlockBytes));
+  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[std::max<std::size_t>(first, 1)]);
+  if (!block) throw EOutOfMemory();
 
   progress.SetStatus("Reading File");
   progress.Repaint();
-  for (int64_t done = 0; done < n;) {
-    const std::size_t block = static_cast<std::size_t>(std::min<int64_t>(n - done, kReadBlockBytes));
-    input.ReadExact(bytes.get() + done, block);
-    done += static_cast<int64_t>(block);
-    progress.SetPosition(done);
+  if (skipped > 0) input.SkipTo(skipped);
+  for (std::size_t done = 0; done < first;) {
+    const std::size_t part = std::min(first - done, kReadBlockBytes);
+    input.ReadExact(block.get() + done, part);
+    done += part;
+    progress.SetPosition(static_cast<int64_t>(done));
   }
   progress.SetPosition(progress.GetMax());
 
   WriterListing text(*listing);
-  ListBytes(bytes.get(), n, job.totalText ? *job.totalText : std::to_string(size), job.shownName, text, progress,
-            job.encoding);
+  ListBytes(block.get(), kListBlockBytes,
+            DiscardingOnFailure(*listing, [&](std::size_t count) { input.ReadExact(block.get(), count); }), n,
+            ListingHead{job.shownName, job.totalText ? *job.totalText : std::to_string(size), skipped, job.encoding}, text,
+            progress);
 
   input.Close();
   listing->Close();
   return true;
 }
 
-// Standard input cannot be measured first: it is read to its end, only the
-// listed bytes kept, then listed from memory.
+// Standard input cannot be measured first: it is read to its end, the
+// listed bytes kept (beyond the first block in a temporary file), then
+// listed.
 bool ListStandardInput(const ListingJob& job, ProgressSink& progress, const CheckOnceOpened& check) {
   struct stat st;
   if (::fstat(STDIN_FILENO, &st) != 0) throw EInOutError(IoCodeForErrno(errno, ""), errno, job.shownName);
@@ -89,19 +108,24 @@ bool ListStandardInput(const ListingJob& job, ProgressSink& progress, const Chec
     listing->Close();
     return false;
   }
-  if (limit) progress.SetMax(*limit);
+  const int64_t skip = std::max<int64_t>(job.skip, 0);
+  if (limit) progress.SetMax(skip + *limit);
   // A terminal as input is being typed on; a progress line would garble it.
   const bool showReading = ::isatty(STDIN_FILENO) != 1;
   if (showReading) progress.SetStatus("Reading File");
-  StreamBytes in = ReadStream(STDIN_FILENO, limit ? *limit : -1, job.shownName, [&](int64_t total) {
-    if (!showReading) return;
-    if (limit) progress.SetPosition(total);
-    else progress.ShowBytesRead(total);
-  });
+  StreamBytes in = ReadStream(STDIN_FILENO, skip, limit ? *limit : -1, kListBlockBytes, job.shownName,
+                              [&](int64_t total) {
+                                if (!showReading) return;
+                                if (limit) progress.SetPosition(total);
+                                else progress.ShowBytesRead(total);
+                              });
+  if (in.spool) in.head.resize(kListBlockBytes);
   WriterListing text(*listing);
-  ListBytes(in.kept.data(), static_cast<int64_t>(in.kept.size()),
-            job.totalText ? *job.totalText : std::to_string(in.total), job.shownName, text, progress,
-            job.encoding);
+  ListBytes(in.head.data(), kListBlockBytes,
+            DiscardingOnFailure(*listing, [&](std::size_t count) { in.ReadKept(in.head.data(), count); }), in.kept,
+            ListingHead{job.shownName, job.totalText ? *job.totalText : std::to_string(in.total),
+                        std::min(skip, in.total), job.encoding},
+            text, progress);
   listing->Close();
   return true;
 }

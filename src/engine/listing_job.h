@@ -22,7 +22,10 @@ struct ListingJob {
   // The listing: a file, created or emptied, or standard output.
   std::string listingPath;
   bool toStandardOutput = false;
-  // At most this many bytes are listed; none means the whole input.
+  // The listing starts after this many bytes of the input (none past its
+  // end); standard input reads and drops them.
+  int64_t skip = 0;
+  // At most this many bytes are listed; none means the rest of the input.
   std::optional<int64_t> limit;
   // The input's size as the header states it; none means the size measured
   // (a file) or the count of bytes read (standard input).
@@ -39,9 +42,12 @@ struct ListingJob {
 using CheckOnceOpened = std::function<bool(std::optional<int64_t>& limit)>;
 
 // Opens the input, then the listing (refusing the input as its own
-// listing), reads the listed bytes, writes the listing and closes both,
-// reporting each phase to `progress`. False when `checkOnceOpened` stopped
-// it. Failures raise ov::Exception subclasses with both files closed.
+// listing), reads the listed bytes and writes the listing block by block,
+// and closes both, reporting each phase to `progress`: reading (the first
+// block), then writing. False when `checkOnceOpened` stopped it. Failures
+// raise ov::Exception subclasses with both files closed; when the input
+// cannot be read to the end, a listing file is left empty, standard output
+// holds the part sent before.
 bool RunListingJob(const ListingJob& job, ProgressSink& progress, const CheckOnceOpened& checkOnceOpened = {});
 
 }  // namespace ov

@@ -224,10 +224,10 @@ std::string AscCell(uint8_t v) { return std::string(Tables().asc[v], 3); }
 std::string HexCell(uint8_t v) { return std::string(Tables().hex[v], 3); }
 
 void WriteListingHeader(ListingOutput& listing, const std::string& inputPath, int64_t n,
-                        const std::string& totalText, ListingEncoding encoding) {
+                        const std::string& totalText, ListingEncoding encoding, int64_t skipped) {
   const std::string name = encoding == ListingEncoding::Utf8 ? NameAsUtf8(inputPath) : inputPath;
   listing.Write(Spaces(30) + "File Name : " + name + " Size : " + std::to_string(n) + " of " +
-                totalText + " Bytes");
+                totalText + " Bytes" + (skipped > 0 ? " from byte " + std::to_string(skipped + 1) : ""));
   listing.WriteLn();
   listing.Write(Spaces(30) + kListingNotice);
   listing.WriteLn();

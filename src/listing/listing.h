@@ -52,8 +52,13 @@ std::string RawCell(uint8_t v, ListingEncoding encoding = ListingEncoding::Utf8)
 std::string AscCell(uint8_t v);
 std::string HexCell(uint8_t v);
 
+// Header line 1 names the input, the n listed bytes and the input's size;
+// a listing that starts past the input's first byte also says where, counting
+// bytes from 1 as the segments' ruler does: "... Bytes from byte 37" for a
+// start of 36 bytes skipped.
 void WriteListingHeader(ListingOutput& listing, const std::string& inputPath, int64_t n,
-                        const std::string& totalText, ListingEncoding encoding = ListingEncoding::Utf8);
+                        const std::string& totalText, ListingEncoding encoding = ListingEncoding::Utf8,
+                        int64_t skipped = 0);
 
 // Segment k (from 1) of the n listed bytes in `bytes`.
 void WriteSegment(ListingOutput& listing, const uint8_t* bytes, int64_t n, int64_t k,

@@ -129,6 +129,12 @@ void BufferedWriter::Close() {
   sink_->Close();
 }
 
+void BufferedWriter::Discard() noexcept {
+  StopWriting();
+  used_ = 0;
+  sink_->Discard();
+}
+
 void BufferedWriter::WaitForWriter(std::unique_lock<std::mutex>& lock, long pending) {
   changed_.wait(lock, [&] { return failure_ || handed_ - written_ <= pending; });
   if (failure_) std::rethrow_exception(failure_);

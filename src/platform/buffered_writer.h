@@ -29,6 +29,9 @@ class ByteSink {
   virtual void Put(const char* data, std::size_t n) = 0;
   // Ends the destination after the last Put; raises on failure.
   virtual void Close() {}
+  // Throws away what it was given where it can (a file is emptied); a stream
+  // keeps what it has sent. Never raises.
+  virtual void Discard() noexcept {}
 };
 
 class BufferedWriter final {
@@ -74,6 +77,9 @@ class BufferedWriter final {
   void Flush();
   // Flushes, ends the writer thread and closes the sink; raises on failure.
   void Close();
+  // Drops what is buffered, ends the writer thread, then has the sink throw
+  // away what it took (ByteSink::Discard). Never raises.
+  void Discard() noexcept;
 
   std::size_t Capacity() const { return capacity_; }
 

@@ -30,6 +30,8 @@ class InputFile {
   int64_t Size() const;
   // Fills buf with exactly n bytes; a file that ends first raises code 100.
   void ReadExact(uint8_t* buf, std::size_t n);
+  // Reading goes on from byte `offset` (from 0).
+  void SkipTo(int64_t offset);
   void Close();
   int Fd() const { return fd_.Get(); }
 

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include "platform/errors.h"
-#include "platform/fd.h"
 
 namespace ov {
 
@@ -25,33 +26,64 @@ std::size_t ReadSome(int fd, uint8_t* buf, std::size_t n, const std::string& nam
     RaiseIoError(errno, name);
   }
 }
+
+// An unnamed file in the temporary folder, gone with its descriptor.
+UniqueFd TemporaryFile(const std::string& name) {
+  const char* dir = std::getenv("TMPDIR");
+  const std::string folder = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+  UniqueFd fd(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (fd) return fd;
+  // A file system without unnamed files: a named one, unlinked at once.
+  std::string path = folder + "/octaview-XXXXXX";
+  fd.Reset(::mkostemp(path.data(), O_CLOEXEC));
+  if (!fd) RaiseIoError(errno, name);
+  ::unlink(path.c_str());
+  return fd;
+}
 }  // namespace
 
-StreamBytes ReadStream(int fd, int64_t limit, const std::string& name,
+void StreamBytes::ReadKept(uint8_t* into, std::size_t n) {
+  while (n > 0) {
+    const ssize_t got = ReadRetrying(spool.Get(), into, n);
+    if (got < 0) RaiseIoError(errno, name);
+    if (got == 0) throw EInOutError(100, 0, name);
+    into += got;
+    n -= static_cast<std::size_t>(got);
+  }
+}
+
+StreamBytes ReadStream(int fd, int64_t skip, int64_t limit, std::size_t inMemory, const std::string& name,
                        const std::function<void(int64_t)>& onRead) {
   StreamBytes r;
-  // Grow the kept part as bytes arrive rather than reserving `limit` up
-  // front: a large size on a short stream must not cost its memory.
+  r.name = name;
+  std::vector<uint8_t> block(kBlock);
+  int64_t toSkip = std::max<int64_t>(skip, 0);
+  int64_t toKeep = limit < 0 ? INT64_MAX : limit;
   for (;;) {
-    const int64_t room = limit < 0 ? INT64_MAX : limit - static_cast<int64_t>(r.kept.size());
-    if (room <= 0) break;
-    const std::size_t want = static_cast<std::size_t>(std::min<int64_t>(room, kBlock));
-    const std::size_t at = r.kept.size();
-    r.kept.resize(at + want);
-    const std::size_t got = ReadSome(fd, r.kept.data() + at, want, name);
-    r.kept.resize(at + got);
+    const std::size_t got = ReadSome(fd, block.data(), block.size(), name);
+    if (got == 0) break;
     r.total += static_cast<int64_t>(got);
-    if (got == 0) return r;
+    const uint8_t* p = block.data();
+    std::size_t left = got;
+    const std::size_t dropped = static_cast<std::size_t>(std::min<int64_t>(toSkip, static_cast<int64_t>(left)));
+    toSkip -= static_cast<int64_t>(dropped);
+    p += dropped;
+    left -= dropped;
+    const std::size_t kept = static_cast<std::size_t>(std::min<int64_t>(toKeep, static_cast<int64_t>(left)));
+    toKeep -= static_cast<int64_t>(kept);
+    r.kept += static_cast<int64_t>(kept);
+    // Grown as bytes arrive rather than reserved up front: a large size on
+    // a short stream must not cost its memory.
+    const std::size_t toHead = std::min(kept, inMemory - r.head.size());
+    r.head.insert(r.head.end(), p, p + toHead);
+    if (kept > toHead) {
+      if (!r.spool) r.spool = TemporaryFile(name);
+      if (const int err = WriteAll(r.spool.Get(), p + toHead, kept - toHead)) RaiseIoError(err, name);
+    }
     onRead(r.total);
   }
-  // The rest is only counted.
-  std::vector<uint8_t> scratch(kBlock);
-  for (;;) {
-    const std::size_t got = ReadSome(fd, scratch.data(), scratch.size(), name);
-    if (got == 0) return r;
-    r.total += static_cast<int64_t>(got);
-    onRead(r.total);
-  }
+  if (r.spool && ::lseek(r.spool.Get(), 0, SEEK_SET) < 0) RaiseIoError(errno, name);
+  return r;
 }
 
 }  // namespace ov

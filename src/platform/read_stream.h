@@ -1,23 +1,36 @@
 // Reading a stream that cannot be measured first (standard input): to its
-// end, keeping only the bytes that will be listed.
+// end, dropping the bytes before the listed ones and keeping the listed ones:
+// the first block in memory, the rest in a temporary file, so that memory
+// stays the same for any length.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/fd.h"
+
 namespace ov {
 
 struct StreamBytes {
-  std::vector<uint8_t> kept;  // the first `limit` bytes, or all of them
-  int64_t total = 0;          // every byte read, kept or not
+  std::vector<uint8_t> head;  // the first kept bytes, at most `inMemory`
+  int64_t kept = 0;           // every byte kept: the `limit` after the skipped ones, or all of them
+  int64_t total = 0;          // every byte read, skipped, kept or only counted
+  // Fills `into` with the next `n` kept bytes after `head`, in order;
+  // raises EInOutError for `name` when they cannot be read back.
+  void ReadKept(uint8_t* into, std::size_t n);
+
+  UniqueFd spool;  // the kept bytes after `head`, read from its start
+  std::string name;
 };
 
-// Reads `fd` until end of file. `limit` < 0 keeps everything. `name` is the
-// path given to EInOutError on failure. `onRead(total)` is called after each
-// block read.
-StreamBytes ReadStream(int fd, int64_t limit, const std::string& name,
+// Reads `fd` until end of file. The first `skip` bytes are read and dropped;
+// then `limit` bytes are kept (all when `limit` < 0), the first `inMemory` of
+// them in `head`. `name` is the path given to EInOutError on failure.
+// `onRead(total)` is called after each block read.
+StreamBytes ReadStream(int fd, int64_t skip, int64_t limit, std::size_t inMemory, const std::string& name,
                        const std::function<void(int64_t)>& onRead);
 
 }  // namespace ov

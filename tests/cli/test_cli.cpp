@@ -143,6 +143,68 @@ TEST_F(CliTest, SizeOptions) {
   }
 }
 
+// --skip against the same bytes cut out of the file with tail -c: the same
+// body, and header line 1 keeps the name and the true size and says where
+// the listing starts (counting from 1). The last cases cross the listing's
+// 1 MiB blocks, from a file and from standard input.
+TEST_F(CliTest, SkipListsTheBytesFromTheOffset) {
+  RandomInput("in.bin", 1536);
+  RandomInput("big.bin", 2200000);
+  struct Case {
+    std::string input, options;
+    bool piped;
+    int64_t from;  // tail -c +from
+    std::string size, header;
+  } const cases[] = {
+      {"in.bin", "--skip 0", false, 1, "all", "in.bin Size : 1536 of 1536 Bytes"},
+      {"in.bin", "--skip 1", false, 2, "all", "in.bin Size : 1535 of 1536 Bytes from byte 2"},
+      {"in.bin", "--skip=49", false, 50, "all", "in.bin Size : 1487 of 1536 Bytes from byte 50"},
+      {"in.bin", "-j 50", false, 51, "all", "in.bin Size : 1486 of 1536 Bytes from byte 51"},
+      {"in.bin", "--skip 36 --size 9", false, 37, "9", "in.bin Size : 9 of 1536 Bytes from byte 37"},
+      {"in.bin", "--skip 1k", false, 1025, "all", "in.bin Size : 512 of 1536 Bytes from byte 1025"},
+      {"in.bin", "--skip 0x600", false, 1537, "all", "in.bin Size : 0 of 1536 Bytes from byte 1537"},
+      {"in.bin", "--skip 5000", false, 5001, "all", "in.bin Size : 0 of 1536 Bytes from byte 1537"},
+      {"in.bin", "--skip 49", true, 50, "all", "(standard input) Size : 1487 of 1536 Bytes from byte 50"},
+      {"in.bin", "--skip 36 -s 9", true, 37, "9", "(standard input) Size : 9 of 1536 Bytes from byte 37"},
+      {"in.bin", "--skip 5000", true, 5001, "all", "(standard input) Size : 0 of 1536 Bytes from byte 1537"},
+      {"big.bin", "--skip 1000001", false, 1000002, "all", "big.bin Size : 1199999 of 2200000 Bytes from byte 1000002"},
+      {"big.bin", "--skip 77", true, 78, "all", "(standard input) Size : 2199923 of 2200000 Bytes from byte 78"},
+  };
+  for (const Case& c : cases) {
+    const std::string how = c.input + " " + c.options + (c.piped ? " (piped)" : "");
+    Result ours = Run(c.piped ? "cat " + c.input + " | \"$L\" --size all " + c.options + " - -"
+                              : "\"$L\" --size all " + c.options + " " + c.input + " -");
+    ASSERT_EQ(ours.status, 0) << how << ": " << ours.err;
+    Result cut = Run("tail -c +" + std::to_string(c.from) + " " + c.input + " > cut.bin && \"$L\" --size " + c.size +
+                     " cut.bin -");
+    ASSERT_EQ(cut.status, 0) << how << ": " << cut.err;
+    const std::size_t oursEnd = ours.out.find("\r\n"), cutEnd = cut.out.find("\r\n");
+    EXPECT_EQ(ours.out.substr(0, oursEnd), std::string(30, ' ') + "File Name : " + c.header) << how;
+    EXPECT_EQ(ours.out.substr(oursEnd), cut.out.substr(cutEnd)) << how;
+  }
+  // Offsets take the grammar of sizes, and nothing else.
+  for (const std::string bad : {"all", "-1", "12ki", "x"}) {
+    Result r = Run("\"$L\" --skip '" + bad + "' in.bin out.txt");
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_EQ(r.err.rfind("octaview-list: invalid offset '" + bad + "' (use a count such as 36, 0x24 or 4k)\n", 0), 0u)
+        << bad << ": " << r.err;
+  }
+}
+
+// The listing is made in blocks: listing all of a 512 MiB (sparse) file
+// takes no more memory than listing one byte, give or take 16 MiB.
+TEST_F(CliTest, MemoryStaysTheSameForAnyLength) {
+  ASSERT_EQ(Run("truncate -s 512M sparse.bin && head -c 1 /dev/zero > one.bin").status, 0);
+  Result idle = Run("/usr/bin/time -f %M -o idle \"$L\" --size all one.bin - > /dev/null");
+  ASSERT_EQ(idle.status, 0) << idle.err;
+  Result whole = Run("/usr/bin/time -f %M -o whole \"$L\" --size all sparse.bin - > /dev/null");
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const long idleKiB = std::atol(ReadFile(dir / "idle").c_str());
+  const long wholeKiB = std::atol(ReadFile(dir / "whole").c_str());
+  EXPECT_GT(idleKiB, 0);
+  EXPECT_LT(wholeKiB - idleKiB, 16 * 1024) << "peak resident KiB: " << wholeKiB << ", listing one byte " << idleKiB;
+}
+
 TEST_F(CliTest, StandardInputListsLikeTheSameFile) {
   // As a user would try it: the bodies agree, only the name differs.
   Result piped = Run("head -c 5000 /dev/urandom | tee f | \"$L\" --size all - -");
@@ -304,7 +366,7 @@ TEST_F(CliTest, UsageErrorsExitTwoAndTouchNothing) {
     Result r = Run("\"$L\" " + c.args + " </dev/null");
     EXPECT_EQ(r.status, 2) << c.args;
     EXPECT_EQ(r.err, "octaview-list: " + c.what +
-                         "\nusage: octaview-list [--size SIZE] [--encoding ENCODING] INPUT LISTING\n"
+                         "\nusage: octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT LISTING\n"
                          "Try 'octaview-list --help' for more information.\n")
         << c.args;
     EXPECT_EQ(r.out, "") << c.args;
@@ -321,7 +383,7 @@ TEST_F(CliTest, HelpAndVersion) {
   }
   Result help = Run("\"$L\" --help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: octaview-list [--size SIZE] [--encoding ENCODING] INPUT LISTING\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("usage: octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT LISTING\n", 0), 0u);
   for (const std::string form : {"all", "0x40", "$40", "x40", "k or K", "m or M", "g or G", "1k, 8k", "utf-8",
                                  "windows-1252"}) {
     EXPECT_NE(help.out.find(form), std::string::npos) << form;

@@ -269,6 +269,22 @@ TEST_F(ProcessCommandTest, AnInputThatShrinksIsReadBeyondItsEnd) {
   EXPECT_EQ(ReadFile(request.outputFileName), "");
 }
 
+// Cut while the listing is being written, past its first 1 MiB block: the
+// listing file, already partly written, ends empty rather than pass for a
+// whole listing.
+TEST_F(ProcessCommandTest, AnInputThatShrinksWhileListedLeavesAnEmptyListing) {
+  Input(2200000);
+  request.sizeChoice = SizeChoice::TotalFile;
+  rec.onSetPosition = [&](int64_t k) {
+    if (k == 100 && rec.Status().rfind("Writing", 0) == 0) {
+      if (::truncate(request.inputFileName.c_str(), 1500000) != 0) ADD_FAILURE() << "truncate";
+    }
+  };
+  EXPECT_EQ(RunError(), "Read beyond end of file");
+  EXPECT_EQ(rec.Status(), "Writing 44000 Segments...");
+  EXPECT_EQ(ReadFile(request.outputFileName), "");
+}
+
 TEST_F(ProcessCommandTest, AFullDiskFailsAndNothingStaysOpen) {
   Input(3000);
   request.sizeChoice = SizeChoice::TotalFile;

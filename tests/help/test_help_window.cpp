@@ -500,7 +500,7 @@ TEST_F(HelpTabsTest, TheCommandLineTopicDescribesOctaviewList) {
   ASSERT_EQ(window.CurrentPage(), QStringLiteral("commandline"));
   EXPECT_EQ(window.CurrentHeading(), QStringLiteral("The Command-Line Front End"));
   const QString text = window.CurrentText();
-  for (const char* part : {"octaview-list [--size SIZE] [--encoding ENCODING] INPUT LISTING", "windows-1252", "(standard input)", "standard output",
+  for (const char* part : {"octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT LISTING", "--skip OFFSET", "from byte 37", "windows-1252", "(standard input)", "standard output",
                            "--version", "1k", "8k", "all", "(1024 bytes)", "$40", "exit code 2"})
     EXPECT_TRUE(text.contains(QString::fromLatin1(part))) << part;
 }

@@ -104,8 +104,8 @@ for page in octaview octaview-list; do
   MANWIDTH=80 man -E UTF-8 -l "$file" 2>/dev/null | grep -q "^ *$page - " || fail "$page.1 has no NAME line for $page"
 done
 
-# 6. Bash completion: options, the sizes after --size, the encodings after
-# --encoding, files, and "-".
+# 6. Bash completion: options, the sizes after --size, the offsets after --skip,
+# the encodings after --encoding, files, and "-".
 completion=$prefix/share/bash-completion/completions/octaview-list
 mkdir "$stage/files" && touch "$stage/files/alpha.bin" "$stage/files/beta.txt" "$stage/files/--other.bin"
 complete_line() {  # the words of a command line, the last one being completed
@@ -121,11 +121,14 @@ check_completion() {  # expected, then the words
   got=$(complete_line "$@")
   [ "$got" = "$expected" ] || fail "completing '$*': got '$got', expected '$expected'"
 }
-check_completion "-- --encoding --help --size --version " octaview-list --
-check_completion "--size " octaview-list --s
+check_completion "-- --encoding --help --size --skip --version " octaview-list --
+check_completion "--size --skip " octaview-list --s
 check_completion "1k 8k all " octaview-list --size ""
 check_completion "all " octaview-list -s a
 check_completion "--size=1k --size=8k --size=all " octaview-list --size=
+check_completion "0 1k 1m 4k " octaview-list --skip ""
+check_completion "--skip=1k --skip=1m " octaview-list --skip=1
+check_completion "- --other.bin alpha.bin beta.txt " octaview-list -j 4k ""
 check_completion "utf-8 windows-1252 " octaview-list --encoding ""
 check_completion "windows-1252 " octaview-list --encoding w
 check_completion "--encoding=utf-8 " octaview-list --encoding=u
@@ -133,7 +136,7 @@ check_completion "- --other.bin alpha.bin beta.txt " octaview-list --encoding ut
 check_completion "alpha.bin " octaview-list al
 check_completion "- --other.bin alpha.bin beta.txt " octaview-list ""
 check_completion "- --other.bin alpha.bin beta.txt " octaview-list --size 8k in.bin ""
-check_completion "- -- --encoding --help --size --version " octaview-list -
+check_completion "- -- --encoding --help --size --skip --version " octaview-list -
 check_completion "" octaview-list in.bin out.txt ""
 check_completion "" octaview-list --version ""
 check_completion "--other.bin " octaview-list -- --o
