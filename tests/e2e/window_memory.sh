@@ -6,6 +6,9 @@
 # Usage: window_memory.sh OCTAVIEW_WINDOW_BENCH OCTAVIEW_LIST
 set -euo pipefail
 driver=$1 lister=$2
+# In the sanitizer build, freed memory is held back in a quarantine (up to
+# 256 MB) to catch use after free; it would count here as the window's own.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 truncate -s 64M "$dir/big.bin"
