@@ -86,6 +86,38 @@ TEST_F(CliTest, EncodingsOfTheListing) {
   EXPECT_NE(utf8.find("\r\nRAW| \xC3\xBA  \xC3\xBB  \xC3\xBC  \xC3\xBD  \xC3\xBE  \xC3\xBF  \r\n"), std::string::npos);
   EXPECT_NE(windows.find("\r\nRAW| \xFA  \xFB  \xFC  \xFD  \xFE  \xFF  \r\n"), std::string::npos);
 
+  // Past the first block the listing is made from (about 1 MiB), in both
+  // encodings and from a file or a pipe: bytes 1,500,001-1,500,003 open
+  // their segment.
+  std::string far(1600000, '\0');
+  far.replace(1500000, 3, "\xE9\x80\x81");
+  WriteFile(dir / "far.bin", far);
+  const std::string nuls = [] {
+    std::string s;
+    for (int i = 0; i < 47; ++i) s += "NUL";
+    return s;
+  }();
+  const std::string asc = "\r\nASC| 233128129" + [] {
+    std::string s;
+    for (int i = 0; i < 47; ++i) s += "0  ";
+    return s;
+  }() + "\r\n";
+  for (const std::string how : {"\"$L\" -s all far.bin -", "\"$L\" -s all - - < far.bin", "cat far.bin | \"$L\" -s all - -"}) {
+    for (const bool windows1252 : {false, true}) {
+      Result r = Run(how + (windows1252 ? " --encoding windows-1252" : ""));
+      ASSERT_EQ(r.status, 0) << how << r.err;
+      const std::string raw = windows1252 ? "\r\nRAW| \xE9  \x80  \x81  " + nuls + "\r\n"
+                                          : "\r\nRAW| \xC3\xA9  \xE2\x82\xAC  HOP" + nuls + "\r\n";
+      const std::size_t at = r.out.find(raw);
+      ASSERT_NE(at, std::string::npos) << how << (windows1252 ? " windows-1252" : " utf-8");
+      EXPECT_EQ(r.out.find(raw, at + 1), std::string::npos) << how;
+      EXPECT_EQ(r.out.compare(at + raw.size() - 2, asc.size(), asc), 0) << how;
+      // Segment 30,001 of 32,000 (942 bytes each in Windows-1252), so well
+      // past the first block's 20,971 segments.
+      EXPECT_GT(at, std::size_t{942} * 30000) << how;
+    }
+  }
+
   // A 7-bit input without DEL is listed byte for byte the same either way.
   ASSERT_EQ(Run("\"$L\" -s all ascii.bin a-utf8.txt && \"$L\" -s all --encoding windows-1252 ascii.bin a-windows.txt")
                 .status,
