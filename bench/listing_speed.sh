@@ -5,8 +5,9 @@
 # 1 MiB, 64 MiB and 512 MiB. Runs alternate (ours, xxd, od, dd, ours, ...)
 # and the best of each is kept. Prints the ratios, CPU seconds (user + sys)
 # per GB of listing for ours and dd, our peak memory beside that of listing
-# 1 byte, the small listings' times, and the window's Process against
-# the command line when the window bench program is given.
+# 1 byte, the 64 MiB race with dd again beside one busy process, the small
+# listings' times, and the window's Process against the command line when
+# the window bench program is given.
 # Usage: bench/listing_speed.sh [octaview-list] [octaview-window-bench]
 # Environment: BENCH_DIR (default /dev/shm), BENCH_SIZES (MiB, default
 # "1 64 512"), BENCH_RUNS (default 7; sizes above 64 MiB take 3, od 1).
@@ -17,7 +18,8 @@ sizes=${BENCH_SIZES:-1 64 512}
 runs=${BENCH_RUNS:-7}
 
 work=$(mktemp -d -p "${BENCH_DIR:-/dev/shm}" octaview-bench.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+busy=
+trap '[[ -z "$busy" ]] || kill "$busy" 2> /dev/null; rm -rf "$work"' EXIT
 out="$work/out"
 
 # Best wall seconds and best CPU seconds (user + sys, the command and its
@@ -82,6 +84,34 @@ for mib in $sizes; do
   }'
   rm -f "$input"
 done
+
+# 64 MiB again with one other process busy on a processor, as on a desktop
+# that is doing something else.
+input="$work/busy.bin"
+head -c $((64 * 1048576)) /dev/urandom > "$input"
+"$lister" --size all "$input" "$out"
+listing_bytes=$(stat -c %s "$out")
+rm -f "$out"
+yes > /dev/null &
+busy=$!
+best=()
+cpu=()
+for ((i = 0; i < runs; i++)); do
+  timed ours "$lister" --size all "$input" "$out"
+  timed dd dd if=/dev/zero of="$out" bs=1M iflag=count_bytes count="$listing_bytes" status=none
+done
+kill "$busy"
+wait "$busy" 2> /dev/null || true
+busy=
+rm -f "$input"
+echo
+echo "64 MiB random with one 'yes > /dev/null' busy besides; best of $runs, alternating"
+printf '  %-34s %8.3f s
+' "octaview-list --size all" "${best[ours]}" "dd bs=1M, as many bytes as ours" "${best[dd]}"
+awk -v o="${best[ours]}" -v z="${best[dd]}" -v co="${cpu[ours]}" -v cz="${cpu[dd]}" -v g="$listing_bytes" 'BEGIN {
+  printf "  ratio ours/dd   %5.2f  (goal <= 1.8)\n", o / z
+  printf "  CPU s per GB of listing (user + sys, best)  ours %.3f  dd %.3f\n", co / (g / 1e9), cz / (g / 1e9)
+}'
 
 # Small listings: start-up included.
 head -c 65536 /dev/urandom > "$work/small.bin"
