@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <strings.h>
 
 namespace ov {
@@ -231,6 +232,21 @@ void WriteListingHeader(ListingOutput& listing, const std::string& inputPath, in
   listing.WriteLn();
   listing.Write(Spaces(30) + kListingNotice);
   listing.WriteLn();
+}
+
+int64_t HeaderFirstByte(std::string_view headerLine) {
+  constexpr std::string_view kFrom = " Bytes from byte ";
+  const std::size_t at = headerLine.rfind(kFrom);
+  if (at == std::string_view::npos) return 1;
+  const std::string_view digits = headerLine.substr(at + kFrom.size());
+  if (digits.empty()) return 1;
+  int64_t k = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return 1;
+    if (k > (std::numeric_limits<int64_t>::max() - (c - '0')) / 10) return 1;
+    k = k * 10 + (c - '0');
+  }
+  return k >= 1 ? k : 1;
 }
 
 void WriteSegment(ListingOutput& listing, const uint8_t* bytes, int64_t n, int64_t k, ListingEncoding encoding) {

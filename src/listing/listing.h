@@ -60,6 +60,12 @@ void WriteListingHeader(ListingOutput& listing, const std::string& inputPath, in
                         const std::string& totalText, ListingEncoding encoding = ListingEncoding::Utf8,
                         int64_t skipped = 0);
 
+// Where header line 1 says the listing starts: K of a line that ends in
+// " Bytes from byte K", counting bytes from 1; 1 for a line without it. A
+// listing is a file anyone may have edited, so K must be decimal digits alone
+// and from 1 to the largest int64_t, or the line counts as saying nothing.
+int64_t HeaderFirstByte(std::string_view headerLine);
+
 // Segment k (from 1) of the n listed bytes in `bytes`.
 void WriteSegment(ListingOutput& listing, const uint8_t* bytes, int64_t n, int64_t k,
                   ListingEncoding encoding = ListingEncoding::Utf8);

@@ -29,6 +29,18 @@ int FirstRawBlock(const QTextDocument& document) {
   return -1;
 }
 
+// Header line 1 stands above the notice and the first segment's three ruler
+// lines; found from the first RAW row so that notes at the top do not hide it.
+constexpr int kHeaderLineAboveRaw = 5;
+
+// The file's number of the listing's first byte, less one: what the number
+// of a byte within the listing is shifted by.
+int64_t BytesBefore(const QTextDocument& document, int firstRaw) {
+  if (firstRaw < kHeaderLineAboveRaw) return 0;
+  const QTextBlock header = document.findBlockByNumber(firstRaw - kHeaderLineAboveRaw);
+  return HeaderFirstByte(header.text().toStdString()) - 1;
+}
+
 // The number of cells of the segment whose RAW row is `raw`, or -1 when its
 // three rows are not all there. The ASC row counts them: it is plain ASCII.
 int SegmentCells(const QTextBlock& raw) {
@@ -56,15 +68,25 @@ std::optional<ListingCell> CellAt(const QTextDocument& document, int block, int 
   ListingCell found;
   found.rawBlock = raw.blockNumber();
   found.column = kLabelWidth + cell * kCellWidth;
-  found.byteNumber = int64_t{(found.rawBlock - firstRaw) / kSegmentLines} * kSegmentBytes + cell + 1;
+  const int64_t inListing = int64_t{(found.rawBlock - firstRaw) / kSegmentLines} * kSegmentBytes + cell + 1;
+  // Past the largest number a file's byte can have: no byte of any file.
+  if (__builtin_add_overflow(BytesBefore(document, firstRaw), inListing, &found.byteNumber)) return std::nullopt;
   found.decimal = raw.next().text().mid(found.column, kCellWidth).trimmed();
   found.hex = raw.next().next().text().mid(found.column, kCellWidth).trimmed();
   return found;
 }
 
-int RawCellPosition(const QTextDocument& document, int64_t byteNumber) {
+int64_t ListingFirstByte(const QTextDocument& document) {
   const int firstRaw = FirstRawBlock(document);
-  if (firstRaw < 0 || byteNumber < 1) return -1;
+  return firstRaw < 0 ? 1 : BytesBefore(document, firstRaw) + 1;
+}
+
+int RawCellPosition(const QTextDocument& document, int64_t fileByte) {
+  const int firstRaw = FirstRawBlock(document);
+  if (firstRaw < 0) return -1;
+  const int64_t before = BytesBefore(document, firstRaw);
+  if (fileByte <= before) return -1;
+  const int64_t byteNumber = fileByte - before;
   const int64_t segment = (byteNumber - 1) / kSegmentBytes;
   const int cell = static_cast<int>((byteNumber - 1) % kSegmentBytes);
   const int64_t rawBlock = firstRaw + segment * kSegmentLines;

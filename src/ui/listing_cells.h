@@ -1,7 +1,9 @@
 // Where a byte sits in a listing open as a text document: the cell under a
-// position, with its byte number, and the position of byte k. Works on the
-// text as it stands; a row that has lost its layout (edited away) maps to
-// nothing rather than to a wrong byte.
+// position, with its byte number, and the position of byte k. Byte numbers
+// are the listed file's: a listing that starts past the file's first byte
+// ("... Bytes from byte K" in its header) counts from K. Works on the text as
+// it stands; a row that has lost its layout (edited away) maps to nothing
+// rather than to a wrong byte.
 #pragma once
 
 #include <QString>
@@ -14,7 +16,7 @@ class QTextDocument;
 namespace ov {
 
 struct ListingCell {
-  int64_t byteNumber = 0;  // in the listed file, counting from 1 as the ruler does
+  int64_t byteNumber = 0;  // in the listed file, counting from 1
   int rawBlock = 0;        // block of the segment's RAW row
   int column = 0;          // the cell's first character in its rows
   QString decimal;         // the ASC and HEX cells, without their padding
@@ -25,6 +27,10 @@ struct ListingCell {
 // (at the end of a row, the row's last cell), in a RAW, ASC or HEX row whose
 // segment has all three rows in place; nothing elsewhere.
 std::optional<ListingCell> CellAt(const QTextDocument& document, int block, int column);
+
+// The file's byte number of the listing's first byte: what header line 1
+// (two lines above the first segment's rulers) says, else 1.
+int64_t ListingFirstByte(const QTextDocument& document);
 
 // The document position of byte `byteNumber`'s RAW cell, or -1 when the
 // listing holds no such byte.

@@ -294,7 +294,7 @@ void NotepadWindow::mnuGoToClick() {
 void NotepadWindow::mnuGoToByteClick() {
   const QTextCursor cursor = ui_->txtText->textCursor();
   const auto cell = ov::CellAt(*ui_->txtText->document(), cursor.blockNumber(), cursor.positionInBlock());
-  int64_t byte = cell ? cell->byteNumber : 1;
+  int64_t byte = cell ? cell->byteNumber : ov::ListingFirstByte(*ui_->txtText->document());
   if (!ov::AskNumber(this, QStringLiteral("Go To Byte"), QStringLiteral("&Byte number:"),
                      std::numeric_limits<int64_t>::max(), byte)) {
     return;

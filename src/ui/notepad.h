@@ -45,12 +45,14 @@ class NotepadWindow : public QMainWindow {
   void Open(const std::string& path);
 
   // The text the status bar shows for the cell under the cursor: "Byte 51:
-  // decimal 65, hex 41", or empty off the cells.
+  // decimal 65, hex 41" (the byte's number in the listed file), or empty off
+  // the cells.
   QString CellStatus() const;
   ov::TextEncoding Encoding() const { return encoding_; }
   QPlainTextEdit* Editor() const;
 
-  // Moves the cursor to byte `byteNumber`'s RAW cell; false when the
+  // Moves the cursor to the RAW cell of byte `byteNumber` of the listed
+  // file (a listing that starts at byte K holds K onwards); false when the
   // listing holds no such byte.
   bool GoToByte(int64_t byteNumber);
   // Moves the cursor to the start of line `line` (from 1); false past the end.

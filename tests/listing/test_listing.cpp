@@ -247,6 +247,57 @@ TEST(ListingFormat, HeaderLineLengths) {
   EXPECT_EQ(lines[1].size(), 30 + std::string(kListingNotice).size());
 }
 
+// Where a listing starts, read back from header line 1: the file is outside
+// input by then, so anything but a plain number from 1 up says nothing.
+TEST(ListingFormat, FirstByteReadFromTheHeader) {
+  const std::string head = std::string(30, ' ') + "File Name : f.bin Size : 9 of 1536 Bytes";
+  const struct {
+    std::string line;
+    int64_t first;
+  } cases[] = {
+      {head + " from byte 37", 37},
+      {head, 1},
+      {head + " from byte 1", 1},
+      {head + " from byte 00037", 37},
+      {head + " from byte 9223372036854775807", 9223372036854775807},
+      {head + " from byte 9223372036854775808", 1},
+      {head + " from byte 99999999999999999999", 1},
+      {head + " from byte 0", 1},
+      {head + " from byte 12x", 1},
+      {head + " from byte x12", 1},
+      {head + " from byte ", 1},
+      {head + " from byte -5", 1},
+      {head + " from byte +5", 1},
+      {head + " from byte  5", 1},
+      {head + " from byte 5 ", 1},
+      {head + " from byte 5\r", 1},
+      {head + " from byte 3 7", 1},
+      {head + " from byte 0x25", 1},
+      {head + " from byte \xD9\xA3", 1},  // ARABIC-INDIC DIGIT THREE
+      {head + " FROM BYTE 37", 1},
+      {head + " from byte 37 of 1536", 1},
+      // A name may hold the words; only the line's end counts.
+      {std::string(30, ' ') + "File Name : a Bytes from byte 5 Size : 1 of 1 Bytes", 1},
+      {std::string(30, ' ') + "File Name : a Bytes from byte 5 Size : 1 of 9 Bytes from byte 9", 9},
+      {"Bytes from byte 37", 1},
+      {"", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HeaderFirstByte(c.line), c.first) << c.line;
+}
+
+// What the header writer says, the reader reads: the two stay in step.
+TEST(ListingFormat, FirstByteOfAWrittenHeader) {
+  const std::pair<int64_t, int64_t> cases[] = {
+      {0, 1}, {36, 37}, {1000001, 1000002}, {9223372036854775806, 9223372036854775807}};
+  for (const auto& [skipped, first] : cases) {
+    for (const ListingEncoding encoding : {ListingEncoding::Utf8, ListingEncoding::Windows1252}) {
+      StringOutput out;
+      WriteListingHeader(out, "dir/my \xE9 Bytes from byte 3.bin", 9, "1536", encoding, skipped);
+      EXPECT_EQ(HeaderFirstByte(Lines(out.Text())[0]), first) << skipped;
+    }
+  }
+}
+
 TEST(ListingFormat, SegmentLinesAndColumns) {
   // 51 bytes: a full segment, then one byte under full-length rulers.
   std::vector<uint8_t> bytes(51);

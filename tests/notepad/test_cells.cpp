@@ -7,6 +7,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
+
 #include "notepad/notepad_fixture.h"
 #include "ui/listing_cells.h"
 
@@ -68,6 +70,54 @@ TEST(ListingCells, PositionOfAByte) {
   EXPECT_EQ(RawCellPosition(*document, 120), rawRow(19) + 5 + 19 * 3);
   for (const int64_t missing : {int64_t{0}, int64_t{-1}, int64_t{121}, int64_t{150}, int64_t{151}, int64_t{1} << 40}) {
     EXPECT_EQ(RawCellPosition(*document, missing), -1) << missing;
+  }
+}
+
+// Byte numbers are the file's: header line 1 says where the listing starts
+// ("... Bytes from byte K"); a header that says it wrongly counts from 1.
+TEST(ListingCells, NumbersCountFromWhereTheHeaderSaysTheListingStarts) {
+  const struct {
+    const char* notes;      // lines someone put above the header
+    const char* headerEnd;  // what follows "Size : 60 of 60 Bytes"
+    int64_t first;          // the file's number of the listing's first byte
+    int64_t second;         // ... of segment 2's first byte; 0: no such byte
+  } cases[] = {
+      {"", " from byte 37", 37, 87},
+      {"", "", 1, 51},
+      {"", " from byte 1000002", 1000002, 1000052},
+      {"note\r\nanother note\r\n", " from byte 37", 37, 87},
+      {"", " from byte 0", 1, 51},
+      {"", " from byte 99999999999999999999", 1, 51},
+      {"", " from byte 12x", 1, 51},
+      {"", " from byte -36", 1, 51},
+      // The first byte is the largest number there is; the next has none.
+      {"", " from byte 9223372036854775807", 9223372036854775807, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.notes) + c.headerEnd);
+    std::string listing = test::ListingOf(test::Counting(60));
+    listing.insert(listing.find("\r\n"), c.headerEnd);
+    std::unique_ptr<QTextDocument> document(Document(c.notes + listing));
+    const std::string notes = c.notes;
+    const int raw = 5 + static_cast<int>(std::count(notes.begin(), notes.end(), '\n'));
+    const int rawPosition = document->findBlockByNumber(raw).position() + 5;
+    const int raw2Position = document->findBlockByNumber(raw + 7).position() + 5;
+
+    EXPECT_EQ(ListingFirstByte(*document), c.first);
+    ASSERT_TRUE(CellAt(*document, raw, 5).has_value());
+    EXPECT_EQ(CellAt(*document, raw, 5)->byteNumber, c.first);
+    EXPECT_EQ(CellAt(*document, raw, 5)->decimal.toStdString(), "0");
+    EXPECT_EQ(RawCellPosition(*document, c.first), rawPosition);
+    EXPECT_EQ(RawCellPosition(*document, c.first - 1), -1);
+    if (c.second == 0) {
+      EXPECT_FALSE(CellAt(*document, raw + 7, 5).has_value());
+      continue;
+    }
+    ASSERT_TRUE(CellAt(*document, raw + 7, 5).has_value());
+    EXPECT_EQ(CellAt(*document, raw + 7, 5)->byteNumber, c.second);
+    EXPECT_EQ(RawCellPosition(*document, c.second), raw2Position);
+    EXPECT_EQ(RawCellPosition(*document, c.second + 9), raw2Position + 9 * 3);  // the last byte
+    EXPECT_EQ(RawCellPosition(*document, c.second + 10), -1);
   }
 }
 

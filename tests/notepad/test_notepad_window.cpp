@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <tuple>
 
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -86,6 +88,82 @@ TEST_F(NotepadTest, GoToByteHighlightsTheCellInAllThreeRows) {
   ASSERT_TRUE(window->GoToLine(1));
   EXPECT_EQ(window->CellStatus().toStdString(), "");
   EXPECT_TRUE(Marked(*window).empty());
+}
+
+// Listings octaview-list wrote with --skip: the status and Go To Byte speak
+// of the file's bytes, not the listing's. Byte b of every input holds
+// (b - 1) mod 251; the values below are worked out by hand from that.
+TEST_F(NotepadTest, AListingPastTheFilesFirstByteCountsTheFilesBytes) {
+  const struct {
+    std::string input;
+    int size;
+    const char* options;
+    int rawBlock;  // the first RAW row
+    int64_t first;  // the listing's first byte, as the file counts it
+    const char* firstStatus;
+    const char* secondStatus;  // byte first + 50, segment 2's first cell
+    int64_t last;
+    const char* lastStatus;
+  } cases[] = {
+      {"small.bin", 200, "--skip 36 --size all", 5, 37, "Byte 37: decimal 36, hex 24", "Byte 87: decimal 86, hex 56", 200,
+       "Byte 200: decimal 199, hex C7"},
+      {"large.bin", 1048676, "--skip 1000001 --size 120", 5, 1000002, "Byte 1000002: decimal 17, hex 11",
+       "Byte 1000052: decimal 67, hex 43", 1000121, "Byte 1000121: decimal 136, hex 88"},
+      // A paragraph separator in the name splits header line 1 in two
+      // blocks; the half that ends the line still says where it starts.
+      {"para\xE2\x80\xA9graph.bin", 200, "-j 36 -s 100", 6, 37, "Byte 37: decimal 36, hex 24",
+       "Byte 87: decimal 86, hex 56", 136, "Byte 136: decimal 135, hex 87"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    std::string bytes(static_cast<std::size_t>(c.size), '\0');
+    for (int i = 0; i < c.size; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>(i % 251);
+    Write(c.input, bytes);
+    const std::string list = "cd '" + dir_.Path() + "' && '" OCTAVIEW_LIST "' " + c.options + " '" + c.input + "' listing.txt";
+    ASSERT_EQ(std::system(list.c_str()), 0) << list;
+    const auto window = OpenWindow(dir_ / "listing.txt");
+    const auto status = [&] { return window->CellStatus().toStdString(); };
+
+    ASSERT_TRUE(window->GoToByte(c.first));
+    EXPECT_EQ(status(), c.firstStatus);
+    const QTextCursor cursor = window->Editor()->textCursor();
+    EXPECT_EQ(cursor.blockNumber(), c.rawBlock);
+    EXPECT_EQ(cursor.positionInBlock(), 5);
+    EXPECT_FALSE(window->GoToByte(c.first - 1));
+    EXPECT_EQ(status(), c.firstStatus);  // the cursor stayed
+    ASSERT_TRUE(window->GoToByte(c.first + 50));
+    EXPECT_EQ(status(), c.secondStatus);
+    EXPECT_EQ(window->Editor()->textCursor().blockNumber(), c.rawBlock + 7);
+    ASSERT_TRUE(window->GoToByte(c.last));
+    EXPECT_EQ(status(), c.lastStatus);
+    EXPECT_FALSE(window->GoToByte(c.last + 1));
+    // The cursor put on segment 2's HEX row by hand names the same byte.
+    QTextCursor hex(window->Editor()->document()->findBlockByNumber(c.rawBlock + 9));
+    hex.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 6);
+    window->Editor()->setTextCursor(hex);
+    EXPECT_EQ(status(), c.secondStatus);
+
+    // Edit, Go To Byte off the cells proposes the listing's first byte; the
+    // byte before it is refused in words.
+    ASSERT_TRUE(window->GoToLine(1));
+    dialogs_.messages.clear();
+    QString proposed;
+    QTimer::singleShot(0, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      auto* box = qobject_cast<QDialog*>(modal);
+      QLineEdit* field = box ? box->findChild<QLineEdit*>() : nullptr;
+      if (!field) {  // not the prompt: closed unanswered, and the checks below fail
+        if (modal) modal->close();
+        return;
+      }
+      proposed = field->text();
+      field->setText(QString::number(c.first - 1));
+      box->accept();
+    });
+    window->mnuGoToByteClick();
+    EXPECT_EQ(proposed.toStdString(), std::to_string(c.first));
+    EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"This listing holds no byte " + std::to_string(c.first - 1) + "."});
+  }
 }
 
 TEST_F(NotepadTest, FindMovesToTheNextMatchAndWrapsRound) {
