@@ -5,6 +5,8 @@
 #include <limits>
 #include <strings.h>
 
+#include "listing/windows1252.h"
+
 namespace ov {
 
 std::string Spaces(int64_t n) { return n <= 0 ? std::string() : std::string(static_cast<std::size_t>(n), ' '); }
@@ -46,17 +48,6 @@ std::string ToHex(unsigned v) {
   } while (v != 0);
   return s;
 }
-
-// Windows-1252's characters for 0x80-0x9F (0xA0-0xFF are U+00A0-U+00FF);
-// 0 where it has none.
-const char32_t kWindows1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// The character byte v (0x80 or above) stands for in Windows-1252; 0 for
-// the five it leaves undefined.
-char32_t Windows1252Char(uint8_t v) { return v < 0xA0 ? kWindows1252High[v - 0x80] : v; }
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {

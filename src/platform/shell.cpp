@@ -178,8 +178,11 @@ namespace {
 std::string WhyNothingToStart(const std::string& file) {
   const std::string name = Unquoted(file);
   if (name.empty()) return "no program is named";
-  if (IsNotepad(name) && FindProgram("xdg-open").empty())
-    return "xdg-open, which opens the file in the desktop's text editor in its place, is not installed";
+  // The Notepad stand-in is this program itself; only when it cannot find
+  // its own path is xdg-open asked, and only without that too is nothing started.
+  if (IsNotepad(name) && ExecutablePath().empty() && FindProgram("xdg-open").empty())
+    return "Octaview cannot find its own program to open its Notepad, and xdg-open, which would open the file "
+           "in the desktop's text editor instead, is not installed";
   if (name.find('/') == std::string::npos) return "no program of that name is in the PATH";
   struct stat st;
   if (::stat(name.c_str(), &st) != 0) return "it does not exist";

@@ -32,8 +32,9 @@ std::string FindProgram(const std::string& name);
 
 class ShellLauncher : public Launcher {
  public:
-  // Not started: the reason names what is missing (the program, or
-  // xdg-open where it would stand in) or the system's error from exec.
+  // Not started: the reason names what is missing (the program; for the
+  // Notepad stand-in, this program's own path and xdg-open as well) or the
+  // system's error from exec.
   LaunchResult ShellExecute(const std::string& file, const std::string& parameters) override;
 };
 

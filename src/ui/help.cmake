@@ -35,14 +35,7 @@ file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/helpcollection.qrc
   CONTENT "<RCC><qresource prefix=\"/helpdata\"><file alias=\"octaview.qch\">${OCTAVIEW_QCH}</file></qresource></RCC>\n")
 qt_add_resources(OCTAVIEW_HELP_COLLECTION ${CMAKE_CURRENT_BINARY_DIR}/helpcollection.qrc)
 
-add_library(ov_help STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/help_window.h
-  ${CMAKE_CURRENT_LIST_DIR}/help_window.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/help_window.ui
-  ${CMAKE_CURRENT_LIST_DIR}/help/help.qrc
-  ${OCTAVIEW_HELP_COLLECTION}
-)
-target_include_directories(ov_help PUBLIC ${CMAKE_SOURCE_DIR}/src)
 # The one way to centre a window comes from the desktop services.
-target_link_libraries(ov_help PUBLIC Qt6::Widgets Qt6::Help ov_ui_services)
-octaview_warnings(ov_help)
+octaview_ui_library(ov_help
+  FILES help_window.h help_window.cpp help_window.ui help/help.qrc ${OCTAVIEW_HELP_COLLECTION}
+  LINKS Qt6::Help ov_ui_services)

@@ -1,17 +1,10 @@
 # Octaview's Notepad: the plain-text window the Notepad stand-in opens a
 # listing in, with its prompts, the cell mapping and the two encodings.
-add_library(ov_notepad STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/notepad.ui
-  ${CMAKE_CURRENT_LIST_DIR}/notepad.h
-  ${CMAKE_CURRENT_LIST_DIR}/notepad.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/notepad_prompts.h
-  ${CMAKE_CURRENT_LIST_DIR}/notepad_prompts.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/listing_cells.h
-  ${CMAKE_CURRENT_LIST_DIR}/listing_cells.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/text_encoding.h
-  ${CMAKE_CURRENT_LIST_DIR}/text_encoding.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/octaview.qrc
-)
-target_include_directories(ov_notepad PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(ov_notepad PUBLIC Qt6::Widgets ov_ui_services ov_about ov_listing ov_settings ov_platform)
-octaview_warnings(ov_notepad)
+octaview_ui_library(ov_notepad
+  FILES
+    notepad.ui notepad.h notepad.cpp
+    notepad_prompts.h notepad_prompts.cpp
+    listing_cells.h listing_cells.cpp
+    text_encoding.h text_encoding.cpp
+    octaview.qrc
+  LINKS ov_ui_services ov_about ov_listing ov_settings ov_platform)

@@ -2,24 +2,25 @@
 
 #include <QStringDecoder>
 
-#include <array>
+#include <cstdint>
+
+#include "listing/windows1252.h"
 
 namespace ov {
 
 namespace {
 
-// Windows-1252 bytes 0x80-0x9F; the rest of the code page is Latin-1.
-constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+// The five bytes Windows-1252 leaves undefined stand for the C1 characters of
+// the same number, so that they too come back unchanged.
+char16_t CharOfByte(uint8_t v) {
+  const char32_t c = Windows1252Char(v);
+  return static_cast<char16_t>(c == 0 ? v : c);
+}
 
-int Windows1252Byte(char16_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
-  for (std::size_t i = 0; i < kHighControls.size(); ++i) {
-    if (kHighControls[i] == c) return static_cast<int>(0x80 + i);
-  }
-  return -1;
+int ByteOfChar(char16_t c) {
+  const int b = Windows1252Byte(c);
+  if (b < 0 && c >= 0x80 && c < 0xA0 && Windows1252Char(static_cast<uint8_t>(c)) == 0) return c;
+  return b;
 }
 
 bool FirstLineEndIsCrLf(const QByteArray& bytes) {
@@ -44,7 +45,7 @@ DecodedText DecodeText(const QByteArray& bytes) {
   QChar* out = decoded.text.data();
   for (const char b : bytes) {
     const auto v = static_cast<unsigned char>(b);
-    *out++ = QChar(v >= 0x80 && v < 0xA0 ? kHighControls[v - 0x80] : char16_t{v});
+    *out++ = QChar(CharOfByte(v));
   }
   return decoded;
 }
@@ -57,7 +58,7 @@ bool EncodeText(const QString& text, TextEncoding encoding, QByteArray& out, QCh
   out = QByteArray(text.size(), Qt::Uninitialized);
   char* p = out.data();
   for (const QChar c : text) {
-    const int b = Windows1252Byte(c.unicode());
+    const int b = ByteOfChar(c.unicode());
     if (b < 0) {
       out.clear();
       unencodable = c;

@@ -11,10 +11,11 @@ program=$1
 lister=$2
 
 source "$(dirname "$0")/../support/x_session.sh"
+source "$(dirname "$0")/../support/first_run_checks.sh"
 begin_x_test octaview-e2e
 
-mkdir -p "$work/app" "$work/data" "$work/out" "$work/bin"
-cp "$program" "$work/app/octaview"
+prepare_first_run "$program"
+mkdir -p "$work/bin"
 # A fake xdg-open, first on PATH, that records every call: the Notepad
 # stand-in must not go through it.
 cat > "$work/bin/xdg-open" <<SH
@@ -23,13 +24,11 @@ printf '%s\n' "\$*" >> "$work/xdg-open.calls"
 SH
 chmod +x "$work/bin/xdg-open"
 export PATH="$work/bin:$PATH"
-head -c 3000 /dev/urandom > "$work/data/input.bin"
 
 start_x "$work" || fail "Xvfb did not start"
 unset QT_QPA_PLATFORM
 
-"$work/app/octaview" > "$work/app.log" 2>&1 &
-app=$!
+start_first_run
 
 # 1. The editor prompt comes before the main window; cancelling it keeps
 #    the proposed Notepad, which is recorded.
@@ -43,11 +42,8 @@ wait_gone "$dlg" "Locate Editor for displaying results..." || fail "the editor p
 main=$(wait_window "Octaview File Reader by Tavrix") || fail "no main window after the editor prompt"
 grep -qi "^Editor=.*NotePad.EXE" "$work/app/Octaview.INI" 2>/dev/null || fail "Notepad not recorded in Octaview.INI"
 
-# 2. Browse for the input (Alt+B: the first Browse button).
-choose_file input "$work/data/input.bin" alt+b
-
-# 3. Browse for the listing through File, Output To... (a new file: no question).
-choose_file output "$work/out/listing.txt" alt+f t
+# 2, 3. Browse for the input, then for the listing.
+choose_input_and_listing
 
 # 4. Process: the completion box, and the Notepad only after it is closed,
 #    showing the listing, in a process of its own.
@@ -66,17 +62,12 @@ pad_pid=$(xdotool getwindowpid "$pad")
 pids+=("$pad_pid")
 [ -e "$work/xdg-open.calls" ] && fail "xdg-open was called: $(cat "$work/xdg-open.calls")"
 
-# 5. The listing is byte-exact: the same as the command line gives for the
-#    first 1 KB, with the size the window showed (3000) as its total.
-"$lister" --size 1k "$work/data/input.bin" "$work/expected.txt" || fail "octaview-list failed"
-cmp "$work/expected.txt" "$work/out/listing.txt" || fail "the listing differs from the expected bytes"
-grep -q "^Input=$work/data/input.bin" "$work/app/Octaview.INI" || fail "input not recorded"
-grep -q "^Output=$work/out/listing.txt" "$work/app/Octaview.INI" || fail "output not recorded"
+# 5. The listing is byte-exact, and both files are recorded.
+check_listing_and_settings "$lister"
 
 # 6. Closing asks; Yes ends the program with exit code 0. The Notepad
 #    outlives it, then closes with Alt+F4 (nothing changed: no question).
-close_with_yes "$app"
-[ "$status" -eq 0 ] || { cat "$work/app.log"; fail "exit code $status"; }
+close_expecting_success "$app"
 kill -0 "$pad_pid" 2>/dev/null || fail "the Notepad ended with the main window"
 focus "$pad"
 xdotool key alt+F4

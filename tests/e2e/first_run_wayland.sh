@@ -27,6 +27,7 @@ else
   done
   source "$support/x_session.sh"
 fi
+source "$support/first_run_checks.sh"
 
 work=$(mktemp -d /tmp/octaview-e2e.XXXXXX)
 pids=()
@@ -48,15 +49,13 @@ fail() {
   exit 1
 }
 
-mkdir -p "$work/app" "$work/data" "$work/out"
-cp "$program" "$work/app/octaview"
+prepare_first_run "$program"
 # The editor: a script of ours that records its arguments, one a line.
 cat > "$work/editor.sh" <<SH
 #!/bin/sh
 for a in "\$@"; do printf '%s\n' "\$a"; done > "$work/editor.args"
 SH
 chmod +x "$work/editor.sh"
-head -c 3000 /dev/urandom > "$work/data/input.bin"
 
 if [ "$desktop" = wayland ]; then
   start_wayland "$work" || { cat "$work/weston.log"; fail "Weston did not start"; }
@@ -65,18 +64,14 @@ else
   unset QT_QPA_PLATFORM
 fi
 
-"$work/app/octaview" > "$work/app.log" 2>&1 &
-app=$!
+start_first_run
 
 # 1. The editor prompt comes before the main window.
 answer_editor_prompt "$work/editor.sh"
 grep -q "^Editor=$work/editor.sh" "$work/app/Octaview.INI" 2>/dev/null || fail "editor not recorded in Octaview.INI"
 
-# 2. Browse for the input (Alt+B: the first Browse button).
-choose_file input "$work/data/input.bin" alt+b
-
-# 3. Browse for the listing through File, Output To... (a new file: no question).
-choose_file output "$work/out/listing.txt" alt+f t
+# 2, 3. Browse for the input, then for the listing.
+choose_input_and_listing
 
 # 4. Process: the completion box, and the editor only after it is closed.
 send_keys "$main" alt+p
@@ -87,14 +82,9 @@ send_keys "$box" Return
 wait_file "$work/editor.args" || fail "the editor was not started"
 [ "$(cat "$work/editor.args")" = "$work/out/listing.txt" ] || fail "editor arguments: $(cat "$work/editor.args")"
 
-# 5. The listing is byte-exact: the same as the command line gives for the
-#    first 1 KB, with the size the window showed (3000) as its total.
-"$lister" --size 1k "$work/data/input.bin" "$work/expected.txt" || fail "octaview-list failed"
-cmp "$work/expected.txt" "$work/out/listing.txt" || fail "the listing differs from the expected bytes"
-grep -q "^Input=$work/data/input.bin" "$work/app/Octaview.INI" || fail "input not recorded"
-grep -q "^Output=$work/out/listing.txt" "$work/app/Octaview.INI" || fail "output not recorded"
+# 5. The listing is byte-exact, and both files are recorded.
+check_listing_and_settings "$lister"
 
 # 6. Closing asks; Yes ends the program with exit code 0.
-close_with_yes "$app"
-[ "$status" -eq 0 ] || { cat "$work/app.log"; fail "exit code $status"; }
+close_expecting_success "$app"
 echo "PASS ($desktop): first run, file choices, Process, editor launch and close"

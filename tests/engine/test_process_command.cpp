@@ -478,7 +478,8 @@ TEST_F(ProcessCommandTest, TheShellLauncherSaysWhyNoEditorStarted) {
       {badInterpreter, "", badInterpreter + ": No such file or directory"},
       {"no-such-editor-anywhere", emptyPath, "no program of that name is in the PATH"},
       // NotePad.EXE is not started for real here: it starts this very
-      // program as Octaview's Notepad (ShellTest covers that command).
+      // program as Octaview's Notepad (ShellTest covers that command, and
+      // the reason given when this program cannot find itself).
   };
   const std::string savedPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
   ShellLauncher shell;

@@ -56,6 +56,29 @@ TEST(TextEncoding, EveryByteSurvivesWindows1252) {
   EXPECT_EQ(back, all);
 }
 
+// Only the five undefined bytes' own C1 characters go back to a byte: any
+// other C1 character came from elsewhere and has none.
+TEST(TextEncoding, C1CharactersOnlyForTheUndefinedBytes) {
+  const struct {
+    char16_t c;
+    int byte;  // -1: none
+  } cases[] = {
+      {0x0081, 0x81}, {0x008D, 0x8D}, {0x008F, 0x8F}, {0x0090, 0x90}, {0x009D, 0x9D},
+      {0x0080, -1},   {0x0085, -1},   {0x008A, -1},   {0x009F, -1},
+  };
+  for (const auto& c : cases) {
+    QByteArray out;
+    QChar missing;
+    const bool encoded = EncodeText(QString(QChar(c.c)), TextEncoding::kWindows1252, out, missing);
+    EXPECT_EQ(encoded, c.byte >= 0) << int{c.c};
+    if (encoded) {
+      EXPECT_EQ(out, QByteArray(1, static_cast<char>(c.byte))) << int{c.c};
+    } else {
+      EXPECT_EQ(missing, QChar(c.c)) << int{c.c};
+    }
+  }
+}
+
 TEST(TextEncoding, WritesInTheEncodingAsked) {
   QByteArray out;
   QChar missing;

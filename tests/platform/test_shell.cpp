@@ -4,11 +4,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 
 #include "platform/shell.h"
+#include "support/as_nobody.h"
+#include "support/in_child.h"
 #include "support/temp_dir.h"
 
 namespace ov {
@@ -76,6 +80,30 @@ TEST_F(ShellTest, NotepadStandInNeedsNoXdgOpen) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe");
   EXPECT_EQ(ShellCommandFor("\"NotePad.EXE\"", "/tmp/l.txt"), (Argv{self, "--notepad", "/tmp/l.txt"}));
   EXPECT_EQ(ShellCommandFor("https://www.tavrix.com/", ""), Argv{});
+}
+
+// Without /proc this program cannot find its own path: the Notepad stand-in
+// goes to xdg-open, and with none there either the reason says both.
+TEST_F(ShellTest, NotepadWithoutItsOwnPath) {
+  const std::string opener = bin_ + "/xdg-open";
+  const std::string result = test::Guarded([&] {
+    // A mount namespace of the child's own, so that /proc stays for the rest.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::umount2("/proc", MNT_DETACH) != 0)
+      return std::string("<cannot hide /proc: ") + std::strerror(errno) + ">";
+    std::string seen;
+    for (const std::string& a : ShellCommandFor("\"NotePad.EXE\"", "/tmp/l.txt")) seen += a + "|";
+    ::unlink(opener.c_str());
+    const LaunchResult without = ShellLauncher().ShellExecute("\"NotePad.EXE\"", "/tmp/l.txt");
+    return seen + (without.started ? "started" : without.reason);
+  });
+  if (result.rfind("<cannot hide /proc", 0) == 0) {
+    if (test::RootTestsRequired()) FAIL() << result << ", and OCTAVIEW_REQUIRE_ROOT_TESTS=1";
+    GTEST_SKIP() << result << " (needs root; set OCTAVIEW_REQUIRE_ROOT_TESTS=1 to make this a failure)";
+  }
+  EXPECT_EQ(result, opener + "|/tmp/l.txt|" +
+                        "Octaview cannot find its own program to open its Notepad, and xdg-open, which would open "
+                        "the file in the desktop's text editor instead, is not installed");
 }
 
 TEST_F(ShellTest, StartsDetachedWithOneArgumentAndLeavesNoZombie) {
