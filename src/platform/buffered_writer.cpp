@@ -24,13 +24,8 @@ BufferedWriter::Buffer BufferedWriter::NewBuffer(std::size_t bytes) {
   return Buffer(static_cast<char*>(p));
 }
 
-BufferedWriter::BufferedWriter(std::unique_ptr<ByteSink> sink, std::size_t capacity, Handover handover,
-                               HandoverChoice::Plan plan)
-    : sink_(std::move(sink)),
-      capacity_(WholePages(capacity)),
-      background_(handover == Handover::kWriterThread),
-      choice_(handover == Handover::kTimed ? std::make_unique<HandoverChoice>(plan) : nullptr),
-      lastFull_(std::chrono::steady_clock::now()) {
+BufferedWriter::BufferedWriter(std::unique_ptr<ByteSink> sink, std::size_t capacity, Handover handover)
+    : sink_(std::move(sink)), capacity_(WholePages(capacity)), background_(handover == Handover::kWriterThread) {
   // The spare room past the capacity takes the end of a Reserve that
   // overruns it until that end is carried into the next buffer.
   buffers_[0] = NewBuffer(capacity_ + kMaxReserve);
@@ -60,11 +55,6 @@ void BufferedWriter::HandOverFull() {
   char* const full = Current();
   const std::size_t carried = used_ - capacity_;
   used_ = 0;  // whatever happens next, these bytes are not handed over twice
-  if (choice_) {
-    const auto now = std::chrono::steady_clock::now();
-    background_ = choice_->NextOnWriterThread(std::chrono::duration_cast<std::chrono::nanoseconds>(now - lastFull_).count());
-    lastFull_ = now;
-  }
   if (background_ && !stop_ && StartWriter()) {
     Buffer& next = buffers_[(handed_ + 1) % kBuffers];
     if (!next) {
@@ -106,7 +96,6 @@ bool BufferedWriter::StartWriter() {
     return true;
   } catch (const std::system_error&) {
     background_ = false;  // no thread to be had: write from the caller's
-    choice_.reset();
     return false;
   }
 }

@@ -5,12 +5,10 @@
 // Every buffer but the last is handed over exactly full, and the capacity is
 // a whole number of pages, so the system is given whole pages at page-aligned
 // file offsets. Full buffers may be handed over on a writer thread, so that
-// the next buffer is filled while the last one is being written, always or
-// when timing shows it pays. The writer owns its sink and ends its thread
-// before the sink is destroyed.
+// the next buffer is filled while the last one is being written. The writer
+// owns its sink and ends its thread before the sink is destroyed.
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
@@ -19,8 +17,6 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
-
-#include "platform/handover_choice.h"
 
 namespace ov {
 
@@ -40,10 +36,9 @@ class ByteSink {
 
 class BufferedWriter final {
  public:
-  // Who hands full buffers to the sink: the caller, a writer thread started
-  // when the first buffer fills (small outputs never start one), or the
-  // faster of the two as timed while writing (HandoverChoice).
-  enum class Handover { kCaller, kWriterThread, kTimed };
+  // Who hands full buffers to the sink: the caller, or a writer thread
+  // started when the first buffer fills (small outputs never start one).
+  enum class Handover { kCaller, kWriterThread };
 
   static constexpr std::size_t kPageBytes = 4096;
   static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 20;
@@ -56,8 +51,7 @@ class BufferedWriter final {
 
   // The capacity is rounded up to whole pages.
   explicit BufferedWriter(std::unique_ptr<ByteSink> sink, std::size_t capacity = kDefaultCapacity,
-                          Handover handover = Handover::kCaller,
-                          HandoverChoice::Plan plan = HandoverChoice::kDefaultPlan);
+                          Handover handover = Handover::kCaller);
   // Reached without Close only on a failure path: what is buffered is
   // dropped, and the writer thread ends before the sink goes.
   ~BufferedWriter();
@@ -115,9 +109,7 @@ class BufferedWriter final {
   Buffer buffers_[kBuffers];
   std::size_t used_ = 0;  // below capacity_ between calls
 
-  bool background_;  // the next full buffer goes to the writer thread
-  std::unique_ptr<HandoverChoice> choice_;  // with Handover::kTimed
-  std::chrono::steady_clock::time_point lastFull_;
+  bool background_;
   std::thread writer_;
   std::mutex mutex_;
   std::condition_variable changed_;

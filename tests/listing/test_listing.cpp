@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cwchar>
@@ -581,70 +580,6 @@ TEST(BufferedWriter, AWriterFailureComesOutAndNothingIsHandedAfterIt) {
     EXPECT_EQ(out.Chunks().size(), calls) << failAfter;
     EXPECT_EQ(out.Handed().size(), failAfter);
   }
-}
-
-// Records which thread each hand-over came from, and can take its time.
-class ThreadSink : public test::StringSink {
- public:
-  explicit ThreadSink(std::size_t failAfter = std::string::npos, std::chrono::milliseconds delay = {})
-      : StringSink(failAfter), delay_(delay) {}
-  void Put(const char* data, std::size_t n) override {
-    std::this_thread::sleep_for(delay_);
-    threads.push_back(std::this_thread::get_id());
-    StringSink::Put(data, n);
-  }
-  std::vector<std::thread::id> threads;  // written on one thread at a time
-
- private:
-  std::chrono::milliseconds delay_;
-};
-
-TEST(BufferedWriter, TimedHandoverKeepsEveryByteInOrderAsItChangesWays) {
-  std::vector<uint8_t> bytes(5000);
-  std::mt19937 random(7);
-  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
-  const std::string body = Body(bytes);  // 24 whole buffers of 4096 and a part
-  // Changing way at every buffer, and in runs of a few.
-  for (const HandoverChoice::Plan plan : {HandoverChoice::Plan{0, 1, 1}, HandoverChoice::Plan{1, 2, 3}}) {
-    auto* sink = new ThreadSink();
-    StringOutput out(sink, 4096, BufferedWriter::Handover::kTimed, plan);
-    for (int64_t k = 1; k <= SegmentCount(5000); ++k) WriteSegment(out, bytes.data(), 5000, k);
-    EXPECT_EQ(out.Text(), body) << plan.kept;
-    for (std::size_t i = 0; i + 1 < out.Chunks().size(); ++i) EXPECT_EQ(out.Chunks()[i], 4096u) << i;
-    const auto here = std::count(sink->threads.begin(), sink->threads.end(), std::this_thread::get_id());
-    EXPECT_GE(here, 5) << "buffers written from the caller's thread";
-    EXPECT_GE(static_cast<long>(sink->threads.size()) - here, 5) << "buffers written from the writer thread";
-  }
-  // A failure on either way ends the output there, as with one way.
-  for (std::size_t failAfter : {std::size_t{4096 + 10}, std::size_t{9 * 4096 + 5}, std::size_t{14 * 4096}}) {
-    StringOutput out(new ThreadSink(failAfter), 4096, BufferedWriter::Handover::kTimed, HandoverChoice::Plan{0, 1, 1});
-    std::string caught;
-    try {
-      for (int64_t k = 1; k <= SegmentCount(5000); ++k) WriteSegment(out, bytes.data(), 5000, k);
-      out.Flush();
-    } catch (const EInOutError& e) {
-      caught = e.Message();
-    }
-    EXPECT_EQ(caught, "Disk full") << failAfter;
-    EXPECT_EQ(out.Handed(), body.substr(0, failAfter)) << failAfter;
-  }
-}
-
-TEST(BufferedWriter, TimedHandoverKeepsTheWriterThreadWhenTheOverlapPays) {
-  // Filling a buffer and writing one take 3 ms each: on the writer thread the
-  // two overlap, so each buffer takes about half as long and that way is kept.
-  auto* sink = new ThreadSink(std::string::npos, std::chrono::milliseconds(3));
-  StringOutput out(sink, 4096, BufferedWriter::Handover::kTimed, HandoverChoice::Plan{2, 6, 30});
-  for (int i = 0; i < 16 + 30; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    out.Write(std::string(4096, static_cast<char>('a' + i % 26)));
-  }
-  out.Flush();
-  ASSERT_EQ(sink->threads.size(), 16u + 30u);
-  // The kept ones are the last 30 (the first of them is handed while the
-  // 16th is being filled).
-  const auto kept = std::count(sink->threads.begin() + 16, sink->threads.end(), std::this_thread::get_id());
-  EXPECT_LE(kept, 1) << "of the 30 kept buffers, written from the caller's thread";
 }
 
 }  // namespace

@@ -39,9 +39,8 @@ class StringOutput : public ListingOutput {
   explicit StringOutput(std::size_t capacity = 4096, std::size_t failAfter = std::string::npos)
       : StringOutput(new StringSink(failAfter), capacity, BufferedWriter::Handover::kCaller) {}
   // Takes `sink` over.
-  StringOutput(StringSink* sink, std::size_t capacity, BufferedWriter::Handover handover,
-               HandoverChoice::Plan plan = HandoverChoice::kDefaultPlan)
-      : sink_(sink), writer_(std::unique_ptr<ByteSink>(sink), capacity, handover, plan) {}
+  StringOutput(StringSink* sink, std::size_t capacity, BufferedWriter::Handover handover)
+      : sink_(sink), writer_(std::unique_ptr<ByteSink>(sink), capacity, handover) {}
 
   char* Reserve(std::size_t n) override { return writer_.Reserve(n); }
   void Commit(std::size_t n) override { writer_.Commit(n); }
