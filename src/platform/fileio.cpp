@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sched.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -144,17 +145,28 @@ class DescriptorSink final : public ByteSink {
   int fd_;
 };
 
-// Written from the listing's own thread, through a buffer that stays in the
-// processor's cache: measured on a 2-processor machine, handing 1 MiB
-// buffers to a writer thread on the other processor cost more CPU time
-// (0.78 against 0.68 s per GB of listing) and took no less wall time: the
-// kernel's copy then reads the buffer from the other processor's cache.
-constexpr std::size_t kListingBufferBytes = std::size_t{256} << 10;
+// Processors this process may run on.
+int UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return CPU_COUNT(&set);
+}
+
+// With a second processor, a writer thread copies one 1 MiB buffer into the
+// file while the listing fills the next. Measured on a 2-processor machine
+// (64 MiB into tmpfs, 11 runs each, alternating), that took 0.92 s against
+// 1.14 s from the listing's own thread when the other processor was free,
+// and the same (0.99 against 0.98 s) with another process busy on it; timing
+// both ways as the listing is written and keeping the faster lost to either
+// (1.04 s free, 1.27 s busy). With one processor the thread could only add
+// its switches.
+constexpr std::size_t kListingBufferBytes = std::size_t{1} << 20;
 
 std::unique_ptr<BufferedWriter> WriterTo(std::string path, UniqueFd owned, int standardFd) {
   return std::make_unique<BufferedWriter>(
       std::make_unique<DescriptorSink>(std::move(path), std::move(owned), standardFd), kListingBufferBytes,
-      BufferedWriter::Handover::kCaller);
+      UsableProcessors() > 1 ? BufferedWriter::Handover::kWriterThread : BufferedWriter::Handover::kCaller);
 }
 
 }  // namespace

@@ -237,6 +237,29 @@ TEST_F(CliTest, MemoryStaysTheSameForAnyLength) {
   EXPECT_LT(wholeKiB - idleKiB, 16 * 1024) << "peak resident KiB: " << wholeKiB << ", listing one byte " << idleKiB;
 }
 
+// With a second processor a writer thread hands full buffers to the system
+// while the next is filled; with one it would only add its switches. Seen
+// while the listing waits on a pipe no one reads yet: the thread or the
+// program itself is then in write().
+TEST_F(CliTest, AWriterThreadOnlyWithASecondProcessor) {
+  if (Run("command -v taskset").status != 0) GTEST_SKIP() << "taskset is not installed (Debian package util-linux)";
+  RandomInput("big.bin", 3000000);
+  ASSERT_EQ(::mkfifo((dir / "p").c_str(), 0600), 0);
+  const auto threads = [&](const std::string& pin) {
+    Result r = Run(pin + " \"$L\" --size all big.bin - > p & pid=$!\n"
+                   "exec 3< p\n"
+                   "for i in $(seq 400); do grep -qs '^1 ' /proc/$pid/task/*/syscall && break; sleep 0.05; done\n"
+                   "ls /proc/$pid/task | wc -l\n"
+                   "cat <&3 > /dev/null\n"
+                   "wait $pid");
+    EXPECT_EQ(r.status, 0) << pin << r.err;
+    return std::atoi(r.out.c_str());
+  };
+  EXPECT_EQ(threads("taskset -c 0"), 1);
+  if (Run("test $(nproc) -ge 2").status != 0) GTEST_SKIP() << "one processor here: the case with two cannot be run";
+  EXPECT_EQ(threads("taskset -c 0,1"), 2);
+}
+
 TEST_F(CliTest, StandardInputListsLikeTheSameFile) {
   // As a user would try it: the bodies agree, only the name differs.
   Result piped = Run("head -c 5000 /dev/urandom | tee f | \"$L\" --size all - -");
