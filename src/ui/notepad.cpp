@@ -124,6 +124,7 @@ void NotepadWindow::Open(const std::string& path) {
   path_ = path;
   encoding_ = decoded.encoding;
   crlf_ = decoded.crlf;
+  uniformLineEnds_ = decoded.uniformLineEnds;
   lblEncoding_->setText(ov::EncodingName(encoding_) + (crlf_ ? QStringLiteral("  CR LF") : QStringLiteral("  LF")));
   ShowTitle();
   CursorMoved();
@@ -240,19 +241,35 @@ void NotepadWindow::WriteFile(const std::string& path) {
   throw ov::Exception(failure);
 }
 
+bool NotepadWindow::LineEndsMayChange() {
+  if (uniformLineEnds_) return true;
+  // The editor keeps lines, not their ends: a file with more than one kind
+  // would come back with every end the same.
+  const std::string end = crlf_ ? "CR LF" : "LF";
+  const std::string others = crlf_ ? "LF or CR alone, or U+2029" : "CR LF or CR alone, or U+2029";
+  return dialogs_.MessageDlg("This file has line ends other than " + end + " (" + others +
+                             "). Saving writes every line end as " + end + ". Save anyway?") == ov::mrYes;
+}
+
 bool NotepadWindow::Save() {
   if (path_.empty()) {
     mnuSaveAsClick();
     return !ui_->txtText->document()->isModified();
   }
+  if (!LineEndsMayChange()) return false;
   const bool saved = ov::RunReaction(dialogs_, [&] { WriteFile(path_); });
-  if (saved) ui_->txtText->document()->setModified(false);
+  if (saved) {
+    ui_->txtText->document()->setModified(false);
+    uniformLineEnds_ = true;
+  }
   return saved;
 }
 
 bool NotepadWindow::SaveAs(const std::string& path) {
+  if (!LineEndsMayChange()) return false;
   const bool saved = ov::RunReaction(dialogs_, [&] { WriteFile(path); });
   if (!saved) return false;
+  uniformLineEnds_ = true;
   path_ = path;
   ui_->txtText->document()->setModified(false);
   ShowTitle();

@@ -60,7 +60,8 @@ class NotepadWindow : public QMainWindow {
   // Looks for `text` after the cursor, wrapping round to the start once.
   bool FindText(const QString& text, bool matchCase);
   // Writes the text to the current file; false (after saying why) when it
-  // could not, with the file left as it was.
+  // could not, with the file left as it was. A file whose line ends would
+  // not all come back as they were is written only when the user agrees.
   bool Save();
   bool SaveAs(const std::string& path);
 
@@ -79,6 +80,8 @@ class NotepadWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // True unless saving would change line ends and the user says not to.
+  bool LineEndsMayChange();
   void CursorMoved();
   void ShowTitle();
   void ApplyWordWrap(bool wrap);
@@ -95,6 +98,9 @@ class NotepadWindow : public QMainWindow {
   std::string path_;
   ov::TextEncoding encoding_ = ov::TextEncoding::kUtf8;
   bool crlf_ = false;
+  // Writing the text back keeps every line end as it was read (see
+  // DecodedText::uniformLineEnds).
+  bool uniformLineEnds_ = true;
   QString findText_;
   bool findMatchCase_ = false;
   // Where every change of the cell status is appended, one a line, when

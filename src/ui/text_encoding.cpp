@@ -28,6 +28,23 @@ bool FirstLineEndIsCrLf(const QByteArray& bytes) {
   return lf > 0 && bytes.at(lf - 1) == '\r';
 }
 
+// Whether every line end in `text` is `crlf`'s, with no CR alone and no
+// U+2029, which the editor would also take for line ends.
+bool LineEndsAreUniform(const QString& text, bool crlf) {
+  const QChar* const begin = text.constData();
+  const QChar* const end = begin + text.size();
+  for (const QChar* c = begin; c != end; ++c) {
+    if (*c == QChar::ParagraphSeparator) return false;
+    if (*c == u'\r') {
+      if (!crlf || c + 1 == end || c[1] != u'\n') return false;
+      ++c;
+    } else if (*c == u'\n' && crlf) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 DecodedText DecodeText(const QByteArray& bytes) {
@@ -37,6 +54,7 @@ DecodedText DecodeText(const QByteArray& bytes) {
   if (bytes.isValidUtf8()) {
     // A byte order mark is kept as a character, to be written back.
     decoded.text = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom).decode(bytes);
+    decoded.uniformLineEnds = LineEndsAreUniform(decoded.text, decoded.crlf);
     return decoded;
   }
 
@@ -47,6 +65,7 @@ DecodedText DecodeText(const QByteArray& bytes) {
     const auto v = static_cast<unsigned char>(b);
     *out++ = QChar(CharOfByte(v));
   }
+  decoded.uniformLineEnds = LineEndsAreUniform(decoded.text, decoded.crlf);
   return decoded;
 }
 

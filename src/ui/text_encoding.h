@@ -16,6 +16,9 @@ struct DecodedText {
   TextEncoding encoding = TextEncoding::kUtf8;
   // The first line end is CR LF: lines are written back with CR LF.
   bool crlf = false;
+  // Every line end is that one, and nothing else reads as one (a CR alone,
+  // U+2029): written back unchanged, the file keeps every byte.
+  bool uniformLineEnds = true;
 };
 
 // UTF-8 when `bytes` is valid UTF-8 (a byte order mark is kept as a

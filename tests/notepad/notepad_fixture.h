@@ -32,7 +32,12 @@ class RecordingDialogs : public Dialogs {
   std::vector<std::string> messages;
   std::vector<std::string> errors;
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
-  int MessageDlg(const std::string&) override { return mrNo; }
+  std::vector<std::string> questions;
+  int answer = mrNo;  // to every question
+  int MessageDlg(const std::string& text) override {
+    questions.push_back(text);
+    return answer;
+  }
   void ShowError(const std::string& text) override { errors.push_back(text); }
   bool ExecuteOpenDialog(OpenDialogState&) override { return false; }
 };

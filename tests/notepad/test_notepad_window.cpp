@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdlib>
 #include <tuple>
 
@@ -235,6 +236,60 @@ TEST_F(NotepadTest, AFailedSaveSaysSoAndKeepsTheFile) {
   EXPECT_FALSE(utf8->SaveAs("/proc/octaview-notepad.txt"));
   EXPECT_EQ(dialogs_.errors.size(), 2u);
   EXPECT_NE(utf8->windowTitle().indexOf(QStringLiteral("plain.txt")), -1);
+}
+
+// A file opened and saved with no change comes back byte for byte. One with
+// line ends of more than one kind (the editor keeps lines, not their ends)
+// is saved only when the user agrees, with every end the first one's.
+TEST_F(NotepadTest, SavingKeepsEveryByteOrAsksFirst) {
+  const struct {
+    std::string bytes;
+    std::string agreed;  // what a save the user agreed to writes; "" when nothing is asked
+  } cases[] = {
+      {"one\r\ntwo\r\n", ""},
+      {"one\ntwo", ""},
+      {"line\xE2\x80\xA8sep\n", ""},  // U+2028 stays a character
+      {"\xEF\xBB\xBF" "bom\r\n", ""},
+      {std::string("nul\0byte\n", 9), ""},
+      {"caf\xE9\r\nna\xEFve\r\n", ""},  // Windows-1252
+      {"\xC2\x85NEL in UTF-8\n", ""},
+      {"one\r\ntwo\nthree\r\n", "one\r\ntwo\r\nthree\r\n"},
+      {"one\ntwo\r\nthree\n", "one\ntwo\nthree\n"},
+      {"one\rtwo\r", "one\ntwo\n"},
+      {"a\r\r\nb", "a\r\n\r\nb"},
+      {"para\xE2\x80\xA9graph\r\n", "para\r\ngraph\r\n"},  // U+2029, as in a file's name
+      {"caf\xE9\r\nna\xEFve\n", "caf\xE9\r\nna\xEFve\r\n"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string path = Write("rt" + std::to_string(n++) + ".txt", c.bytes);
+    dialogs_.questions.clear();
+    dialogs_.answer = mrNo;
+    const auto window = OpenWindow(path);
+    if (c.agreed.empty()) {
+      EXPECT_TRUE(window->Save()) << n;
+      EXPECT_EQ(test::ReadFile(path), c.bytes) << "case " << n - 1;
+      EXPECT_TRUE(dialogs_.questions.empty()) << "case " << n - 1;
+      continue;
+    }
+    // Declined: nothing written, by Save or Save As.
+    EXPECT_FALSE(window->Save()) << n;
+    EXPECT_FALSE(window->SaveAs(dir_ / "other.txt")) << n;
+    EXPECT_EQ(test::ReadFile(path), c.bytes) << "case " << n - 1;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "other.txt"));
+    ASSERT_EQ(dialogs_.questions.size(), 2u) << "case " << n - 1;
+    const bool crlf = c.agreed.find("\r\n") != std::string::npos;
+    EXPECT_EQ(dialogs_.questions[0], crlf ? "This file has line ends other than CR LF (LF or CR alone, or U+2029). "
+                                            "Saving writes every line end as CR LF. Save anyway?"
+                                          : "This file has line ends other than LF (CR LF or CR alone, or U+2029). "
+                                            "Saving writes every line end as LF. Save anyway?");
+    // Agreed: written with one kind of line end, and not asked again.
+    dialogs_.answer = mrYes;
+    EXPECT_TRUE(window->Save()) << n;
+    EXPECT_EQ(test::ReadFile(path), c.agreed) << "case " << n - 1;
+    EXPECT_TRUE(window->Save()) << n;
+    EXPECT_EQ(dialogs_.questions.size(), 3u) << "case " << n - 1;
+  }
 }
 
 TEST_F(NotepadTest, UnreadableFilesAreRefused) {
