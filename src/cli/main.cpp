@@ -213,6 +213,29 @@ bool ListingIsAFile(const std::string& listing) {
   return S_ISREG(st.st_mode);
 }
 
+// Whether argv[i] is the option `longName` (or `shortName`, when given),
+// as "--name VALUE", "--name=VALUE", "-c VALUE" or "-cVALUE". Its value goes
+// to `value`, which stays empty when a separate value is missing; i moves
+// past a separate value.
+bool TakeOption(int argc, char** argv, int& i, const std::string& longName, const std::string& shortName,
+                std::optional<std::string>& value) {
+  const std::string arg = argv[i];
+  value.reset();
+  if (arg == longName || (!shortName.empty() && arg == shortName)) {
+    if (i + 1 < argc) value = argv[++i];
+    return true;
+  }
+  if (arg.rfind(longName + "=", 0) == 0) {
+    value = arg.substr(longName.size() + 1);
+    return true;
+  }
+  if (!shortName.empty() && arg.rfind(shortName, 0) == 0) {
+    value = arg.substr(shortName.size());
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -237,38 +260,22 @@ int main(int argc, char** argv) {
       return Print(kHelp);
     } else if (arg == "--version" || arg == "-V") {
       return Print("octaview-list " OCTAVIEW_VERSION "\n");
-    } else if (arg == "--skip" || arg == "-j" || arg.rfind("--skip=", 0) == 0 || arg.rfind("-j", 0) == 0) {
-      std::string text;
-      if (arg == "--skip" || arg == "-j") {
-        if (++i >= argc) return Usage("option '" + arg + "' needs an OFFSET");
-        text = argv[i];
-      } else {
-        text = arg.substr(arg[1] == '-' ? 7 : 2);
-      }
+    } else if (std::optional<std::string> value; TakeOption(argc, argv, i, "--skip", "-j", value)) {
+      if (!value) return Usage("option '" + arg + "' needs an OFFSET");
       std::string error;
-      skip = ParseSkip(text, error);
+      skip = ParseSkip(*value, error);
       if (!error.empty()) return Usage(error);
-    } else if (arg == "--size" || arg == "-s" || arg.rfind("--size=", 0) == 0 || arg.rfind("-s", 0) == 0) {
-      if (arg == "--size" || arg == "-s") {
-        if (++i >= argc) return Usage("option '" + arg + "' needs a SIZE");
-        sizeText = argv[i];
-      } else {
-        sizeText = arg.substr(arg[1] == '-' ? 7 : 2);
-      }
+    } else if (TakeOption(argc, argv, i, "--size", "-s", value)) {
+      if (!value) return Usage("option '" + arg + "' needs a SIZE");
+      sizeText = *value;
       std::string error;
-      std::optional<int64_t> value = ParseSize(sizeText, all, error);
+      std::optional<int64_t> parsed = ParseSize(sizeText, all, error);
       if (!error.empty()) return Usage(error);
-      if (value) limit = *value;
-    } else if (arg == "--encoding" || arg.rfind("--encoding=", 0) == 0) {
-      std::string name;
-      if (arg == "--encoding") {
-        if (++i >= argc) return Usage("option '--encoding' needs an ENCODING");
-        name = argv[i];
-      } else {
-        name = arg.substr(11);
-      }
-      const std::optional<ov::ListingEncoding> named = ov::ListingEncodingNamed(name);
-      if (!named) return Usage("invalid encoding '" + ov::Shown(name) + "' (use utf-8 or windows-1252)");
+      if (parsed) limit = *parsed;
+    } else if (TakeOption(argc, argv, i, "--encoding", "", value)) {
+      if (!value) return Usage("option '--encoding' needs an ENCODING");
+      const std::optional<ov::ListingEncoding> named = ov::ListingEncodingNamed(*value);
+      if (!named) return Usage("invalid encoding '" + ov::Shown(*value) + "' (use utf-8 or windows-1252)");
       encoding = *named;
     } else {
       return Usage("unknown option '" + ov::Shown(arg) + "'");

@@ -81,12 +81,12 @@ int64_t SizeOfOpenFile(int fd, const struct stat& st, const std::string& path, B
   return static_cast<int64_t>(bytes);
 }
 
-void InputFile::ReadExact(uint8_t* buf, std::size_t n) {
+void ReadExactly(int fd, uint8_t* into, std::size_t n, const std::string& name) {
   while (n > 0) {
-    const ssize_t got = ReadRetrying(fd_.Get(), buf, n);
-    if (got < 0) RaiseIoError(errno, path_);
-    if (got == 0) throw EInOutError(100, 0, path_);
-    buf += got;
+    const ssize_t got = ReadRetrying(fd, into, n);
+    if (got < 0) RaiseIoError(errno, name);
+    if (got == 0) throw EInOutError(100, 0, name);
+    into += got;
     n -= static_cast<std::size_t>(got);
   }
 }

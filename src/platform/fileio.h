@@ -18,6 +18,10 @@ namespace ov {
 // a writer, a terminal, a device), and a FIFO, socket or character device is
 // refused with ENotAFile before anything is read, created or emptied.
 
+// Fills `into` with exactly n bytes from descriptor fd; a read error raises
+// its code and an input that ends first code 100, both naming `name`.
+void ReadExactly(int fd, uint8_t* into, std::size_t n, const std::string& name);
+
 class InputFile {
  public:
   // Opens an existing file or block device for reading only.
@@ -29,7 +33,7 @@ class InputFile {
   // The length in bytes; a block device's capacity.
   int64_t Size() const;
   // Fills buf with exactly n bytes; a file that ends first raises code 100.
-  void ReadExact(uint8_t* buf, std::size_t n);
+  void ReadExact(uint8_t* buf, std::size_t n) { ReadExactly(fd_.Get(), buf, n, path_); }
   // Reading goes on from byte `offset` (from 0).
   void SkipTo(int64_t offset);
   void Close();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/errors.h"
+#include "platform/fileio.h"
 
 namespace ov {
 
@@ -42,15 +43,7 @@ UniqueFd TemporaryFile(const std::string& name) {
 }
 }  // namespace
 
-void StreamBytes::ReadKept(uint8_t* into, std::size_t n) {
-  while (n > 0) {
-    const ssize_t got = ReadRetrying(spool.Get(), into, n);
-    if (got < 0) RaiseIoError(errno, name);
-    if (got == 0) throw EInOutError(100, 0, name);
-    into += got;
-    n -= static_cast<std::size_t>(got);
-  }
-}
+void StreamBytes::ReadKept(uint8_t* into, std::size_t n) { ReadExactly(spool.Get(), into, n, name); }
 
 StreamBytes ReadStream(int fd, int64_t skip, int64_t limit, std::size_t inMemory, const std::string& name,
                        const std::function<void(int64_t)>& onRead) {
