@@ -320,7 +320,7 @@ TEST_F(CliTest, StandardInputKeepsOnlyTheListedBytes) {
   EXPECT_LT(rssKiB, 128 * 1024) << "peak resident KiB";
 }
 
-TEST_F(CliTest, ErrorsNameTheFileAndUseTheWindowsTexts) {
+TEST_F(CliTest, ErrorsNameTheFileAndUseTheWindowMessages) {
   RandomInput("in.bin", 100);
   ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
   const struct {
