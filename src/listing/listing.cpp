@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <strings.h>
 
 #include "listing/windows1252.h"
 
@@ -180,15 +179,6 @@ char* PutRow(char* p, const char* label, const VariableCell* cells, const uint8_
 }
 
 }  // namespace
-
-std::optional<ListingEncoding> ListingEncodingNamed(std::string_view name) {
-  const auto is = [&](const char* wanted) {
-    return name.size() == std::strlen(wanted) && ::strncasecmp(name.data(), wanted, name.size()) == 0;
-  };
-  if (is("utf-8")) return ListingEncoding::Utf8;
-  if (is("windows-1252")) return ListingEncoding::Windows1252;
-  return std::nullopt;
-}
 
 std::string NameAsUtf8(const std::string& name) {
   std::string out;

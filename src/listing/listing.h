@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "listing/encoding.h"
 #include "listing/listing_output.h"
 
 namespace ov {
@@ -22,15 +22,6 @@ std::string LeftChars(const std::string& s, int64_t n);
 
 // Three characters per control code 0..31.
 extern const char ControlCodeNames[];
-
-// How the RAW row and the header's path are written. UTF-8: bytes 0x80-0xFF
-// as their Windows-1252 characters, one display column each, so that every
-// editor reads the listing as text and keeps the rows in line. Windows-1252:
-// every byte as itself, the listing the Windows program wrote.
-enum class ListingEncoding { Utf8, Windows1252 };
-
-// "utf-8" or "windows-1252", in any letter case; none for anything else.
-std::optional<ListingEncoding> ListingEncodingNamed(std::string_view name);
 
 // `name` unchanged when it is valid UTF-8; otherwise every byte that is not
 // part of a valid UTF-8 sequence becomes its Windows-1252 character, and the

@@ -211,24 +211,6 @@ TEST(ListingEncodings, NamesInTheHeader) {
   }
 }
 
-TEST(ListingEncodings, Names) {
-  const std::pair<const char*, std::optional<ListingEncoding>> cases[] = {
-      {"utf-8", ListingEncoding::Utf8},
-      {"UTF-8", ListingEncoding::Utf8},
-      {"Windows-1252", ListingEncoding::Windows1252},
-      {"WINDOWS-1252", ListingEncoding::Windows1252},
-      {"windows-1252", ListingEncoding::Windows1252},
-      {"utf8", std::nullopt},
-      {"cp1252", std::nullopt},
-      {"latin1", std::nullopt},
-      {"", std::nullopt},
-      {"utf-8 ", std::nullopt},
-      {"windows-12520", std::nullopt},
-      {"utf-", std::nullopt},
-  };
-  for (const auto& [name, expected] : cases) EXPECT_EQ(ListingEncodingNamed(name), expected) << name;
-}
-
 TEST(ListingFormat, HeaderLineLengths) {
   StringOutput out;
   // Blanks and, in Windows-1252, an 8-bit byte pass unchanged.

@@ -125,7 +125,7 @@ void NotepadWindow::Open(const std::string& path) {
   encoding_ = decoded.encoding;
   crlf_ = decoded.crlf;
   uniformLineEnds_ = decoded.uniformLineEnds;
-  lblEncoding_->setText(ov::EncodingName(encoding_) + (crlf_ ? QStringLiteral("  CR LF") : QStringLiteral("  LF")));
+  lblEncoding_->setText(QString::fromLatin1(ov::ListingEncodingName(encoding_)) + (crlf_ ? QStringLiteral("  CR LF") : QStringLiteral("  LF")));
   ShowTitle();
   CursorMoved();
 }
@@ -208,7 +208,7 @@ void NotepadWindow::WriteFile(const std::string& path) {
   if (!ov::EncodeText(content, encoding_, bytes, missing)) {
     throw ov::Exception("The text holds the character U+" +
                         QString::number(missing.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')).toStdString() +
-                        ", which " + ov::EncodingName(encoding_).toStdString() +
+                        ", which " + std::string(ov::ListingEncodingName(encoding_)) +
                         " cannot hold. Nothing was saved");
   }
   const std::string failure = "Unable to save " + path + ". The file on disk was left as it was";
