@@ -4,6 +4,7 @@
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "settings/inifile.h"
+#include "settings/settings_keys.h"
 #include "ui/main_window/Octaview.h"
 
 std::string TfrmOctaview::GetWindowsDir() const {
@@ -14,7 +15,7 @@ std::string TfrmOctaview::GetWindowsDir() const {
 
 void TfrmOctaview::FormShow() {
   ov::TIniFile settings(SettingsPath());
-  EditorFileName = settings.ReadString("Options", "Editor", "");
+  EditorFileName = settings.ReadString(ov::kOptionsSection, ov::kEditorKey, "");
   if (ov::IsBlank(EditorFileName)) {
     const std::string windowsDir = GetWindowsDir();
     LocateEditor(settings, &windowsDir, "NotePad.EXE");
@@ -24,7 +25,7 @@ void TfrmOctaview::FormShow() {
 void TfrmOctaview::mnuSetEditorClick() {
   ov::TIniFile settings(SettingsPath());
   // The recorded editor replaces the one in memory, also the fallback.
-  EditorFileName = settings.ReadString("Options", "Editor", "");
+  EditorFileName = settings.ReadString(ov::kOptionsSection, ov::kEditorKey, "");
   LocateEditor(settings, nullptr, EditorFileName);
 }
 
@@ -39,7 +40,7 @@ void TfrmOctaview::LocateEditor(ov::TIniFile& settings, const std::string* initi
   const std::string chosen = dlgOpen_.FileName();
   if (!ov::IsBlank(chosen)) {
     EditorFileName = chosen;
-    settings.WriteString("Options", "Editor", chosen);
+    settings.WriteString(ov::kOptionsSection, ov::kEditorKey, chosen);
   } else {
     dialogs_->ShowMessage("No Editor chosen, Defaulting to Notepad");
     EditorFileName = GetWindowsDir() + "Notepad.EXE";

@@ -29,6 +29,7 @@
 #include "platform/help.h"
 #include "settings/durable_replace.h"
 #include "settings/inifile.h"
+#include "settings/settings_keys.h"
 #include "ui/about/TavrixAbout.h"
 #include "ui/common/app_values.h"
 #include "ui/common/dialogs.h"
@@ -38,9 +39,6 @@
 #include "ui_notepad.h"
 
 namespace {
-
-const char kSettingsSection[] = "Notepad";
-const char kWordWrapKey[] = "WordWrap";
 
 QString DisplayName(const std::string& path) {
   QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
@@ -96,7 +94,7 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
   connect(text, &QPlainTextEdit::cursorPositionChanged, this, &NotepadWindow::CursorMoved);
   connect(text->document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
 
-  const bool wrap = ov::TIniFile(settingsPath_).ReadString(kSettingsSection, kWordWrapKey, "0") == "1";
+  const bool wrap = ov::TIniFile(settingsPath_).ReadString(ov::kNotepadSection, ov::kWordWrapKey, "0") == "1";
   ui_->mnuWordWrap->setChecked(wrap);
   ApplyWordWrap(wrap);
   ShowTitle();
@@ -326,7 +324,7 @@ void NotepadWindow::ApplyWordWrap(bool wrap) {
 void NotepadWindow::mnuWordWrapClick() {
   const bool wrap = ui_->mnuWordWrap->isChecked();
   ApplyWordWrap(wrap);
-  ov::RunReaction(dialogs_, [&] { ov::TIniFile(settingsPath_).WriteString(kSettingsSection, kWordWrapKey, wrap ? "1" : "0"); });
+  ov::RunReaction(dialogs_, [&] { ov::TIniFile(settingsPath_).WriteString(ov::kNotepadSection, ov::kWordWrapKey, wrap ? "1" : "0"); });
 }
 
 void NotepadWindow::mnuHelpTopicsClick() {
