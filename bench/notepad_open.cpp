@@ -29,7 +29,7 @@ class NoHelp : public ov::HelpViewer {
 
 class NoLauncher : public ov::Launcher {
  public:
-  ov::LaunchResult ShellExecute(const std::string&, const std::string&) override { return {}; }
+  ov::LaunchResult ShellExecute(const std::string&, const std::vector<std::string>&) override { return {}; }
 };
 
 // Processor time of this process: what the open costs on an idle machine,

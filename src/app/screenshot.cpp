@@ -58,7 +58,7 @@ class SampleUser : public ov::Dialogs {
 // No editor is started for a picture.
 class NoLaunch : public ov::Launcher {
  public:
-  ov::LaunchResult ShellExecute(const std::string&, const std::string&) override { return {}; }
+  ov::LaunchResult ShellExecute(const std::string&, const std::vector<std::string>&) override { return {}; }
 };
 
 // The help window builds its contents in QtHelp's threads: the picture waits

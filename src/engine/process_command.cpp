@@ -64,7 +64,7 @@ ProcessOutcome RunProcessCommand(const ProcessRequest& r, ProgressSink& progress
   messages.ShowMessage("Done.\r\nWill now open with specified Editor....");
 
   if (launcher != nullptr) {
-    const LaunchResult launch = launcher->ShellExecute("\"" + r.editorFileName + "\"", r.outputFileName);
+    const LaunchResult launch = launcher->ShellExecute(r.editorFileName, {r.outputFileName});
     // Without this the user would be left waiting for an editor that never comes.
     if (!launch.started) {
       messages.ShowMessage("Could not start the editor \"" + Shown(r.editorFileName) + "\": " + Shown(launch.reason) +

@@ -43,7 +43,7 @@ class NoHelp : public HelpViewer {
 
 class NoShell : public Launcher {
  public:
-  LaunchResult ShellExecute(const std::string&, const std::string&) override { return {}; }
+  LaunchResult ShellExecute(const std::string&, const std::vector<std::string>&) override { return {}; }
 };
 
 class NotepadTest : public ::testing::Test {
