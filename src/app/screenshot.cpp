@@ -104,7 +104,6 @@ int main(int argc, char* argv[]) {
   const char* output = argv[argc - 1];
   ov::SetApplicationTitle(ov::kApplicationTitle);
   ov::SetApplicationHelpFile(ov::kHelpFile);
-  ov::InstallFontSubstitutes();
 
   // A settings file of its own, with an editor recorded, so the real one is
   // neither read nor written.

@@ -12,14 +12,6 @@
 
 namespace ov {
 
-// n spaces; empty for n <= 0.
-std::string Spaces(int64_t n);
-std::string ChooseStr(bool flag, std::string a, std::string b);
-// s written n times; empty for n <= 0.
-std::string RepeatStr(const std::string& s, int64_t n);
-// The first n characters of s (all of s when shorter); empty for n <= 0.
-std::string LeftChars(const std::string& s, int64_t n);
-
 // Three characters per control code 0..31.
 extern const char ControlCodeNames[];
 
@@ -36,12 +28,6 @@ extern const char kListingNotice[];
 
 // Segments needed for n bytes: n div 50, plus one for a remainder.
 int64_t SegmentCount(int64_t n);
-
-// The three 3-character cells of byte v (3 display columns; the RAW cell
-// may take up to 5 bytes in UTF-8).
-std::string RawCell(uint8_t v, ListingEncoding encoding = ListingEncoding::Utf8);
-std::string AscCell(uint8_t v);
-std::string HexCell(uint8_t v);
 
 // Header line 1 names the input, the n listed bytes and the input's size;
 // a listing that starts past the input's first byte also says where, counting

@@ -41,11 +41,7 @@ LaunchResult EditorLauncher::ShellExecute(const std::string& editor, const std::
 
 }  // namespace ov
 
-std::string TfrmOctaview::GetWindowsDir() const {
-  std::string dir = ov::WindowsDirectory();
-  if (dir.empty() || dir.back() != '/') dir += '/';
-  return dir;
-}
+std::string TfrmOctaview::GetWindowsDir() const { return ov::WindowsDirectory(); }
 
 void TfrmOctaview::FormShow() {
   ov::TIniFile settings(SettingsPath());
