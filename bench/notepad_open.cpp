@@ -29,7 +29,7 @@ class NoHelp : public ov::HelpViewer {
 
 class NoLauncher : public ov::Launcher {
  public:
-  ov::LaunchResult ShellExecute(const std::string&, const std::string&) override { return {}; }
+  ov::LaunchResult ShellExecute(const std::string&, const std::vector<std::string>&) override { return {}; }
 };
 
 // Processor time of this process: what the open costs on an idle machine,
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   ov::QtDialogs dialogs;
   const std::string settings = "/dev/null/none.INI";  // read as all defaults
 
-  ov::TextEncoding encoding = ov::TextEncoding::kUtf8;
+  ov::ListingEncoding encoding = ov::ListingEncoding::Utf8;
   double open = 1e9, openCpu = 1e9, page = 1e9, end = 1e9;
   for (int i = 0; i < runs; ++i) {
     NotepadWindow window(settings, help, shell, dialogs);
@@ -99,6 +99,6 @@ int main(int argc, char** argv) {
               "  one screen down       %.4f s\n"
               "  jump to the end       %.4f s\n",
               static_cast<double>(st.st_size) / 1e6,
-              ov::EncodingName(encoding).toStdString().c_str(), runs, open, openCpu, page, end);
+              std::string(ov::ListingEncodingName(encoding)).c_str(), runs, open, openCpu, page, end);
   return 0;
 }

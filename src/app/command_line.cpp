@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "octaview_version.h"
+#include "platform/options.h"
 #include "platform/text.h"
 
 namespace ov {
@@ -49,27 +50,28 @@ int Print(const std::string& text) {
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  enum OptionIndex { kHelpOption, kVersionOption, kNotepadOption };
+  OptionReader reader(args, {{"--help", "-h", false}, {"--version", "-V", false}, {"--notepad", "", true}});
   CommandLine c;
-  bool optionsDone = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsDone || arg == "-" || arg.empty() || arg[0] != '-') {
-      if (c.start.inputFile) return Usage("extra operand '" + Shown(arg) + "'");
-      c.start.inputFile = arg;
-    } else if (arg == "--") {
-      optionsDone = true;
-    } else if (arg == "--help" || arg == "-h") {
-      c.action = CommandLine::Action::PrintHelp;
-      return c;
-    } else if (arg == "--version" || arg == "-V") {
-      c.action = CommandLine::Action::PrintVersion;
-      return c;
-    } else if (arg == "--notepad") {
-      if (i + 1 >= args.size()) return Usage("option '--notepad' needs a FILE");
-      c.action = CommandLine::Action::RunNotepad;
-      c.notepadFile = args[++i];
-    } else {
-      return Usage("unknown option '" + Shown(arg) + "'");
+  for (OptionReader::Item item = reader.Next(); item.kind != OptionReader::Kind::End; item = reader.Next()) {
+    switch (item.kind) {
+      case OptionReader::Kind::End: break;
+      case OptionReader::Kind::Operand:
+        if (c.start.inputFile) return Usage("extra operand '" + Shown(item.word) + "'");
+        c.start.inputFile = item.word;
+        break;
+      case OptionReader::Kind::Unknown: return Usage("unknown option '" + Shown(item.word) + "'");
+      case OptionReader::Kind::MissingValue: return Usage("option '" + item.word + "' needs a FILE");
+      case OptionReader::Kind::Option:
+        switch (item.option) {
+          case kHelpOption: c.action = CommandLine::Action::PrintHelp; return c;
+          case kVersionOption: c.action = CommandLine::Action::PrintVersion; return c;
+          case kNotepadOption:
+            c.action = CommandLine::Action::RunNotepad;
+            c.notepadFile = item.value;
+            break;
+        }
+        break;
     }
   }
   if (c.action == CommandLine::Action::RunNotepad && c.start.inputFile)

@@ -38,7 +38,6 @@ void OpenElsewhere(Dialogs& dialogs, const std::string& path, int64_t size) {
 int RunNotepad(QApplication& app, HelpViewer& help, Launcher& shell, const char* path) {
   SetApplicationTitle("Octaview Notepad");
   SetApplicationHelpFile(kHelpFile);
-  InstallFontSubstitutes();
   QtDialogs dialogs;
 
   int64_t size = 0;

@@ -58,7 +58,7 @@ class SampleUser : public ov::Dialogs {
 // No editor is started for a picture.
 class NoLaunch : public ov::Launcher {
  public:
-  ov::LaunchResult ShellExecute(const std::string&, const std::string&) override { return {}; }
+  ov::LaunchResult ShellExecute(const std::string&, const std::vector<std::string>&) override { return {}; }
 };
 
 // The help window builds its contents in QtHelp's threads: the picture waits
@@ -104,7 +104,6 @@ int main(int argc, char* argv[]) {
   const char* output = argv[argc - 1];
   ov::SetApplicationTitle(ov::kApplicationTitle);
   ov::SetApplicationHelpFile(ov::kHelpFile);
-  ov::InstallFontSubstitutes();
 
   // A settings file of its own, with an editor recorded, so the real one is
   // neither read nor written.

@@ -13,7 +13,6 @@ int RunOctaview(QApplication& app, HelpViewer& help, TfrmOctaview::Services serv
   std::signal(SIGXFSZ, SIG_IGN);
   SetApplicationTitle(kApplicationTitle);
   SetApplicationHelpFile(kHelpFile);
-  InstallFontSubstitutes();
 
   services.help = &help;
   auto window = std::make_unique<TfrmOctaview>(services);

@@ -10,12 +10,14 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/listing_job.h"
 #include "listing/listing.h"
 #include "engine/progress_state.h"
 #include "platform/errors.h"
 #include "platform/fileio.h"
+#include "platform/options.h"
 #include "platform/strtoint.h"
 #include "platform/text.h"
 #include "octaview_version.h"
@@ -218,72 +220,57 @@ bool ListingIsAFile(const std::string& listing) {
   return S_ISREG(st.st_mode);
 }
 
-// Whether argv[i] is the option `longName` (or `shortName`, when given),
-// as "--name VALUE", "--name=VALUE", "-c VALUE" or "-cVALUE". Its value goes
-// to `value`, which stays empty when a separate value is missing; i moves
-// past a separate value.
-bool TakeOption(int argc, char** argv, int& i, const std::string& longName, const std::string& shortName,
-                std::optional<std::string>& value) {
-  const std::string arg = argv[i];
-  value.reset();
-  if (arg == longName || (!shortName.empty() && arg == shortName)) {
-    if (i + 1 < argc) value = argv[++i];
-    return true;
-  }
-  if (arg.rfind(longName + "=", 0) == 0) {
-    value = arg.substr(longName.size() + 1);
-    return true;
-  }
-  if (!shortName.empty() && arg.rfind(shortName, 0) == 0) {
-    value = arg.substr(shortName.size());
-    return true;
-  }
-  return false;
-}
+// The options, in the order of kOptions.
+enum OptionIndex { kHelpOption, kVersionOption, kSkipOption, kSizeOption, kEncodingOption };
+
+const std::vector<ov::OptionName> kOptions = {{"--help", "-h", false},
+                                              {"--version", "-V", false},
+                                              {"--skip", "-j", true},
+                                              {"--size", "-s", true},
+                                              {"--encoding", "", true}};
+
+// What each option's missing value is called, in the order of kOptions.
+const char* const kValueNames[] = {"", "", "an OFFSET", "a SIZE", "an ENCODING"};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string sizeText = "1k";
   bool all = false;
   int64_t limit = 1024;  // the window's first choice, First 1K
   ov::ListingEncoding encoding = ov::ListingEncoding::Utf8;
   int64_t skip = 0;
   std::string paths[2];
   int pathCount = 0;
-  bool optionsDone = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (optionsDone || arg == "-" || arg.empty() || arg[0] != '-') {
-      if (pathCount == 2) return Usage("extra operand '" + ov::Shown(arg) + "'");
-      paths[pathCount++] = arg;
-      continue;
-    }
-    if (arg == "--") {
-      optionsDone = true;
-    } else if (arg == "--help" || arg == "-h") {
-      return Print(kHelp);
-    } else if (arg == "--version" || arg == "-V") {
-      return Print("octaview-list " OCTAVIEW_VERSION "\n");
-    } else if (std::optional<std::string> value; TakeOption(argc, argv, i, "--skip", "-j", value)) {
-      if (!value) return Usage("option '" + arg + "' needs an OFFSET");
-      std::string error;
-      skip = ParseSkip(*value, error);
-      if (!error.empty()) return Usage(error);
-    } else if (TakeOption(argc, argv, i, "--size", "-s", value)) {
-      if (!value) return Usage("option '" + arg + "' needs a SIZE");
-      sizeText = *value;
-      std::string error;
-      std::optional<int64_t> parsed = ParseSize(sizeText, all, error);
-      if (!error.empty()) return Usage(error);
-      if (parsed) limit = *parsed;
-    } else if (TakeOption(argc, argv, i, "--encoding", "", value)) {
-      if (!value) return Usage("option '--encoding' needs an ENCODING");
-      const std::optional<ov::ListingEncoding> named = ov::ListingEncodingNamed(*value);
-      if (!named) return Usage("invalid encoding '" + ov::Shown(*value) + "' (use utf-8 or windows-1252)");
-      encoding = *named;
-    } else {
-      return Usage("unknown option '" + ov::Shown(arg) + "'");
+  ov::OptionReader reader(std::vector<std::string>(argv + 1, argv + argc), kOptions);
+  for (ov::OptionReader::Item item = reader.Next(); item.kind != ov::OptionReader::Kind::End; item = reader.Next()) {
+    switch (item.kind) {
+      case ov::OptionReader::Kind::End: break;
+      case ov::OptionReader::Kind::Operand:
+        if (pathCount == 2) return Usage("extra operand '" + ov::Shown(item.word) + "'");
+        paths[pathCount++] = item.word;
+        break;
+      case ov::OptionReader::Kind::Unknown: return Usage("unknown option '" + ov::Shown(item.word) + "'");
+      case ov::OptionReader::Kind::MissingValue:
+        return Usage("option '" + item.word + "' needs " + kValueNames[item.option]);
+      case ov::OptionReader::Kind::Option: {
+        std::string error;
+        switch (item.option) {
+          case kHelpOption: return Print(kHelp);
+          case kVersionOption: return Print("octaview-list " OCTAVIEW_VERSION "\n");
+          case kSkipOption: skip = ParseSkip(item.value, error); break;
+          case kSizeOption:
+            if (const std::optional<int64_t> parsed = ParseSize(item.value, all, error)) limit = *parsed;
+            break;
+          case kEncodingOption:
+            if (const std::optional<ov::ListingEncoding> named = ov::ListingEncodingNamed(item.value))
+              encoding = *named;
+            else
+              error = "invalid encoding '" + ov::Shown(item.value) + "' (use utf-8 or windows-1252)";
+            break;
+        }
+        if (!error.empty()) return Usage(error);
+        break;
+      }
     }
   }
   if (pathCount == 0) return Usage("missing INPUT and LISTING operands");

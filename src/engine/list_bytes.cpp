@@ -29,12 +29,4 @@ void ListBytes(const uint8_t* block, std::size_t blockBytes, const ReadBlock& re
   }
 }
 
-void ListBytes(const uint8_t* bytes, int64_t n, const std::string& totalText, const std::string& inputName,
-               ListingOutput& listing, ProgressSink& progress, ListingEncoding encoding) {
-  // One block that holds every byte: nothing more is ever read into it.
-  const std::size_t all = static_cast<std::size_t>(std::max<int64_t>(SegmentCount(n), 1) * kSegmentBytes);
-  ListBytes(bytes, all, ReadBlock(), n, ListingHead{inputName, totalText, 0, encoding}, listing,
-            progress);
-}
-
 }  // namespace ov

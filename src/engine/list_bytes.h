@@ -39,9 +39,4 @@ using ReadBlock = std::function<void(std::size_t n)>;
 void ListBytes(const uint8_t* block, std::size_t blockBytes, const ReadBlock& readMore, int64_t n,
                const ListingHead& head, ListingOutput& listing, ProgressSink& progress);
 
-// The same for `n` bytes all in memory.
-void ListBytes(const uint8_t* bytes, int64_t n, const std::string& totalText, const std::string& inputName,
-               ListingOutput& listing, ProgressSink& progress,
-               ListingEncoding encoding = ListingEncoding::Utf8);
-
 }  // namespace ov

@@ -5,6 +5,7 @@
 #include "platform/strtoint.h"
 #include "platform/text.h"
 #include "settings/inifile.h"
+#include "settings/settings_keys.h"
 
 namespace ov {
 
@@ -33,9 +34,9 @@ ProcessOutcome RunProcessCommand(const ProcessRequest& r, ProgressSink& progress
   ListingJob job;
   if (!r.settingsPath.empty()) {
     TIniFile settings(r.settingsPath);
-    settings.WriteString("Files", "Input", r.openFileText);
-    settings.WriteString("Files", "Output", r.outFileText);
-    job.encoding = ListingEncodingNamed(settings.ReadString("Options", "Encoding", ""))
+    settings.WriteString(kFilesSection, kInputKey, r.openFileText);
+    settings.WriteString(kFilesSection, kOutputKey, r.outFileText);
+    job.encoding = ListingEncodingNamed(settings.ReadString(kOptionsSection, kEncodingKey, ""))
                        .value_or(ListingEncoding::Utf8);
   }
 
@@ -63,7 +64,7 @@ ProcessOutcome RunProcessCommand(const ProcessRequest& r, ProgressSink& progress
   messages.ShowMessage("Done.\r\nWill now open with specified Editor....");
 
   if (launcher != nullptr) {
-    const LaunchResult launch = launcher->ShellExecute("\"" + r.editorFileName + "\"", r.outputFileName);
+    const LaunchResult launch = launcher->ShellExecute(r.editorFileName, {r.outputFileName});
     // Without this the user would be left waiting for an editor that never comes.
     if (!launch.started) {
       messages.ShowMessage("Could not start the editor \"" + Shown(r.editorFileName) + "\": " + Shown(launch.reason) +

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <strings.h>
 
 #include "listing/windows1252.h"
 
 namespace ov {
 
+namespace {
+
+// n spaces; empty for n <= 0.
 std::string Spaces(int64_t n) { return n <= 0 ? std::string() : std::string(static_cast<std::size_t>(n), ' '); }
 
-std::string ChooseStr(bool flag, std::string a, std::string b) { return flag ? a : b; }
-
+// s written n times; empty for n <= 0.
 std::string RepeatStr(const std::string& s, int64_t n) {
   std::string out;
   if (n <= 0) return out;
@@ -21,10 +22,13 @@ std::string RepeatStr(const std::string& s, int64_t n) {
   return out;
 }
 
+// The first n characters of s (all of s when shorter); empty for n <= 0.
 std::string LeftChars(const std::string& s, int64_t n) {
   if (n <= 0) return std::string();
   return s.substr(0, std::min<std::size_t>(s.size(), static_cast<std::size_t>(n)));
 }
+
+}  // namespace
 
 const char ControlCodeNames[] =
     "NULSOHSTXETXEOTENQACKBELBS HT LF VT FF CR SO SI DLEDC1DC2DC3DC4NAKSYNETBCANEM SUBESCFS GS RS US ";
@@ -138,7 +142,7 @@ struct CellTables {
       std::memcpy(hex[v], (h + " ").data(), 4);
     }
     rulers = Spaces(5);
-    for (int m = 1; m <= 5; ++m) rulers += ChooseStr(m == 1, Spaces(27), Spaces(29)) + std::to_string(m);
+    for (int m = 1; m <= 5; ++m) rulers += Spaces(m == 1 ? 27 : 29) + std::to_string(m);
     rulers += "\r\n";
     rulers += Spaces(5) + RepeatStr("1  2  3  4  5  6  7  8  9  0  ", 5) + "\r\n";
     rulers += RepeatStr("-", 155) + "\r\n";
@@ -181,15 +185,6 @@ char* PutRow(char* p, const char* label, const VariableCell* cells, const uint8_
 
 }  // namespace
 
-std::optional<ListingEncoding> ListingEncodingNamed(std::string_view name) {
-  const auto is = [&](const char* wanted) {
-    return name.size() == std::strlen(wanted) && ::strncasecmp(name.data(), wanted, name.size()) == 0;
-  };
-  if (is("utf-8")) return ListingEncoding::Utf8;
-  if (is("windows-1252")) return ListingEncoding::Windows1252;
-  return std::nullopt;
-}
-
 std::string NameAsUtf8(const std::string& name) {
   std::string out;
   out.reserve(name.size());
@@ -206,14 +201,6 @@ std::string NameAsUtf8(const std::string& name) {
   }
   return out;
 }
-
-std::string RawCell(uint8_t v, ListingEncoding encoding) {
-  const CellTables& t = Tables();
-  if (encoding == ListingEncoding::Windows1252) return std::string(t.raw[v], 3);
-  return std::string(t.rawUtf8[v].bytes, t.rawUtf8[v].size);
-}
-std::string AscCell(uint8_t v) { return std::string(Tables().asc[v], 3); }
-std::string HexCell(uint8_t v) { return std::string(Tables().hex[v], 3); }
 
 void WriteListingHeader(ListingOutput& listing, const std::string& inputPath, int64_t n,
                         const std::string& totalText, ListingEncoding encoding, int64_t skipped) {

@@ -4,34 +4,16 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "listing/encoding.h"
 #include "listing/listing_output.h"
 
 namespace ov {
 
-// n spaces; empty for n <= 0.
-std::string Spaces(int64_t n);
-std::string ChooseStr(bool flag, std::string a, std::string b);
-// s written n times; empty for n <= 0.
-std::string RepeatStr(const std::string& s, int64_t n);
-// The first n characters of s (all of s when shorter); empty for n <= 0.
-std::string LeftChars(const std::string& s, int64_t n);
-
 // Three characters per control code 0..31.
 extern const char ControlCodeNames[];
-
-// How the RAW row and the header's path are written. UTF-8: bytes 0x80-0xFF
-// as their Windows-1252 characters, one display column each, so that every
-// editor reads the listing as text and keeps the rows in line. Windows-1252:
-// every byte as itself, one byte per character, for tools and editors that
-// read Windows-1252.
-enum class ListingEncoding { Utf8, Windows1252 };
-
-// "utf-8" or "windows-1252", in any letter case; none for anything else.
-std::optional<ListingEncoding> ListingEncodingNamed(std::string_view name);
 
 // `name` unchanged when it is valid UTF-8; otherwise every byte that is not
 // part of a valid UTF-8 sequence becomes its Windows-1252 character, and the
@@ -46,12 +28,6 @@ extern const char kListingNotice[];
 
 // Segments needed for n bytes: n div 50, plus one for a remainder.
 int64_t SegmentCount(int64_t n);
-
-// The three 3-character cells of byte v (3 display columns; the RAW cell
-// may take up to 5 bytes in UTF-8).
-std::string RawCell(uint8_t v, ListingEncoding encoding = ListingEncoding::Utf8);
-std::string AscCell(uint8_t v);
-std::string HexCell(uint8_t v);
 
 // Header line 1 names the input, the n listed bytes and the input's size;
 // a listing that starts past the input's first byte also says where, counting

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ov {
 
@@ -13,13 +14,13 @@ struct LaunchResult {
   std::string reason;
 };
 
-// `file` is the program or document (a program's path may be enclosed in
-// double quotation marks), `parameters` its one argument. What the started
-// program does afterwards is not followed.
+// `file` is a program (a path, or a name looked up in PATH) started with
+// `arguments`, or, given no arguments, a document or address to open. What the
+// started program does afterwards is not followed.
 class Launcher {
  public:
   virtual ~Launcher() = default;
-  virtual LaunchResult ShellExecute(const std::string& file, const std::string& parameters) = 0;
+  virtual LaunchResult ShellExecute(const std::string& file, const std::vector<std::string>& arguments) = 0;
 };
 
 }  // namespace ov

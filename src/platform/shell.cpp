@@ -8,12 +8,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/executable.h"
 #include "platform/fd.h"
 
 namespace ov {
@@ -23,24 +21,6 @@ namespace {
 bool IsExecutableFile(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// A program's path without the double quotation marks that may enclose it.
-std::string Unquoted(const std::string& file) {
-  if (file.size() >= 2 && file.front() == '"' && file.back() == '"') return file.substr(1, file.size() - 2);
-  return file;
-}
-
-std::string BaseName(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The Windows editor named bare or in the folder standing in for its home.
-bool IsNotepad(const std::string& name) {
-  if (::strcasecmp(BaseName(name).c_str(), "notepad.exe") != 0) return false;
-  auto slash = name.find_last_of('/');
-  return slash == std::string::npos || name.substr(0, slash + 1) == WindowsDirectory();
 }
 
 // How long a start waits to hear whether exec went through: an exec reads
@@ -83,29 +63,18 @@ std::string FindProgram(const std::string& name) {
   return std::string();
 }
 
-std::vector<std::string> ShellCommandFor(const std::string& file, const std::string& parameters) {
-  const std::string name = Unquoted(file);
-  if (name.empty()) return {};
-
-  std::vector<std::string> argv;
-  std::string program = FindProgram(name);
+std::vector<std::string> ShellCommandFor(const std::string& file, const std::vector<std::string>& arguments) {
+  if (file.empty()) return {};
+  const std::string program = FindProgram(file);
   if (!program.empty()) {
-    argv.push_back(program);
-    if (!parameters.empty()) argv.push_back(parameters);
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     return argv;
   }
-  const bool notepad = IsNotepad(name);
-  if (notepad) {
-    if (parameters.empty()) return {};
-    // Our own Notepad: this very program, as a process of its own.
-    const std::string self = ExecutablePath();
-    if (!self.empty()) return {self, "--notepad", parameters};
-  }
-  std::string opener = FindProgram("xdg-open");
+  if (!arguments.empty()) return {};
+  const std::string opener = FindProgram("xdg-open");
   if (opener.empty()) return {};
-  if (notepad) return {opener, parameters};
-  if (parameters.empty()) return {opener, name};
-  return {};
+  return {opener, file};
 }
 
 bool StartDetached(const std::vector<std::string>& argv, int* error) {
@@ -175,14 +144,8 @@ bool StartDetached(const std::vector<std::string>& argv, int* error) {
 namespace {
 
 // Why ShellCommandFor found nothing to start for `file`.
-std::string WhyNothingToStart(const std::string& file) {
-  const std::string name = Unquoted(file);
+std::string WhyNothingToStart(const std::string& name) {
   if (name.empty()) return "no program is named";
-  // The Notepad stand-in is this program itself; only when it cannot find
-  // its own path is xdg-open asked, and only without that too is nothing started.
-  if (IsNotepad(name) && ExecutablePath().empty() && FindProgram("xdg-open").empty())
-    return "Octaview cannot find its own program to open its Notepad, and xdg-open, which would open the file "
-           "in the desktop's text editor instead, is not installed";
   if (name.find('/') == std::string::npos) return "no program of that name is in the PATH";
   struct stat st;
   if (::stat(name.c_str(), &st) != 0) return "it does not exist";
@@ -192,8 +155,8 @@ std::string WhyNothingToStart(const std::string& file) {
 
 }  // namespace
 
-LaunchResult ShellLauncher::ShellExecute(const std::string& file, const std::string& parameters) {
-  const std::vector<std::string> argv = ShellCommandFor(file, parameters);
+LaunchResult ShellLauncher::ShellExecute(const std::string& file, const std::vector<std::string>& arguments) {
+  const std::vector<std::string> argv = ShellCommandFor(file, arguments);
   if (argv.empty()) return {false, WhyNothingToStart(file)};
   int error = 0;
   if (StartDetached(argv, &error)) return {};

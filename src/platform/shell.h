@@ -1,5 +1,5 @@
 // Starting programs the way the desktop shell does, without a shell command
-// line: the program and its one argument go to exec as they are.
+// line: the program and its arguments go to exec as they are.
 #pragma once
 
 #include <string>
@@ -9,15 +9,11 @@
 
 namespace ov {
 
-// The program and arguments that would open `file` with `parameters`, or an
-// empty list when nothing can be started. A program's path may come in double
-// quotation marks, which delimit it; a bare name is looked up in PATH. When
-// the editor asked for is the Windows Notepad and no such program exists
-// here, this program opens the document in its own Notepad
-// (`octaview --notepad FILE`; xdg-open should its own path be unreadable);
-// a file or address that is not a program is opened with the desktop's
-// default handler (xdg-open).
-std::vector<std::string> ShellCommandFor(const std::string& file, const std::string& parameters);
+// The program and arguments that would start `file` with `arguments`, or an
+// empty list when nothing can be started. A bare name is looked up in PATH;
+// a file or address that is not a program, given no arguments, is opened with
+// the desktop's default handler (xdg-open).
+std::vector<std::string> ShellCommandFor(const std::string& file, const std::vector<std::string>& arguments);
 
 // Starts argv[0] with the given arguments, detached: not waited for, and
 // reaped so it never lingers as a zombie. Returns whether exec was reached:
@@ -32,10 +28,9 @@ std::string FindProgram(const std::string& name);
 
 class ShellLauncher : public Launcher {
  public:
-  // Not started: the reason names what is missing (the program; for the
-  // Notepad stand-in, this program's own path and xdg-open as well) or the
-  // system's error from exec.
-  LaunchResult ShellExecute(const std::string& file, const std::string& parameters) override;
+  // Not started: the reason names what is missing or the system's error
+  // from exec.
+  LaunchResult ShellExecute(const std::string& file, const std::vector<std::string>& arguments) override;
 };
 
 // The folder that stands in for the Windows directory, ending in '/'.

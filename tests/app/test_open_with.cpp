@@ -115,6 +115,9 @@ TEST(CommandLine, ReadsOneFileAndTheOptions) {
       {{"--notepad", "/tmp/list.txt"}, Action::RunNotepad, "(none)", ""},
       {{"--notepad"}, Action::UsageError, "(none)", "option '--notepad' needs a FILE"},
       {{"--notepad", "a", "b"}, Action::UsageError, "(none)", "extra operand 'b'"},
+      {{"--notepad", "--help"}, Action::RunNotepad, "(none)", ""},  // a value is taken whatever it looks like
+      {{"-hx"}, Action::UsageError, "(none)", "unknown option '-hx'"},
+      {{"--he"}, Action::UsageError, "(none)", "unknown option '--he'"},
   };
   for (const auto& c : cases) {
     const CommandLine got = ParseCommandLine(c.args);
@@ -129,6 +132,10 @@ TEST(CommandLine, ReadsOneFileAndTheOptions) {
       EXPECT_EQ(got.notepadFile, c.args[1]) << shown;
     }
   }
+  // The file may follow an '=', as the value of any option of octaview-list may.
+  const CommandLine joined = ParseCommandLine({"--notepad=/tmp/list.txt"});
+  EXPECT_EQ(joined.action, Action::RunNotepad);
+  EXPECT_EQ(joined.notepadFile, "/tmp/list.txt");
 }
 
 TEST(OpenWith, TheFileIsChosenAsBrowseWouldChooseIt) {

@@ -430,6 +430,51 @@ TEST_F(CliTest, UsageErrorsExitTwoAndTouchNothing) {
   }
 }
 
+// Every way of writing the options reads the same, in any order among the
+// operands; what is not an option's form is refused in the order given.
+TEST_F(CliTest, OptionFormsAndTheirOrder) {
+  RandomInput("in.bin", 5000);
+  RandomInput("-in.bin", 5000);
+  const Result expected = Run("\"$L\" --size 4k --skip 10 in.bin -");
+  ASSERT_EQ(expected.status, 0) << expected.err;
+  for (const std::string args : {"-s4k -j10 in.bin -", "--size=4k --skip=10 in.bin -", "-s 4k -j 10 in.bin -",
+                                 "in.bin - --size 4k -j10", "in.bin -s4k - --skip 10",
+                                 "--encoding=utf-8 -s4k --encoding utf-8 -j10 in.bin -"}) {
+    const Result r = Run("\"$L\" " + args);
+    EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+    EXPECT_EQ(r.out, expected.out) << args;
+  }
+  // After "--" a name that starts with '-' is a file.
+  const Result dashed = Run("\"$L\" --size 4k --skip 10 -- -in.bin -");
+  EXPECT_EQ(dashed.status, 0) << dashed.err;
+  EXPECT_EQ(dashed.out.substr(0, dashed.out.find("\r\n")),
+            std::string(30, ' ') + "File Name : -in.bin Size : 4096 of 5000 Bytes from byte 11");
+
+  const struct {
+    std::string args, what;
+  } refused[] = {
+      {"in.bin out.txt -j", "option '-j' needs an OFFSET"},
+      {"in.bin out.txt -s", "option '-s' needs a SIZE"},
+      {"--he in.bin out.txt", "unknown option '--he'"},  // names are not shortened
+      {"-hx in.bin out.txt", "unknown option '-hx'"},
+      {"--help=yes in.bin out.txt", "unknown option '--help=yes'"},
+      {"--encoding in.bin out.txt", "invalid encoding 'in.bin' (use utf-8 or windows-1252)"},
+      {"--size --skip in.bin out.txt", "invalid size '--skip' (use all, or a count such as 300, 0x40 or 4k)"},
+      {"in.bin out.txt -- -x", "extra operand '-x'"},
+      {"in.bin out.txt extra --bogus", "extra operand 'extra'"},
+      {"--bogus --help", "unknown option '--bogus'"},
+      {"--size 0 --help", "invalid size '0': list at least 1 byte"},
+  };
+  for (const auto& c : refused) {
+    const Result r = Run("\"$L\" " + c.args + " </dev/null");
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "octaview-list: " + c.what) << c.args;
+    EXPECT_EQ(r.out, "") << c.args;
+  }
+  // Asked for first, the help is given whatever follows.
+  EXPECT_EQ(Run("\"$L\" --help --size 0 --bogus").status, 0);
+}
+
 TEST_F(CliTest, HelpAndVersion) {
   for (const std::string option : {"--version", "-V"}) {
     Result r = Run("\"$L\" " + option);

@@ -60,8 +60,10 @@ struct Recorder : ProgressState, MessageSink, Launcher {
   void ShowMessage(const std::string& text) override { log.push_back("message " + text); }
   // What ShellExecute answers; a test may make the start fail.
   LaunchResult launchResult;
-  LaunchResult ShellExecute(const std::string& file, const std::string& params) override {
-    log.push_back("launch " + file + "|" + params);
+  LaunchResult ShellExecute(const std::string& file, const std::vector<std::string>& arguments) override {
+    std::string entry = "launch " + file;
+    for (const std::string& a : arguments) entry += "|" + a;
+    log.push_back(entry);
     return launchResult;
   }
   bool Logged(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
@@ -125,7 +127,7 @@ TEST_F(ProcessCommandTest, CompleteRunInItsOrder) {
       "min 0", "max 99", "status Reading File", "max 2", "status Writing 2 Segments...", "status Complete",
       "message Done.\r\nWill now open with specified Editor....",
       // the editor starts only after the completion box
-      "launch \"/opt/my editor/ed\"|" + request.outputFileName};
+      "launch /opt/my editor/ed|" + request.outputFileName};
   EXPECT_EQ(rec.log, expected);
   EXPECT_EQ(rec.positions, (std::vector<int64_t>{0, 100, 99, 0, 1, 2}));
   EXPECT_EQ(rec.GetMin(), 0);
@@ -453,7 +455,7 @@ TEST_F(ProcessCommandTest, AnEditorThatCannotStartIsReportedAfterDoneAndTheListi
   const std::vector<std::string> tail(rec.log.end() - 3, rec.log.end());
   EXPECT_EQ(tail, (std::vector<std::string>{
                       "message Done.\r\nWill now open with specified Editor....",
-                      "launch \"/opt/my editor/ed\"|" + request.outputFileName,
+                      "launch /opt/my editor/ed|" + request.outputFileName,
                       "message Could not start the editor \"/opt/my editor/ed\": it does not exist.\r\n"
                       "The listing is kept in " + request.outputFileName + "."}));
   EXPECT_EQ(Segments(), 1);
@@ -477,9 +479,10 @@ TEST_F(ProcessCommandTest, TheShellLauncherSaysWhyNoEditorStarted) {
       {notExecutable, "", "it is not a program that can be run"},
       {badInterpreter, "", badInterpreter + ": No such file or directory"},
       {"no-such-editor-anywhere", emptyPath, "no program of that name is in the PATH"},
-      // NotePad.EXE is not started for real here: it starts this very
-      // program as Octaview's Notepad (ShellTest covers that command, and
-      // the reason given when this program cannot find itself).
+      // The settings file's NotePad.EXE means Octaview's Notepad only to the
+      // window's editor choice (tests/ui/main_window/test_editor_launch.cpp):
+      // here it is one more name that no program has.
+      {"NotePad.EXE", emptyPath, "no program of that name is in the PATH"},
   };
   const std::string savedPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
   ShellLauncher shell;

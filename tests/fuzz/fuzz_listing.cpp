@@ -25,8 +25,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/list_bytes.h"
 #include "listing/listing.h"
+#include "support/list_in_memory.h"
 #include "support/string_output.h"
 
 namespace {
@@ -202,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   ov::test::StringOutput out(capacity);
   Progress progress(static_cast<int64_t>((n + 49) / 50));
-  ov::ListBytes(bytes, static_cast<int64_t>(n), totalText, path, out, progress);
+  ov::test::ListBytesInMemory(bytes, static_cast<int64_t>(n), totalText, path, out, progress);
   progress.CheckDone();
   const std::string listing = out.Text();
 

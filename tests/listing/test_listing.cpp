@@ -11,6 +11,7 @@
 
 #include "listing/listing.h"
 #include "platform/errors.h"
+#include "support/byte_cells.h"
 #include "support/string_output.h"
 
 namespace ov {
@@ -211,24 +212,6 @@ TEST(ListingEncodings, NamesInTheHeader) {
   }
 }
 
-TEST(ListingEncodings, Names) {
-  const std::pair<const char*, std::optional<ListingEncoding>> cases[] = {
-      {"utf-8", ListingEncoding::Utf8},
-      {"UTF-8", ListingEncoding::Utf8},
-      {"Windows-1252", ListingEncoding::Windows1252},
-      {"WINDOWS-1252", ListingEncoding::Windows1252},
-      {"windows-1252", ListingEncoding::Windows1252},
-      {"utf8", std::nullopt},
-      {"cp1252", std::nullopt},
-      {"latin1", std::nullopt},
-      {"", std::nullopt},
-      {"utf-8 ", std::nullopt},
-      {"windows-12520", std::nullopt},
-      {"utf-", std::nullopt},
-  };
-  for (const auto& [name, expected] : cases) EXPECT_EQ(ListingEncodingNamed(name), expected) << name;
-}
-
 TEST(ListingFormat, HeaderLineLengths) {
   StringOutput out;
   // Blanks and, in Windows-1252, an 8-bit byte pass unchanged.
@@ -347,10 +330,11 @@ TEST(ListingFormat, CellsOfSingleBytes) {
   };
   for (const Case& c : cases) {
     const auto v = static_cast<uint8_t>(c.v);
-    EXPECT_EQ(RawCell(v), c.raw) << c.v;
-    EXPECT_EQ(RawCell(v, ListingEncoding::Windows1252), c.raw1252) << c.v;
-    EXPECT_EQ(AscCell(v), c.asc) << c.v;
-    EXPECT_EQ(HexCell(v), c.hex) << c.v;
+    const test::ByteCells utf8 = test::CellsOf(v);
+    EXPECT_EQ(utf8.raw, c.raw) << c.v;
+    EXPECT_EQ(test::CellsOf(v, ListingEncoding::Windows1252).raw, c.raw1252) << c.v;
+    EXPECT_EQ(utf8.asc, c.asc) << c.v;
+    EXPECT_EQ(utf8.hex, c.hex) << c.v;
   }
   // In a row, as listed: the cells follow each other whatever their byte length.
   const std::vector<uint8_t> row = {'a', 0x80, 0x7F, 0xE9, 0xAD, 'z'};
@@ -386,21 +370,6 @@ TEST(ListingFormat, RowsDecodeBackToTheBytes) {
   }
   EXPECT_EQ(fromHex, bytes);
   EXPECT_EQ(fromAsc, bytes);
-}
-
-TEST(StringRoutines, Table) {
-  EXPECT_EQ(Spaces(3), "   ");
-  EXPECT_EQ(Spaces(0), "");
-  EXPECT_EQ(Spaces(-2), "");
-  EXPECT_EQ(ChooseStr(true, "a", "b"), "a");
-  EXPECT_EQ(ChooseStr(false, "a", "b"), "b");
-  EXPECT_EQ(RepeatStr("ab", 3), "ababab");
-  EXPECT_EQ(RepeatStr("ab", 0), "");
-  EXPECT_EQ(RepeatStr("ab", -1), "");
-  EXPECT_EQ(LeftChars("abcdef", 3), "abc");
-  EXPECT_EQ(LeftChars("ab", 3), "ab");
-  EXPECT_EQ(LeftChars("ab", 0), "");
-  EXPECT_EQ(LeftChars("ab", -4), "");
 }
 
 TEST(StringRoutines, SegmentCount) {

@@ -3,16 +3,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 
 #include "platform/shell.h"
-#include "support/as_nobody.h"
-#include "support/in_child.h"
 #include "support/temp_dir.h"
 
 namespace ov {
@@ -53,57 +48,32 @@ TEST_F(ShellTest, WhatGetsStarted) {
   test::WriteFile(text, "not a program");
   const std::string listing = "/tmp/out put.txt";
   const std::string opener = bin_ + "/xdg-open";
-  // The Notepad stand-in is this very program, started as its own Notepad.
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
   const struct {
-    std::string file, params;
-    Argv expected;
+    std::string file;
+    Argv arguments, expected;
   } cases[] = {
-      {"\"" + spaced + "\"", listing, {spaced, listing}},              // quotes delimit the path
-      {spaced, listing, {spaced, listing}},
-      {"\"myeditor\"", listing, {bin_ + "/myeditor", listing}},        // bare name through PATH
-      {"\"NotePad.EXE\"", listing, {self, "--notepad", listing}},      // no Notepad here: ours
-      {"\"/usr/bin/Notepad.EXE\"", listing, {self, "--notepad", listing}},
-      {"NOTEPAD.exe", "", {}},                                          // nothing to open
-      {"\"/opt/Notepad.EXE\"", listing, {}},                           // elsewhere it is just missing
-      {"\"" + dir_ / "missing-editor" + "\"", listing, {}},
-      {"\"\"", listing, {}},
-      {"https://www.tavrix.com/", "", {opener, "https://www.tavrix.com/"}},
-      {"\"" + text + "\"", listing, {}},                              // not a program
+      {spaced, {listing}, {spaced, listing}},
+      {"myeditor", {listing}, {bin_ + "/myeditor", listing}},  // a bare name through PATH
+      {"myeditor", {"--flag", listing}, {bin_ + "/myeditor", "--flag", listing}},
+      {"myeditor", {}, {bin_ + "/myeditor"}},
+      // The launcher knows no editor names: what no program has is not started.
+      {"NotePad.EXE", {listing}, {}},
+      {"/usr/bin/Notepad.EXE", {listing}, {}},
+      {dir_ / "missing-editor", {listing}, {}},
+      {"", {listing}, {}},
+      {"\"" + spaced + "\"", {listing}, {}},  // quotation marks are part of the name
+      {"https://www.tavrix.com/", {}, {opener, "https://www.tavrix.com/"}},
+      {text, {}, {opener, text}},  // a document opens with the desktop's handler
+      {text, {listing}, {}},       // but is no program to hand a file
   };
-  for (const auto& c : cases) EXPECT_EQ(ShellCommandFor(c.file, c.params), c.expected) << c.file;
+  for (const auto& c : cases) EXPECT_EQ(ShellCommandFor(c.file, c.arguments), c.expected) << c.file;
 }
 
-// Our Notepad needs no desktop handler: without xdg-open it still opens.
-TEST_F(ShellTest, NotepadStandInNeedsNoXdgOpen) {
+TEST_F(ShellTest, WithoutXdgOpenNoDocumentOpens) {
   ::unlink((bin_ + "/xdg-open").c_str());
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
-  EXPECT_EQ(ShellCommandFor("\"NotePad.EXE\"", "/tmp/l.txt"), (Argv{self, "--notepad", "/tmp/l.txt"}));
-  EXPECT_EQ(ShellCommandFor("https://www.tavrix.com/", ""), Argv{});
-}
-
-// Without /proc this program cannot find its own path: the Notepad stand-in
-// goes to xdg-open, and with none there either the reason says both.
-TEST_F(ShellTest, NotepadWithoutItsOwnPath) {
-  const std::string opener = bin_ + "/xdg-open";
-  const std::string result = test::Guarded([&] {
-    // A mount namespace of the child's own, so that /proc stays for the rest.
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::umount2("/proc", MNT_DETACH) != 0)
-      return std::string("<cannot hide /proc: ") + std::strerror(errno) + ">";
-    std::string seen;
-    for (const std::string& a : ShellCommandFor("\"NotePad.EXE\"", "/tmp/l.txt")) seen += a + "|";
-    ::unlink(opener.c_str());
-    const LaunchResult without = ShellLauncher().ShellExecute("\"NotePad.EXE\"", "/tmp/l.txt");
-    return seen + (without.started ? "started" : without.reason);
-  });
-  if (result.rfind("<cannot hide /proc", 0) == 0) {
-    if (test::RootTestsRequired()) FAIL() << result << ", and OCTAVIEW_REQUIRE_ROOT_TESTS=1";
-    GTEST_SKIP() << result << " (needs root; set OCTAVIEW_REQUIRE_ROOT_TESTS=1 to make this a failure)";
-  }
-  EXPECT_EQ(result, opener + "|/tmp/l.txt|" +
-                        "Octaview cannot find its own program to open its Notepad, and xdg-open, which would open "
-                        "the file in the desktop's text editor instead, is not installed");
+  EXPECT_EQ(ShellCommandFor("https://www.tavrix.com/", {}), Argv{});
+  EXPECT_EQ(ShellCommandFor("myeditor", {"/tmp/l.txt"}), (Argv{bin_ + "/myeditor", "/tmp/l.txt"}));
+  EXPECT_EQ(ShellLauncher().ShellExecute("https://www.tavrix.com/", {}).reason, "it does not exist");
 }
 
 TEST_F(ShellTest, StartsDetachedWithOneArgumentAndLeavesNoZombie) {
@@ -111,7 +81,7 @@ TEST_F(ShellTest, StartsDetachedWithOneArgumentAndLeavesNoZombie) {
   MakeScript(editor);
   const std::string listing = dir_ / "list ing; rm -rf $HOME.txt";  // no shell sees it
   ShellLauncher launcher;
-  const LaunchResult result = launcher.ShellExecute("\"" + editor + "\"", listing);
+  const LaunchResult result = launcher.ShellExecute(editor, {listing});
   EXPECT_TRUE(result.started) << result.reason;
 
   std::string args;
@@ -138,7 +108,7 @@ TEST_F(ShellTest, AFailedStartSaysWhyAndLeavesNoChild) {
   EXPECT_FALSE(StartDetached({}, &error));
   EXPECT_EQ(error, 0);
   ShellLauncher launcher;
-  const LaunchResult result = launcher.ShellExecute("\"/no/such/editor\"", "x.txt");
+  const LaunchResult result = launcher.ShellExecute("/no/such/editor", {"x.txt"});
   EXPECT_FALSE(result.started);
   EXPECT_EQ(result.reason, "it does not exist");
   errno = 0;

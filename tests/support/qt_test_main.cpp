@@ -14,6 +14,5 @@ int main(int argc, char** argv) {
   qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
-  ov::InstallFontSubstitutes();
   return RUN_ALL_TESTS();
 }

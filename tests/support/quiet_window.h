@@ -48,7 +48,7 @@ class QuietDialogs : public ov::Dialogs {
 
 class NoLauncher : public ov::Launcher {
  public:
-  ov::LaunchResult ShellExecute(const std::string&, const std::string&) override { return {}; }
+  ov::LaunchResult ShellExecute(const std::string&, const std::vector<std::string>&) override { return {}; }
 };
 
 // The window shown, with a settings file of its own at `settings` (an editor

@@ -90,8 +90,11 @@ class ScriptedDialogs : public Dialogs {
 class RecordingLauncher : public Launcher {
  public:
   explicit RecordingLauncher(EventLog& log) : log_(log) {}
-  LaunchResult ShellExecute(const std::string& file, const std::string& parameters) override {
-    log_.Add("launch: " + file + "|" + parameters);
+  // Logs "launch: FILE|ARGUMENT|...".
+  LaunchResult ShellExecute(const std::string& file, const std::vector<std::string>& arguments) override {
+    std::string entry = "launch: " + file;
+    for (const std::string& a : arguments) entry += "|" + a;
+    log_.Add(entry);
     return {};
   }
 

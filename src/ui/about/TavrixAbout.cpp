@@ -172,7 +172,7 @@ void TTavrixAboutForm::btnOKClick() { close(); }
 
 void TTavrixAboutForm::lblURLClick() {
   // Whether a browser came up is not looked at: the box just stays open.
-  shell_.ShellExecute(lblURL->text().toStdString(), "");
+  shell_.ShellExecute(lblURL->text().toStdString(), {});
 }
 
 void TTavrixAboutForm::keyPressEvent(QKeyEvent* event) {

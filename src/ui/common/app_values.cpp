@@ -1,7 +1,5 @@
 #include "ui/common/app_values.h"
 
-#include <QFont>
-
 namespace ov {
 
 namespace {
@@ -19,10 +17,5 @@ const std::string& ApplicationTitle() { return TitleStore(); }
 void SetApplicationTitle(const std::string& title) { TitleStore() = title; }
 const std::string& ApplicationHelpFile() { return HelpFileStore(); }
 void SetApplicationHelpFile(const std::string& path) { HelpFileStore() = path; }
-
-void InstallFontSubstitutes() {
-  QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-}
 
 }  // namespace ov

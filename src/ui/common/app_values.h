@@ -1,5 +1,4 @@
-// Application-wide values set at start-up, and font substitutes for the
-// Windows font names "MS Sans Serif" and "Arial".
+// Application-wide values set at start-up.
 #pragma once
 
 #include <string>
@@ -13,9 +12,5 @@ void SetApplicationTitle(const std::string& title);
 // The help file every help request names.
 const std::string& ApplicationHelpFile();
 void SetApplicationHelpFile(const std::string& path);
-
-// Maps "MS Sans Serif" and "Arial" onto Liberation Sans. Safe to call
-// repeatedly.
-void InstallFontSubstitutes();
 
 }  // namespace ov

@@ -14,7 +14,7 @@ namespace ov {
 struct OpenDialogState;
 
 // Answers of the confirmation question, with the desktop's values.
-enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+enum ModalResult { mrCancel = 2, mrYes = 6, mrNo = 7 };
 
 class Dialogs : public MessageSink {
  public:

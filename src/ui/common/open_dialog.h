@@ -57,7 +57,6 @@ class TOpenDialog {
   const std::string& Filter() const { return state_.Filter; }
   void SetFilter(const std::string& v) { state_.Filter = v; }
   int FilterIndex() const { return state_.FilterIndex; }
-  void SetFilterIndex(int v) { state_.FilterIndex = v; }
   TOpenOptions Options() const { return state_.Options; }
   void SetOptions(TOpenOptions v) { state_.Options = v; }
   const std::string& DefaultExt() const { return state_.DefaultExt; }

@@ -19,6 +19,7 @@
 #include "ui/common/control_habits.h"
 #include "ui/common/designed_layout.h"
 #include "ui/common/group_box_style.h"
+#include "ui/main_window/editor_choice.h"
 #include "ui/main_window/help_routing.h"
 #include "ui/help/help_window.h"
 
@@ -287,7 +288,8 @@ void TfrmOctaview::cmdProcessClick() {
   request.settingsPath = SettingsPath();
   // The message box is modal, so the editor starts only after the
   // completion box is closed.
-  ov::RunProcessCommand(request, *progress_, *dialogs_, launcher_);
+  ov::EditorLauncher editor(*launcher_);
+  ov::RunProcessCommand(request, *progress_, *dialogs_, &editor);
 }
 
 // ---- About -------------------------------------------------------------------------------------

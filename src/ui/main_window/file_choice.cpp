@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "settings/appdir.h"
 #include "settings/inifile.h"
+#include "settings/settings_keys.h"
 #include "ui/main_window/Octaview.h"
 #include "ui_Octaview.h"
 
@@ -18,7 +19,7 @@ void TfrmOctaview::cmdBrowseClick() {
   {
     // Each choice starts from the path last processed, not the last pick.
     ov::TIniFile settings(SettingsPath());
-    InputFileName = settings.ReadString("Files", "Input", "");
+    InputFileName = settings.ReadString(ov::kFilesSection, ov::kInputKey, "");
     ui->txtOpenFile->setText(QString::fromStdString(InputFileName));
   }
   dlgOpen_.SetOptions(ov::ofPathMustExist | ov::ofFileMustExist);
@@ -67,7 +68,7 @@ void TfrmOctaview::cmdBrowseOutClick() {
   {
     ov::TIniFile settings(SettingsPath());
     // The first proposal: where the user keeps documents (ListingDir()).
-    OutputFileName = settings.ReadString("Files", "Output", ov::ListingDir() + "Output.txt");
+    OutputFileName = settings.ReadString(ov::kFilesSection, ov::kOutputKey, ov::ListingDir() + "Output.txt");
     ui->txtOutFile->setText(QString::fromStdString(OutputFileName));
   }
   dlgOpen_.SetOptions(ov::ofPathMustExist);

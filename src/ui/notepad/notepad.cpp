@@ -29,6 +29,7 @@
 #include "platform/help.h"
 #include "settings/durable_replace.h"
 #include "settings/inifile.h"
+#include "settings/settings_keys.h"
 #include "ui/about/TavrixAbout.h"
 #include "ui/common/app_values.h"
 #include "ui/common/dialogs.h"
@@ -38,9 +39,6 @@
 #include "ui_notepad.h"
 
 namespace {
-
-const char kSettingsSection[] = "Notepad";
-const char kWordWrapKey[] = "WordWrap";
 
 QString DisplayName(const std::string& path) {
   QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
@@ -96,7 +94,7 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
   connect(text, &QPlainTextEdit::cursorPositionChanged, this, &NotepadWindow::CursorMoved);
   connect(text->document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
 
-  const bool wrap = ov::TIniFile(settingsPath_).ReadString(kSettingsSection, kWordWrapKey, "0") == "1";
+  const bool wrap = ov::TIniFile(settingsPath_).ReadString(ov::kNotepadSection, ov::kWordWrapKey, "0") == "1";
   ui_->mnuWordWrap->setChecked(wrap);
   ApplyWordWrap(wrap);
   ShowTitle();
@@ -125,7 +123,7 @@ void NotepadWindow::Open(const std::string& path) {
   encoding_ = decoded.encoding;
   crlf_ = decoded.crlf;
   uniformLineEnds_ = decoded.uniformLineEnds;
-  lblEncoding_->setText(ov::EncodingName(encoding_) + (crlf_ ? QStringLiteral("  CR LF") : QStringLiteral("  LF")));
+  lblEncoding_->setText(QString::fromLatin1(ov::ListingEncodingName(encoding_)) + (crlf_ ? QStringLiteral("  CR LF") : QStringLiteral("  LF")));
   ShowTitle();
   CursorMoved();
 }
@@ -208,7 +206,7 @@ void NotepadWindow::WriteFile(const std::string& path) {
   if (!ov::EncodeText(content, encoding_, bytes, missing)) {
     throw ov::Exception("The text holds the character U+" +
                         QString::number(missing.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')).toStdString() +
-                        ", which " + ov::EncodingName(encoding_).toStdString() +
+                        ", which " + std::string(ov::ListingEncodingName(encoding_)) +
                         " cannot hold. Nothing was saved");
   }
   const std::string failure = "Unable to save " + path + ". The file on disk was left as it was";
@@ -326,7 +324,7 @@ void NotepadWindow::ApplyWordWrap(bool wrap) {
 void NotepadWindow::mnuWordWrapClick() {
   const bool wrap = ui_->mnuWordWrap->isChecked();
   ApplyWordWrap(wrap);
-  ov::RunReaction(dialogs_, [&] { ov::TIniFile(settingsPath_).WriteString(kSettingsSection, kWordWrapKey, wrap ? "1" : "0"); });
+  ov::RunReaction(dialogs_, [&] { ov::TIniFile(settingsPath_).WriteString(ov::kNotepadSection, ov::kWordWrapKey, wrap ? "1" : "0"); });
 }
 
 void NotepadWindow::mnuHelpTopicsClick() {

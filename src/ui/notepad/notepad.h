@@ -48,7 +48,7 @@ class NotepadWindow : public QMainWindow {
   // decimal 65, hex 41" (the byte's number in the listed file), or empty off
   // the cells.
   QString CellStatus() const;
-  ov::TextEncoding Encoding() const { return encoding_; }
+  ov::ListingEncoding Encoding() const { return encoding_; }
   QPlainTextEdit* Editor() const;
 
   // Moves the cursor to the RAW cell of byte `byteNumber` of the listed
@@ -96,7 +96,7 @@ class NotepadWindow : public QMainWindow {
   ov::Launcher& shell_;
   ov::Dialogs& dialogs_;
   std::string path_;
-  ov::TextEncoding encoding_ = ov::TextEncoding::kUtf8;
+  ov::ListingEncoding encoding_ = ov::ListingEncoding::Utf8;
   bool crlf_ = false;
   // Writing the text back keeps every line end as it was read (see
   // DecodedText::uniformLineEnds).

@@ -58,7 +58,7 @@ DecodedText DecodeText(const QByteArray& bytes) {
     return decoded;
   }
 
-  decoded.encoding = TextEncoding::kWindows1252;
+  decoded.encoding = ListingEncoding::Windows1252;
   decoded.text = QString(bytes.size(), Qt::Uninitialized);
   QChar* out = decoded.text.data();
   for (const char b : bytes) {
@@ -69,8 +69,8 @@ DecodedText DecodeText(const QByteArray& bytes) {
   return decoded;
 }
 
-bool EncodeText(const QString& text, TextEncoding encoding, QByteArray& out, QChar& unencodable) {
-  if (encoding == TextEncoding::kUtf8) {
+bool EncodeText(const QString& text, ListingEncoding encoding, QByteArray& out, QChar& unencodable) {
+  if (encoding == ListingEncoding::Utf8) {
     out = text.toUtf8();
     return true;
   }
@@ -86,10 +86,6 @@ bool EncodeText(const QString& text, TextEncoding encoding, QByteArray& out, QCh
     *p++ = static_cast<char>(b);
   }
   return true;
-}
-
-QString EncodingName(TextEncoding encoding) {
-  return encoding == TextEncoding::kUtf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1252");
 }
 
 }  // namespace ov

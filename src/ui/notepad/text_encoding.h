@@ -1,20 +1,19 @@
-// The two encodings a listing comes in: UTF-8, and Windows-1252 for files
-// that hold bytes 0x80-0xFF as themselves (a listing written with --encoding
-// windows-1252, or any other Windows-1252 text).
-// Text is read in one of them and written back in the same, so that an
-// unedited file saves byte for byte as it was.
+// Text in the two encodings a listing comes in (listing/encoding.h): UTF-8,
+// and Windows-1252 for listings that hold raw bytes (--encoding
+// windows-1252). Text is read in one of them and written back in the same,
+// so that an unedited file saves byte for byte as it was.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 
-namespace ov {
+#include "listing/encoding.h"
 
-enum class TextEncoding { kUtf8, kWindows1252 };
+namespace ov {
 
 struct DecodedText {
   QString text;
-  TextEncoding encoding = TextEncoding::kUtf8;
+  ListingEncoding encoding = ListingEncoding::Utf8;
   // The first line end is CR LF: lines are written back with CR LF.
   bool crlf = false;
   // Every line end is that one, and nothing else reads as one (a CR alone,
@@ -30,9 +29,6 @@ DecodedText DecodeText(const QByteArray& bytes);
 
 // `text` in `encoding`. For Windows-1252, false when a character has no byte
 // there; `out` is then left empty and `unencodable` holds that character.
-bool EncodeText(const QString& text, TextEncoding encoding, QByteArray& out, QChar& unencodable);
-
-// "UTF-8" or "Windows-1252", as the status bar names them.
-QString EncodingName(TextEncoding encoding);
+bool EncodeText(const QString& text, ListingEncoding encoding, QByteArray& out, QChar& unencodable);
 
 }  // namespace ov

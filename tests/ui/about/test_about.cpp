@@ -27,18 +27,19 @@ namespace {
 class RecordingLauncher : public ov::Launcher {
  public:
   struct Call {
-    std::string file, parameters;
+    std::string file;
+    std::vector<std::string> arguments;
   };
   std::vector<Call> calls;
-  ov::LaunchResult ShellExecute(const std::string& file, const std::string& parameters) override {
-    calls.push_back({file, parameters});
+  ov::LaunchResult ShellExecute(const std::string& file, const std::vector<std::string>& arguments) override {
+    calls.push_back({file, arguments});
     return {};
   }
 };
 
 class ThrowingLauncher : public ov::Launcher {
  public:
-  ov::LaunchResult ShellExecute(const std::string&, const std::string&) override {
+  ov::LaunchResult ShellExecute(const std::string&, const std::vector<std::string>&) override {
     throw ov::Exception("No browser here");
   }
 };
@@ -211,7 +212,7 @@ TEST_F(AboutBox, ClickingTheLinkOpensTheShownAddress) {
   QTest::mouseClick(box.lblURL, Qt::LeftButton);
   ASSERT_EQ(shell.calls.size(), 1u);
   EXPECT_EQ(shell.calls[0].file, "https://www.tavrix.com/");
-  EXPECT_EQ(shell.calls[0].parameters, "");
+  EXPECT_TRUE(shell.calls[0].arguments.empty());
 
   // Whatever the label shows is what opens; the box stays open.
   box.lblURL->setText("https://example.org/x");

@@ -320,6 +320,5 @@ int main(int argc, char** argv) {
   }
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
-  ov::InstallFontSubstitutes();
   return RUN_ALL_TESTS();
 }

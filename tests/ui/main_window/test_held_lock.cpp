@@ -121,7 +121,7 @@ TEST_F(HeldLockTest, SetEditorAndProcessEndWithTheErrorBoxThenWorkOnceTheLockIsF
   }
   EXPECT_EQ(log.entries, (std::vector<std::string>{
                              "message: Done.\r\nWill now open with specified Editor....",
-                             "launch: \"/opt/tools/new\"|" + output}));
+                             "launch: /opt/tools/new|" + output}));
   EXPECT_NE(ReadFile(output).find("Size : 100 of 100 Bytes\r\n"), std::string::npos);
   EXPECT_EQ(Recorded("Files", "Input"), input);
   EXPECT_EQ(Recorded("Files", "Output"), output);

@@ -44,7 +44,7 @@ TEST_F(ProcessTest, ListsTheFileThenStartsTheEditorOnlyAfterTheCompletionBoxIsCl
 
   EXPECT_EQ(log.entries, (std::vector<std::string>{
                              "message: Done.\r\nWill now open with specified Editor....",
-                             "launch: \"/opt/my tools/editor\"|" + output}));
+                             "launch: /opt/my tools/editor|" + output}));
   // The box came before the launch, with the listing already complete.
   EXPECT_EQ(entriesWhenBoxShown, 1u);
   EXPECT_EQ(listingWhenBoxShown, ReadFile(output));
@@ -71,7 +71,7 @@ TEST_F(ProcessTest, FileProcessClicksTheButtonWithTheChosenSizeOption) {
   Find<QLineEdit>("txtUser")->setText("$40");  // 64 bytes
 
   Find<QAction>("mnuProcess")->trigger();
-  EXPECT_EQ(log.entries.back(), "launch: \"/opt/tools/ed\"|" + output);
+  EXPECT_EQ(log.entries.back(), "launch: /opt/tools/ed|" + output);
   EXPECT_NE(ReadFile(output).find("Size : 64 of 300 Bytes"), std::string::npos);
   EXPECT_EQ(Find<QProgressBar>("pgb")->maximum(), 2);
 }
@@ -107,7 +107,7 @@ TEST_F(ProcessTest, AnErrorEscapingTheCommandIsShownWithItsFullStopAndTheWindowR
   log.entries.clear();
   Find<QAction>("mnuTotalFile")->trigger();
   Find<QAction>("mnuProcess")->trigger();
-  EXPECT_EQ(log.entries.back(), "launch: \"/opt/tools/ed\"|" + output);
+  EXPECT_EQ(log.entries.back(), "launch: /opt/tools/ed|" + output);
   EXPECT_NE(ReadFile(output).find("Size : 3 of 3 Bytes"), std::string::npos);
 }
 

@@ -14,17 +14,17 @@ TEST(TextEncoding, ReadsUtf8ElseWindows1252) {
   const struct {
     QByteArray bytes;
     std::u16string text;
-    TextEncoding encoding;
+    ListingEncoding encoding;
   } cases[] = {
-      {"plain ASCII", u"plain ASCII", TextEncoding::kUtf8},
-      {"caf\xC3\xA9 \xE2\x82\xAC", u"caf\u00E9 \u20AC", TextEncoding::kUtf8},
-      {"\xEF\xBB\xBFx", u"\uFEFFx", TextEncoding::kUtf8},  // the mark stays, to be written back
-      {"caf\xE9", u"caf\u00E9", TextEncoding::kWindows1252},
+      {"plain ASCII", u"plain ASCII", ListingEncoding::Utf8},
+      {"caf\xC3\xA9 \xE2\x82\xAC", u"caf\u00E9 \u20AC", ListingEncoding::Utf8},
+      {"\xEF\xBB\xBFx", u"\uFEFFx", ListingEncoding::Utf8},  // the mark stays, to be written back
+      {"caf\xE9", u"caf\u00E9", ListingEncoding::Windows1252},
       {"\x80\x81\x8D\x8F\x90\x9D\x9F\xA0\xFF", u"\u20AC\u0081\u008D\u008F\u0090\u009D\u0178\u00A0\u00FF",
-       TextEncoding::kWindows1252},
-      {"\x93quoted\x94 \x96 dash", u"\u201Cquoted\u201D \u2013 dash", TextEncoding::kWindows1252},
-      {"cut short \xC3", u"cut short \u00C3", TextEncoding::kWindows1252},  // a UTF-8 sequence broken off
-      {"\xC0\xAF", u"\u00C0\u00AF", TextEncoding::kWindows1252},            // an overlong form
+       ListingEncoding::Windows1252},
+      {"\x93quoted\x94 \x96 dash", u"\u201Cquoted\u201D \u2013 dash", ListingEncoding::Windows1252},
+      {"cut short \xC3", u"cut short \u00C3", ListingEncoding::Windows1252},  // a UTF-8 sequence broken off
+      {"\xC0\xAF", u"\u00C0\u00AF", ListingEncoding::Windows1252},            // an overlong form
   };
   for (const auto& c : cases) {
     const DecodedText decoded = DecodeText(c.bytes);
@@ -48,11 +48,11 @@ TEST(TextEncoding, EveryByteSurvivesWindows1252) {
   QByteArray all;
   for (int v = 0; v < 256; ++v) all.append(static_cast<char>(v));
   const DecodedText decoded = DecodeText(all);
-  ASSERT_EQ(decoded.encoding, TextEncoding::kWindows1252);
+  ASSERT_EQ(decoded.encoding, ListingEncoding::Windows1252);
   ASSERT_EQ(decoded.text.size(), 256);
   QByteArray back;
   QChar missing;
-  ASSERT_TRUE(EncodeText(decoded.text, TextEncoding::kWindows1252, back, missing));
+  ASSERT_TRUE(EncodeText(decoded.text, ListingEncoding::Windows1252, back, missing));
   EXPECT_EQ(back, all);
 }
 
@@ -69,7 +69,7 @@ TEST(TextEncoding, C1CharactersOnlyForTheUndefinedBytes) {
   for (const auto& c : cases) {
     QByteArray out;
     QChar missing;
-    const bool encoded = EncodeText(QString(QChar(c.c)), TextEncoding::kWindows1252, out, missing);
+    const bool encoded = EncodeText(QString(QChar(c.c)), ListingEncoding::Windows1252, out, missing);
     EXPECT_EQ(encoded, c.byte >= 0) << int{c.c};
     if (encoded) {
       EXPECT_EQ(out, QByteArray(1, static_cast<char>(c.byte))) << int{c.c};
@@ -82,12 +82,12 @@ TEST(TextEncoding, C1CharactersOnlyForTheUndefinedBytes) {
 TEST(TextEncoding, WritesInTheEncodingAsked) {
   QByteArray out;
   QChar missing;
-  ASSERT_TRUE(EncodeText(QString::fromUtf16(u"\u00E9\u20AC"), TextEncoding::kUtf8, out, missing));
+  ASSERT_TRUE(EncodeText(QString::fromUtf16(u"\u00E9\u20AC"), ListingEncoding::Utf8, out, missing));
   EXPECT_EQ(out, QByteArray("\xC3\xA9\xE2\x82\xAC"));
-  ASSERT_TRUE(EncodeText(QString::fromUtf16(u"\u00E9\u20AC\u0178"), TextEncoding::kWindows1252, out, missing));
+  ASSERT_TRUE(EncodeText(QString::fromUtf16(u"\u00E9\u20AC\u0178"), ListingEncoding::Windows1252, out, missing));
   EXPECT_EQ(out, QByteArray("\xE9\x80\x9F"));
   // A character Windows-1252 has no byte for is named, and nothing is written.
-  EXPECT_FALSE(EncodeText(QString::fromUtf16(u"ok \u03A9"), TextEncoding::kWindows1252, out, missing));
+  EXPECT_FALSE(EncodeText(QString::fromUtf16(u"ok \u03A9"), ListingEncoding::Windows1252, out, missing));
   EXPECT_EQ(missing, QChar(0x03A9));
   EXPECT_TRUE(out.isEmpty());
 }

@@ -43,7 +43,7 @@ class NoHelp : public HelpViewer {
 
 class NoShell : public Launcher {
  public:
-  LaunchResult ShellExecute(const std::string&, const std::string&) override { return {}; }
+  LaunchResult ShellExecute(const std::string&, const std::vector<std::string>&) override { return {}; }
 };
 
 class NotepadTest : public ::testing::Test {
@@ -73,7 +73,7 @@ class NotepadTest : public ::testing::Test {
 
 TEST_F(NotepadTest, GoToByteHighlightsTheCellInAllThreeRows) {
   const auto window = OpenWindow(Write("listing.txt", test::ListingOf(test::Counting(120))));
-  EXPECT_EQ(window->Encoding(), TextEncoding::kUtf8);
+  EXPECT_EQ(window->Encoding(), ListingEncoding::Utf8);
   EXPECT_EQ(window->windowTitle().toStdString(), "listing.txt[*] - Octaview Notepad");
 
   ASSERT_TRUE(window->GoToByte(53));
@@ -190,10 +190,10 @@ TEST_F(NotepadTest, HighBytesKeepTheirCellsInBothEncodings) {
   const std::string head = "header\r\nnotice\r\n" + rulers;
   const struct {
     std::string raw;
-    TextEncoding encoding;
+    ListingEncoding encoding;
   } cases[] = {
-      {"RAW| A  \xE9  \x80  B  \r\n", TextEncoding::kWindows1252},
-      {"RAW| A  \xC3\xA9  \xE2\x82\xAC  B  \r\n", TextEncoding::kUtf8},
+      {"RAW| A  \xE9  \x80  B  \r\n", ListingEncoding::Windows1252},
+      {"RAW| A  \xC3\xA9  \xE2\x82\xAC  B  \r\n", ListingEncoding::Utf8},
   };
   for (const auto& c : cases) {
     const std::string bytes = head + c.raw + rows;
@@ -216,7 +216,7 @@ TEST_F(NotepadTest, HighBytesKeepTheirCellsInBothEncodings) {
     end.insertText(QString::fromUtf16(u"\u00E9\n"));
     ASSERT_TRUE(window->Save());
     EXPECT_EQ(test::ReadFile(path),
-              bytes + (c.encoding == TextEncoding::kUtf8 ? "\xC3\xA9\r\n" : "\xE9\r\n"));
+              bytes + (c.encoding == ListingEncoding::Utf8 ? "\xC3\xA9\r\n" : "\xE9\r\n"));
     EXPECT_TRUE(dialogs_.errors.empty());
   }
 }

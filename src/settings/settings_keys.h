@@ -1,0 +1,23 @@
+// Every section and key of the settings file, named once for all who read
+// or write it.
+#pragma once
+
+namespace ov {
+
+// [Files]: the input and the listing the last Process named, each choice's
+// first proposal.
+inline constexpr char kFilesSection[] = "Files";
+inline constexpr char kInputKey[] = "Input";
+inline constexpr char kOutputKey[] = "Output";
+
+// [Options]: the editor listings open in, and the listing's encoding
+// ("Windows-1252" or "UTF-8", in any letter case; UTF-8 when unset).
+inline constexpr char kOptionsSection[] = "Options";
+inline constexpr char kEditorKey[] = "Editor";
+inline constexpr char kEncodingKey[] = "Encoding";
+
+// [Notepad]: whether Octaview's Notepad wraps long lines ("1") or not.
+inline constexpr char kNotepadSection[] = "Notepad";
+inline constexpr char kWordWrapKey[] = "WordWrap";
+
+}  // namespace ov
