@@ -69,6 +69,11 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
   const std::string updated = WithProfileValue(content, section, key, value);
   try {
     ReplaceContents(target, updated);
+  } catch (const EReplaceFailed& e) {
+    // Left part-way, the message says what the file holds and where the
+    // complete new contents are.
+    if (!e.FileUntouched()) throw;
+    throw failure;
   } catch (const Exception&) {
     throw failure;
   }
