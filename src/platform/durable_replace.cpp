@@ -412,7 +412,8 @@ void ReplaceContents(const std::string& path, std::uint64_t size, const ContentP
     const int err = errno;
     temp.path.clear();
     if (!file || !FolderRefuses(err)) {
-      saving.Untouched(FolderRefuses(err) ? std::string("the folder takes no new file") : std::strerror(err));
+      saving.Untouched(FolderRefuses(err) && err != ENAMETOOLONG ? std::string("the folder takes no new file")
+                                                                 : std::strerror(err));
     }
     temp.fd = CreateTemporaryElsewhere(temp.path);
     if (!temp.fd) {
