@@ -423,18 +423,23 @@ void ReplaceContents(const std::string& path, std::uint64_t size, const ContentP
   }
   saving.Fill(temp.fd.Get(), size, produce);
 
-  if (beside && (!file || (old.st_nlink == 1 && CarryOver(file.Get(), old, temp.fd.Get())))) {
-    if (const int err = temp.fd.Close()) saving.Untouched(err);
-    // Renamed over the path only while it still names the file looked at:
-    // one put there since carries attributes this copy was not given.
+  // The path must still name the file looked at: one put there since
+  // carries attributes the copy was not given, and writing over the one
+  // looked at would save into a file the path no longer names.
+  const auto stillThere = [&] {
     if (file && !NamesSameFile(file.Get(), target)) {
       saving.Untouched("another program replaced it while it was being saved");
     }
+  };
+  if (beside && (!file || (old.st_nlink == 1 && CarryOver(file.Get(), old, temp.fd.Get())))) {
+    if (const int err = temp.fd.Close()) saving.Untouched(err);
+    stillThere();
     if (::rename(temp.path.c_str(), target.c_str()) != 0) saving.Untouched(errno);
     temp.path.clear();
     SyncFolderOf(target);
     return;
   }
+  stillThere();
   saving.RewriteInPlace(file.Get(), temp, size);
 }
 

@@ -266,6 +266,40 @@ TEST(DurableReplace, AFileReplacedSinceItWasReadIsTheOneSaved) {
   }
 }
 
+TEST(DurableReplace, AFileReplacedWhileTheSaveRunsIsLeftAlone) {
+  // `mv incoming f` while the new contents are being made: neither the file
+  // now at the path nor the one the save began with gets them.
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "rewritten in place" : "renamed over");
+    TempDir dir;
+    const std::string path = dir / "f";
+    WriteFile(path, "what was read\n");
+    if (linked) {
+      ASSERT_EQ(link(path.c_str(), (dir / "read-earlier").c_str()), 0);
+    }
+    const ov::UniqueFd kept(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const std::string incoming = dir / "incoming";
+    WriteFile(incoming, "put there by another program\n");
+    try {
+      ov::ReplaceContents(path, 6, [&](const ov::ContentSink& put) {
+        put("saved\n", 6);
+        ASSERT_EQ(rename(incoming.c_str(), path.c_str()), 0);
+      });
+      ADD_FAILURE() << "did not fail";
+    } catch (const ov::EReplaceFailed& e) {
+      EXPECT_EQ(e.Message(), "Unable to save " + path +
+                                 ". The file on disk was left as it was: another program replaced it "
+                                 "while it was being saved");
+    }
+    EXPECT_EQ(ReadFile(path), "put there by another program\n");
+    char first[64] = {};
+    EXPECT_EQ(pread(kept.Get(), first, sizeof first, 0), 14);
+    EXPECT_STREQ(first, "what was read\n");
+    EXPECT_EQ(Names(dir.Path()), linked ? (std::vector<std::string>{"f", "read-earlier"})
+                                        : std::vector<std::string>{"f"});
+  }
+}
+
 TEST(DurableReplace, AProducerMayReadTheFileBeingReplaced) {
   // The new contents are made from the file itself, read in odd-sized
   // pieces while the save runs: every byte one higher, then a tail. Were
