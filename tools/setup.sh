@@ -37,6 +37,8 @@ test_packages=(
   python3
   # the listing is typed as text (file --mime-type)
   file
+  # what a save must keep, read and set by the system's own tools (getfacl, getfattr)
+  acl attr
 )
 
 case $what in

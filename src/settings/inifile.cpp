@@ -1,7 +1,7 @@
 // The settings file as its users see it: the text rules (profile_text), read
 // from a file opened without blocking and within a size bound (bounded_read),
-// written under the folder's lock (folder_lock) by a durable replace
-// (durable_replace).
+// written under the folder's lock (folder_lock) by the durable replace of
+// platform/durable_replace.
 #include "settings/inifile.h"
 
 #include <fcntl.h>
@@ -11,11 +11,11 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/durable_replace.h"
 #include "platform/errors.h"
 #include "platform/fd.h"
 #include "platform/text.h"
 #include "settings/bounded_read.h"
-#include "settings/durable_replace.h"
 #include "settings/folder_lock.h"
 #include "settings/profile_text.h"
 
@@ -67,16 +67,16 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
   if (fd && !ReadAllBounded(fd.Get(), content, st.st_size)) throw failure;
 
   const std::string updated = WithProfileValue(content, section, key, value);
-  switch (ReplaceFile(target, updated, fd ? &st : nullptr, lock.FolderFd())) {
-    case ReplaceResult::kDone:
-      return;
-    case ReplaceResult::kFolderRefused:
-      if (fd && RewriteInPlace(fd.Get(), updated, st.st_size)) return;
-      throw failure;
-    case ReplaceResult::kFailed:
-      throw failure;
+  try {
+    ReplaceContents(target, updated);
+  } catch (const EReplaceFailed& e) {
+    // Left part-way, the message says what the file holds and where the
+    // complete new contents are.
+    if (!e.FileUntouched()) throw;
+    throw failure;
+  } catch (const Exception&) {
+    throw failure;
   }
-  throw failure;
 }
 
 }  // namespace ov

@@ -23,11 +23,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/durable_replace.h"
 #include "platform/errors.h"
 #include "platform/fd.h"
 #include "platform/fileio.h"
 #include "platform/help.h"
-#include "settings/durable_replace.h"
 #include "settings/inifile.h"
 #include "settings/settings_keys.h"
 #include "ui/about/TavrixAbout.h"
@@ -209,34 +209,7 @@ void NotepadWindow::WriteFile(const std::string& path) {
                         ", which " + std::string(ov::ListingEncodingName(encoding_)) +
                         " cannot hold. Nothing was saved");
   }
-  const std::string failure = "Unable to save " + path + ". The file on disk was left as it was";
-  // No FIFO, device or socket: a save replaces a file and never opens one.
-  ov::RefuseAsListing(path);
-  const std::string target = ov::FollowLinks(path);
-  const std::string folder = ov::FolderOf(target);
-  struct stat old;
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists && !S_ISREG(old.st_mode)) throw ov::Exception(path + " is not a file");
-  // The folder may let us rename over a file its owner has not let us write.
-  if (exists && ::access(target.c_str(), W_OK) != 0) throw ov::Exception(failure + ": " + std::strerror(errno));
-  const ov::UniqueFd folderFd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  const std::string data = bytes.toStdString();
-  switch (ov::ReplaceFile(target, data, exists ? &old : nullptr, folderFd.Get())) {
-    case ov::ReplaceResult::kDone:
-      return;
-    case ov::ReplaceResult::kFolderRefused: {
-      // A writable file in a folder that takes no new file: rewritten where
-      // it stands, its room reserved before anything is overwritten.
-      if (exists) {
-        const ov::UniqueFd fd(::open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (fd && ov::RewriteInPlace(fd.Get(), data, old.st_size)) return;
-      }
-      throw ov::Exception(failure + ": the folder takes no new file");
-    }
-    case ov::ReplaceResult::kFailed:
-      break;
-  }
-  throw ov::Exception(failure);
+  ov::ReplaceContents(path, bytes.toStdString());
 }
 
 bool NotepadWindow::LineEndsMayChange() {

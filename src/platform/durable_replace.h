@@ -1,0 +1,89 @@
+// Replacing a file's contents durably, for the settings file and the
+// Notepad alike: a save changes what the file holds and nothing else about
+// it (hard links, owner, group, mode, ACLs, extended attributes), and a
+// failure leaves it as it was or says exactly what state it is in. What a
+// killed writer leaves behind is cleared away by the next settings write.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/errors.h"
+
+namespace ov {
+
+// The folder part of `path`, ending in "/"; empty for a bare name.
+std::string FolderOf(const std::string& path);
+
+// The file a path finally names once its symbolic links are followed, so
+// that the rename replaces the target and leaves the link in place. A path
+// whose links run too deep is returned as it stands; stat() then fails on it.
+std::string FollowLinks(std::string path);
+
+// Creates `folder` and its missing parents, for the owner alone (0700): a
+// per-user settings folder (~/.config/octaview) need not exist before the
+// first write. True when the folder is there afterwards.
+bool MakeFolders(const std::string& folder);
+
+// Removes, from the folder open as `folderFd`, the temporary files that
+// writers of `base` killed between creating and renaming them left behind.
+// Only while holding the folder's lock: then no writer can be using one.
+void RemoveStaleTemporaries(int folderFd, const std::string& base);
+
+// Takes the next `n` bytes of the new contents.
+using ContentSink = std::function<void(const char* data, std::size_t n)>;
+// Hands the whole new contents, in order, to the sink it is given, in
+// pieces of any size. It may read them from the very file being replaced:
+// that file is not touched until the producer has returned. It may throw;
+// an Exception it throws becomes the reason of the EReplaceFailed.
+using ContentProducer = std::function<void(const ContentSink& put)>;
+
+// A save that failed. Its message names the file and says what state the
+// file is in:
+//   "Unable to save PATH. The file on disk was left as it was: REASON"
+// or, when the file was being rewritten in place and the rewrite stopped
+// part-way, which of its bytes are new and where the complete new contents
+// are kept.
+class EReplaceFailed : public Exception {
+ public:
+  EReplaceFailed(std::string message, bool untouched, std::string keptCopy)
+      : Exception(std::move(message)), untouched_(untouched), keptCopy_(std::move(keptCopy)) {}
+  // True when the file on disk is exactly as it was before the save.
+  bool FileUntouched() const { return untouched_; }
+  // The temporary file that holds the complete new contents when the file
+  // was left part-way; empty otherwise (no temporary file remains then).
+  const std::string& KeptCopy() const { return keptCopy_; }
+
+ private:
+  bool untouched_;
+  std::string keptCopy_;
+};
+
+// Replaces the contents of the file at `path` with the `size` bytes that
+// `produce` hands over, or creates the file (0666 less the umask). Symbolic
+// links are followed: the link stays, its target gets the contents. A FIFO,
+// device or socket is refused without being opened (ENotAFile); a folder
+// fails as "PATH is not a file".
+//
+// The new contents first go to a temporary file, written in full and
+// synced. Then, when everything the file is can be carried over to it (the
+// file has one name, the owner and group, every extended attribute, which
+// includes POSIX ACLs, and the mode), the temporary file is renamed over
+// the file: at every moment the path names the old file or the new one.
+// Otherwise (a second hard link, another user's file, an attribute this
+// user may not set, a folder that takes no new file) the file is rewritten
+// where it stands, keeping its inode and all it is: after checking that the
+// disk has room, the temporary file (beside it, or in $TMPDIR when its
+// folder takes no new file) is copied over it, it is cut to the new length
+// and synced.
+//
+// The path is looked up when called: a file that another program put there
+// since the caller read it is the one replaced. Throws EReplaceFailed.
+void ReplaceContents(const std::string& path, std::uint64_t size, const ContentProducer& produce);
+
+// The same for contents already in memory.
+void ReplaceContents(const std::string& path, const std::string& content);
+
+}  // namespace ov
