@@ -34,6 +34,7 @@ int SegmentCells(const TextDocument& document, int64_t rawLine) {
 
 std::string Trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
+  s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
   return s;
 }
 

@@ -151,12 +151,15 @@ void TextDocument::Open(const std::string& path) {
   // The first 64 KiB decide how the first screen reads; the whole file
   // decides in the end.
   firstGuess_ = ListingEncoding::Utf8;
+  headCrLf_ = -1;
   {
     std::size_t n = 0;
     const char* head = size > 0 ? OriginalSpan(0, n) : nullptr;
     Utf8Check check;
     for (std::size_t i = 0; i < n; ++i) check.Take(static_cast<unsigned char>(head[i]));
     if (!check.valid) firstGuess_ = ListingEncoding::Windows1252;
+    const void* lf = n > 0 ? std::memchr(head, '\n', n) : nullptr;
+    headCrLf_ = lf ? (lf != head && static_cast<const char*>(lf)[-1] == '\r' ? 1 : 0) : -1;
   }
   Reindex();
   StartScan();
@@ -196,10 +199,12 @@ void TextDocument::StartScan() {
         const unsigned char b = p[i];
         if (check.Take(b)) ++lineColumns;
         if (b == '\n') {
-          if (crlf < 0) crlf = (i > 0 ? p[i - 1] : static_cast<unsigned char>(previous)) == '\r' ? 1 : 0;
+          const bool cr = (i > 0 ? p[i - 1] : static_cast<unsigned char>(previous)) == '\r';
+          if (crlf < 0) crlf = cr ? 1 : 0;
           const int64_t end = at + static_cast<int64_t>(i);
-          widestBytes = std::max(widestBytes, end - lineStart);
-          widestUtf8 = std::max(widestUtf8, lineColumns - 1);
+          // The line's text, without its end.
+          widestBytes = std::max(widestBytes, end - lineStart - cr);
+          widestUtf8 = std::max(widestUtf8, lineColumns - 1 - cr);
           lineColumns = 0;
           ++line;
           lineStart = end + 1;
@@ -260,6 +265,7 @@ ListingEncoding TextDocument::Encoding() const {
 }
 
 bool TextDocument::CrLf() const {
+  if (headCrLf_ >= 0) return headCrLf_ == 1;
   if (!scan_) return false;
   std::lock_guard<std::mutex> lock(scan_->mutex);
   return scan_->crlf == 1;
@@ -279,7 +285,10 @@ bool TextDocument::OriginalChanged() const {
   if (!file_) return false;
   struct stat st;
   if (::fstat(file_->Fd(), &st) != 0) return true;
-  return IdentityOf(st) != opened_;
+  // Size and modification time: what a write changes. Not the change time,
+  // which a rename over the file moves too (its link count drops).
+  const FileIdentity now = IdentityOf(st);
+  return now.size != opened_.size || now.mtimeNs != opened_.mtimeNs;
 }
 
 // --- Reading ---

@@ -6,7 +6,7 @@
 // mapped: a file another program truncates under a mapping kills the reader
 // with SIGBUS. The descriptor opened stays open, so a file replaced on disk
 // (a rename over it) keeps being read as it was; a change in place (an
-// append, a rewrite) is seen from its size and times (OriginalChanged), and
+// append, a rewrite) is seen from its size and mtime (OriginalChanged), and
 // then nothing is saved from bytes that may no longer be the ones shown.
 #pragma once
 
@@ -122,9 +122,10 @@ class TextDocument {
   // --- The file on disk ---
   const std::string& Path() const { return path_; }
   const FileIdentity& Opened() const { return opened_; }
-  // Whether the file open is no longer what was read: its size or times
-  // changed (an append, a rewrite in place, a truncation). A file replaced
-  // by another (rename) leaves the one open untouched: false.
+  // Whether the file open is no longer what was read: its size or
+  // modification time changed (an append, a rewrite in place, a
+  // truncation). A file replaced by another (rename) leaves the one open
+  // untouched: false.
   bool OriginalChanged() const;
 
  private:
@@ -190,6 +191,7 @@ class TextDocument {
 
   std::unique_ptr<Scan> scan_;
   ListingEncoding firstGuess_ = ListingEncoding::Utf8;
+  int headCrLf_ = -1;  // the first line end, when within the first block
 
   // The cache: a few 64 KiB blocks of the file, least recently used out.
   struct Block {
