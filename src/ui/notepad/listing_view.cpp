@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -108,6 +110,49 @@ class ListingViewAccessible : public QAccessibleWidget, public QAccessibleTextIn
     return ToQString(d->Characters(d->LineStart(line), d->LineTextEnd(line), kSpokenLine));
   }
 };
+
+// Draws `text` one character a column from x, whatever the font's own
+// advances: the glyphs of the font placed by hand, and a character the font
+// has no glyph for drawn alone, from whichever font has it.
+void DrawColumns(QPainter& painter, const QRawFont& raw, const QString& text, int x, int baseline, int charWidth) {
+  QString bmp;  // one UTF-16 unit a column
+  std::vector<QString> astral;
+  bmp.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i].isHighSurrogate() && i + 1 < text.size()) {
+      astral.push_back(text.mid(i, 2));
+      bmp += QChar(0xFFFF);  // no glyph: drawn alone below
+      ++i;
+    } else {
+      bmp += text[i];
+    }
+  }
+  QList<quint32> glyphs = raw.isValid() ? raw.glyphIndexesForString(bmp) : QList<quint32>();
+  if (glyphs.size() != bmp.size()) glyphs = QList<quint32>(bmp.size(), 0);
+  QList<quint32> placed;
+  QList<QPointF> positions;
+  placed.reserve(glyphs.size());
+  positions.reserve(glyphs.size());
+  std::size_t nextAstral = 0;
+  for (qsizetype i = 0; i < bmp.size(); ++i) {
+    const int at = x + static_cast<int>(i) * charWidth;
+    if (bmp[i] == QLatin1Char(' ')) continue;
+    if (glyphs[i] != 0 && bmp[i].unicode() != 0xFFFF) {
+      placed.push_back(glyphs[i]);
+      positions.push_back(QPointF(at, baseline));
+    } else if (bmp[i].unicode() == 0xFFFF && nextAstral < astral.size()) {
+      painter.drawText(at, baseline, astral[nextAstral++]);
+    } else {
+      painter.drawText(at, baseline, QString(bmp[i]));
+    }
+  }
+  if (placed.isEmpty()) return;
+  QGlyphRun run;
+  run.setRawFont(raw);
+  run.setGlyphIndexes(placed);
+  run.setPositions(positions);
+  painter.drawGlyphRun(QPointF(0, 0), run);
+}
 
 QAccessibleInterface* AccessibleFor(const QString& className, QObject* object) {
   if (className == QLatin1String("ov::ListingView") && object && object->isWidgetType()) {
@@ -293,6 +338,7 @@ void ListingView::paintEvent(QPaintEvent*) {
   const int64_t lines = document_->LineCount();
   const auto [selBegin, selEnd] = Selection();
   const QPalette& pal = palette();
+  const QRawFont raw = QRawFont::fromFont(font());
 
   for (int r = 0; r < rows && top_ + r < lines; ++r) {
     const int64_t line = top_ + r;
@@ -319,31 +365,12 @@ void ListingView::paintEvent(QPaintEvent*) {
         painter.save();
         painter.setClipRect(box);
         painter.setPen(ink);
-        for (qsizetype i = 0; i < text.size(); ++i) {
-          painter.drawText(kMargin + static_cast<int>(i) * charWidth, baseline, QString(text[i]));
-        }
+        DrawColumns(painter, raw, text, kMargin, baseline, charWidth);
         painter.restore();
       }
     };
-    // Text first in runs of ASCII (the font keeps their pitch), every other
-    // character at its own column so that a wider glyph moves nothing.
     painter.setPen(pal.color(QPalette::Text));
-    qsizetype runStart = 0;
-    int runColumn = 0, column = 0;
-    const auto flush = [&](qsizetype i) {
-      if (i > runStart) painter.drawText(kMargin + runColumn * charWidth, baseline, text.mid(runStart, i - runStart));
-    };
-    for (qsizetype i = 0; i < text.size(); ++i, ++column) {
-      const QChar c = text[i];
-      if (c.unicode() < 0x80) continue;
-      flush(i);
-      const bool pair = c.isHighSurrogate() && i + 1 < text.size();
-      painter.drawText(kMargin + column * charWidth, baseline, pair ? text.mid(i, 2) : QString(c));
-      if (pair) ++i;
-      runStart = i + 1;
-      runColumn = column + 1;
-    }
-    flush(text.size());
+    DrawColumns(painter, raw, text, kMargin, baseline, charWidth);
     for (const Mark& mark : marks_) fill(span(mark.begin, mark.end), mark.background, mark.foreground);
     if (selBegin != selEnd) {
       fill(span(selBegin, selEnd), pal.color(QPalette::Highlight), pal.color(QPalette::HighlightedText));
