@@ -491,6 +491,14 @@ int64_t TextDocument::LineStart(int64_t line) const { return line <= 0 ? 0 : Aft
 int64_t TextDocument::LineTextEnd(int64_t line) const {
   const bool known = !Single() || LinesComplete();
   if (known && line + 1 >= LineCount()) return size_;
+  ForgetDerived();
+  if (const auto found = textEnds_.find(line); found != textEnds_.end()) return found->second;
+  const int64_t end = FindTextEnd(line);
+  textEnds_[line] = end;
+  return end;
+}
+
+int64_t TextDocument::FindTextEnd(int64_t line) const {
   // While the lines are still being found, the next LF is looked for in the
   // file itself.
   const int64_t next = AfterNewline(line + 1);
@@ -505,20 +513,44 @@ int64_t TextDocument::LineOf(int64_t offset) const { return NewlinesBefore(offse
 
 // --- Columns ---
 
+void TextDocument::ForgetDerived() const {
+  if (derivedVersion_ == version_ && columns_.size() < 64 && textEnds_.size() < 4096) return;
+  derivedVersion_ = version_;
+  columns_.clear();
+  textEnds_.clear();
+}
+
+std::pair<int64_t, int64_t> TextDocument::ColumnMark(int64_t lineStart, int64_t target, bool byOffset) const {
+  ForgetDerived();
+  const auto found = columns_.find(lineStart);
+  if (found == columns_.end()) return {lineStart, 0};
+  const auto& marks = found->second.marks;
+  const auto after = std::upper_bound(marks.begin(), marks.end(), target, [&](int64_t t, const std::pair<int64_t, int64_t>& m) {
+    return t < (byOffset ? m.first : m.second);
+  });
+  return after == marks.begin() ? std::pair<int64_t, int64_t>{lineStart, 0} : *(after - 1);
+}
+
+void TextDocument::NoteColumn(int64_t lineStart, int64_t offset, int64_t column) const {
+  auto& marks = columns_[lineStart].marks;
+  if (marks.empty()) marks.push_back({lineStart, 0});
+  if (offset >= marks.back().first + kBlock) marks.push_back({offset, column});
+}
+
 int64_t TextDocument::ColumnOf(int64_t offset) const {
   const int64_t line = LineOf(offset);
   const int64_t start = LineStart(line);
   if (Encoding() == ListingEncoding::Windows1252) return offset - start;
-  int64_t from = start, column = 0;
-  if (memo_.version == version_ && memo_.lineStart == start && memo_.offset <= offset) {
-    from = memo_.offset;
-    column = memo_.column;
-  }
-  ForEachChunk(from, offset, [&](const char* p, std::size_t n) {
+  auto [at, column] = ColumnMark(start, offset, true);
+  ForEachChunk(at, offset, [&](const char* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) column += !IsContinuation(static_cast<unsigned char>(p[i]));
+    at += static_cast<int64_t>(n);
+    // Marks go on a character's start, which a chunk's end is only by chance.
+    if (at < offset && at - start >= kBlock && !IsContinuation(static_cast<unsigned char>(Bytes(at, 1)[0]))) {
+      NoteColumn(start, at, column);
+    }
     return true;
   });
-  memo_ = {version_, start, offset, column};
   return column;
 }
 
@@ -526,25 +558,24 @@ int64_t TextDocument::OffsetOfColumn(int64_t line, int64_t column) const {
   const int64_t start = LineStart(line);
   const int64_t end = LineTextEnd(line);
   if (Encoding() == ListingEncoding::Windows1252) return std::min(start + std::max<int64_t>(column, 0), end);
-  int64_t at = start, counted = 0;
-  if (memo_.version == version_ && memo_.lineStart == start && memo_.column <= column) {
-    at = memo_.offset;
-    counted = memo_.column;
-  }
+  auto [at, counted] = ColumnMark(start, column, false);
+  int64_t nextMark = at + kBlock;
   // Walks to the start of character `column`: past every byte before it.
   ForEachChunk(at, end, [&](const char* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
       if (!IsContinuation(static_cast<unsigned char>(p[i]))) {
         if (counted == column) return false;
+        if (at >= nextMark) {
+          NoteColumn(start, at, counted);
+          nextMark = at + kBlock;
+        }
         ++counted;
       }
       ++at;
     }
     return true;
   });
-  if (counted < column) at = end;
-  memo_ = {version_, start, at, counted};
-  return at;
+  return counted < column ? end : at;
 }
 
 int64_t TextDocument::NextChar(int64_t offset) const {

@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -202,15 +203,22 @@ class TextDocument {
   mutable std::vector<Block> cache_;
   mutable uint64_t clock_ = 0;
 
-  // Where the last column count stopped, so that paging along a long line
-  // does not count it from its start each time.
-  struct ColumnMemo {
-    uint64_t version = ~uint64_t{0};
-    int64_t lineStart = 0;
-    int64_t offset = 0;
-    int64_t column = 0;
+  // Along a long UTF-8 line, (offset, column) every 64 KiB as counting
+  // passes them, so that no count runs further than that again; and the
+  // text end of lines found so far. Both hold for one version of the text.
+  struct LineColumns {
+    std::vector<std::pair<int64_t, int64_t>> marks;  // offset, column; the first is the line's start
   };
-  mutable ColumnMemo memo_;
+  // The mark to count from: the last whose offset (byOffset) or column is
+  // at most `target`.
+  std::pair<int64_t, int64_t> ColumnMark(int64_t lineStart, int64_t target, bool byOffset) const;
+  // Counts from `mark` on, adding marks as it goes past them.
+  void NoteColumn(int64_t lineStart, int64_t offset, int64_t column) const;
+  void ForgetDerived() const;
+  int64_t FindTextEnd(int64_t line) const;
+  mutable uint64_t derivedVersion_ = ~uint64_t{0};
+  mutable std::map<int64_t, LineColumns> columns_;
+  mutable std::map<int64_t, int64_t> textEnds_;
 };
 
 }  // namespace ov
