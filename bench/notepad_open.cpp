@@ -23,9 +23,9 @@
 
 #include "platform/help.h"
 #include "platform/launcher.h"
-#include "ui/dialogs.h"
-#include "ui/notepad.h"
+#include "ui/common/dialogs.h"
 #include "ui/notepad/listing_view.h"
+#include "ui/notepad/notepad.h"
 #include "ui/notepad/text_document.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <climits>
 
 #include "ui/notepad/text_document.h"
-#include "ui/text_encoding.h"
+#include "ui/notepad/text_encoding.h"
 
 namespace ov {
 

@@ -1,0 +1,391 @@
+#include "ui/notepad/notepad.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColor>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QStatusBar>
+#include <QThread>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/errors.h"
+#include "platform/fd.h"
+#include "platform/fileio.h"
+#include "platform/help.h"
+#include "settings/durable_replace.h"
+#include "ui/about/TavrixAbout.h"
+#include "ui/common/app_values.h"
+#include "ui/common/dialogs.h"
+#include "ui/common/reaction.h"
+#include "ui/notepad/document_cells.h"
+#include "ui/notepad/listing_view.h"
+#include "ui/notepad/notepad_prompts.h"
+#include "ui/notepad/text_document.h"
+#include "ui/notepad/text_search.h"
+#include "ui_notepad.h"
+
+namespace {
+
+// Find looks through this much of the file between two looks at the keys.
+constexpr int64_t kSearchSlice = int64_t{8} << 20;
+
+ov::TextEncoding TextEncodingOf(ov::ListingEncoding e) {
+  return e == ov::ListingEncoding::Utf8 ? ov::TextEncoding::kUtf8 : ov::TextEncoding::kWindows1252;
+}
+
+QString DisplayName(const std::string& path) {
+  QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
+  // A name may hold a line break or a tab; a title shows it as a space.
+  for (QChar& c : name) {
+    if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
+  }
+  return name;
+}
+
+// Never blocks, whatever the name: a FIFO without a reader is skipped.
+void AppendLine(const QByteArray& file, const QString& line) {
+  const ov::UniqueFd log(::open(file.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
+  if (!log) return;
+  const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+  (void)!::write(log.Get(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+}  // namespace
+
+NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov::Launcher& shell,
+                             ov::Dialogs& dialogs)
+    : ui_(std::make_unique<Ui::NotepadWindow>()),
+      settingsPath_(std::move(settingsPath)),
+      help_(help),
+      shell_(shell),
+      dialogs_(dialogs) {
+  ui_->setupUi(this);
+  if (const char* log = std::getenv("OCTAVIEW_NOTEPAD_STATUS_LOG")) statusLog_ = log;
+
+  document_ = std::make_unique<ov::TextDocument>();
+  ov::ListingView* text = ui_->txtText;
+  text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  text->SetDocument(document_.get());
+  lblCell_ = new QLabel(this);
+  lblCell_->setAccessibleName(QStringLiteral("Byte under the cursor"));
+  lblPosition_ = new QLabel(this);
+  lblPosition_->setAccessibleName(QStringLiteral("Line and column"));
+  lblEncoding_ = new QLabel(this);
+  lblEncoding_->setAccessibleName(QStringLiteral("Encoding"));
+  ui_->ssbStatus->addWidget(lblCell_, 1);
+  ui_->ssbStatus->addPermanentWidget(lblPosition_);
+  ui_->ssbStatus->addPermanentWidget(lblEncoding_);
+
+  connect(ui_->mnuSave, &QAction::triggered, this, &NotepadWindow::mnuSaveClick);
+  connect(ui_->mnuSaveAs, &QAction::triggered, this, &NotepadWindow::mnuSaveAsClick);
+  connect(ui_->mnuExit, &QAction::triggered, this, &QWidget::close);
+  connect(ui_->mnuFind, &QAction::triggered, this, &NotepadWindow::mnuFindClick);
+  connect(ui_->mnuFindNext, &QAction::triggered, this, &NotepadWindow::mnuFindNextClick);
+  connect(ui_->mnuGoTo, &QAction::triggered, this, &NotepadWindow::mnuGoToClick);
+  connect(ui_->mnuGoToByte, &QAction::triggered, this, &NotepadWindow::mnuGoToByteClick);
+  connect(ui_->mnuHelpTopics, &QAction::triggered, this, &NotepadWindow::mnuHelpTopicsClick);
+  connect(ui_->mnuAbout, &QAction::triggered, this, &NotepadWindow::mnuAboutClick);
+  connect(text, &ov::ListingView::cursorMoved, this, &NotepadWindow::CursorMoved);
+  connect(text, &ov::ListingView::modificationChanged, this, &QWidget::setWindowModified);
+  // Once the lines are all known: the encoding for certain, and the cell
+  // under a cursor put beyond what was known.
+  connect(text, &ov::ListingView::linesComplete, this, [this] {
+    ShowEncoding();
+    CursorMoved();
+  });
+  connect(text, &ov::ListingView::refused, this, [this](const QString& why) { dialogs_.ShowMessage(why.toStdString()); });
+
+  ShowTitle();
+  ShowEncoding();
+  CursorMoved();
+}
+
+NotepadWindow::~NotepadWindow() = default;
+
+ov::ListingView* NotepadWindow::Editor() const { return ui_->txtText; }
+
+ov::TextEncoding NotepadWindow::Encoding() const { return TextEncodingOf(document_->Encoding()); }
+
+void NotepadWindow::Open(const std::string& path) {
+  // Opened aside first: a file that cannot be read leaves the window as it was.
+  auto document = std::make_unique<ov::TextDocument>();
+  document->Open(path);
+  ui_->txtText->SetDocument(document.get());
+  document_ = std::move(document);
+  path_ = path;
+  setWindowModified(false);
+  ShowTitle();
+  ShowEncoding();
+  CursorMoved();
+}
+
+void NotepadWindow::Reload() {
+  const int64_t at = CursorOffset();
+  const int64_t top = ui_->txtText->TopLine();
+  Open(path_);
+  SetCursorOffset(at);
+  (void)top;
+}
+
+bool NotepadWindow::IsModified() const { return document_->IsModified(); }
+
+int64_t NotepadWindow::CursorOffset() const { return ui_->txtText->CursorOffset(); }
+
+void NotepadWindow::SetCursorOffset(int64_t offset) {
+  // Put on the start of the character that holds it.
+  const int64_t line = document_->LineOf(offset);
+  const int64_t column = document_->ColumnOf(offset);
+  ui_->txtText->SetCursorOffset(document_->OffsetOfColumn(line, column));
+}
+
+void NotepadWindow::ShowEncoding() {
+  lblEncoding_->setText(ov::EncodingName(Encoding()) +
+                        (document_->CrLf() ? QStringLiteral("  CR LF") : QStringLiteral("  LF")));
+}
+
+void NotepadWindow::ShowTitle() {
+  const QString name = path_.empty() ? QStringLiteral("Untitled") : DisplayName(path_);
+  setWindowTitle(name + QStringLiteral("[*] - Octaview Notepad"));
+}
+
+QString NotepadWindow::CellStatus() const { return lblCell_->text(); }
+
+void NotepadWindow::CursorMoved() {
+  ov::ListingView* text = ui_->txtText;
+  const int64_t line = text->CursorLine();
+  const int64_t column = text->CursorColumn();
+  lblPosition_->setText(QStringLiteral("Ln %1, Col %2").arg(line + 1).arg(column + 1));
+
+  std::vector<ov::ListingView::Mark> marks;
+  QString status;
+  const auto place = ov::FindListingPlace(*document_);
+  if (const auto cell = place ? ov::CellAt(*document_, *place, line, column) : std::nullopt) {
+    for (int row = 0; row < 3; ++row) {
+      const int64_t begin = document_->OffsetOfColumn(cell->rawLine + row, cell->column);
+      const int64_t end = document_->OffsetOfColumn(cell->rawLine + row, cell->column + ov::kCellWidth);
+      marks.push_back({begin, end, QColor(255, 230, 120), QColor(Qt::black)});
+    }
+    status = QStringLiteral("Byte %1: decimal %2, hex %3")
+                 .arg(cell->byteNumber)
+                 .arg(QString::fromStdString(cell->decimal), QString::fromStdString(cell->hex));
+  }
+  text->SetMarks(std::move(marks));
+  if (status != lblCell_->text()) {
+    lblCell_->setText(status);
+    if (!statusLog_.isEmpty()) AppendLine(statusLog_, status);
+  }
+}
+
+bool NotepadWindow::RunInSteps(const QString& what, const std::function<bool()>& step,
+                               const std::function<int()>& permille) {
+  QElapsedTimer clock;
+  clock.start();
+  std::unique_ptr<QProgressDialog> progress;
+  while (!step()) {
+    if (!progress && clock.elapsed() >= 200) {
+      progress = std::make_unique<QProgressDialog>(what, QStringLiteral("Stop"), 0, 1000, this);
+      progress->setWindowTitle(windowTitle().remove(QStringLiteral("[*]")));
+      progress->setAccessibleName(what);
+      progress->setWindowModality(Qt::WindowModal);
+      progress->setMinimumDuration(0);
+      progress->show();
+    }
+    if (progress) {
+      progress->setValue(std::clamp(permille(), 0, 999));
+      QApplication::processEvents();
+      if (progress->wasCanceled()) return false;
+    }
+  }
+  return true;
+}
+
+bool NotepadWindow::LinesReady() {
+  if (document_->LinesComplete()) return true;
+  const int64_t size = std::max<int64_t>(1, document_->Size());
+  return RunInSteps(
+      QStringLiteral("Reading the lines of %1...").arg(DisplayName(path_)),
+      [&] {
+        if (document_->LinesComplete()) return true;
+        QThread::msleep(10);
+        return document_->LinesComplete();
+      },
+      [&] { return static_cast<int>(document_->ScannedBytes() * 1000 / size); });
+}
+
+bool NotepadWindow::GoToByte(int64_t byteNumber) {
+  if (!LinesReady()) return false;
+  const auto place = ov::FindListingPlace(*document_);
+  const int64_t offset = place ? ov::RawCellOffset(*document_, *place, byteNumber) : -1;
+  if (offset < 0) return false;
+  ui_->txtText->SetCursorOffset(offset);
+  ui_->txtText->CenterCursor();
+  return true;
+}
+
+bool NotepadWindow::GoToLine(int64_t line) {
+  if (!LinesReady()) return false;
+  if (line < 1 || line > document_->LineCount()) return false;
+  ui_->txtText->SetCursorOffset(document_->LineStart(line - 1));
+  ui_->txtText->CenterCursor();
+  return true;
+}
+
+bool NotepadWindow::FindText(const QString& what, bool matchCase) {
+  if (!LinesReady()) return false;
+  QByteArray pattern;
+  QChar missing;
+  // A character the file's encoding cannot hold is in no line of it.
+  if (what.isEmpty() || !ov::EncodeText(what, Encoding(), pattern, missing)) return false;
+  ov::ListingView* text = ui_->txtText;
+  // From just after the start of the match shown, so that F3 moves on.
+  const int64_t from = text->HasSelection() ? text->Selection().first + 1 : text->CursorOffset();
+  ov::TextSearch search(*document_, pattern.toStdString(), matchCase, from);
+  const int64_t total = std::max<int64_t>(1, search.Total());
+  const bool finished = RunInSteps(
+      QStringLiteral("Looking for \"%1\"...").arg(what), [&] { return search.Step(kSearchSlice); },
+      [&] { return static_cast<int>(search.Searched() * 1000 / total); });
+  if (!finished || search.Found() < 0) return false;
+  // Selected with the cursor at its start: the status shows its first byte.
+  text->Select(search.Found() + pattern.size(), search.Found());
+  text->CenterCursor();
+  return true;
+}
+
+void NotepadWindow::WriteFile(const std::string& path) {
+  const std::string failure = "Unable to save " + path + ". The file on disk was left as it was";
+  // No FIFO, device or socket: a save replaces a file and never opens one.
+  ov::RefuseAsListing(path);
+  const std::string target = ov::FollowLinks(path);
+  const std::string folder = ov::FolderOf(target);
+  struct stat old;
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) throw ov::Exception(path + " is not a file");
+  // The folder may let us rename over a file its owner has not let us write.
+  if (exists && ::access(target.c_str(), W_OK) != 0) throw ov::Exception(failure + ": " + std::strerror(errno));
+  const ov::UniqueFd folderFd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // The document gathered whole for the replace routine, which takes a string.
+  std::string data;
+  data.reserve(static_cast<std::size_t>(document_->Size()));
+  document_->WriteContents([&](const char* bytes, std::size_t n) { data.append(bytes, n); });
+  switch (ov::ReplaceFile(target, data, exists ? &old : nullptr, folderFd.Get())) {
+    case ov::ReplaceResult::kDone:
+      return;
+    case ov::ReplaceResult::kFolderRefused: {
+      // A writable file in a folder that takes no new file: rewritten where
+      // it stands, its room reserved before anything is overwritten.
+      if (exists) {
+        const ov::UniqueFd fd(::open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (fd && ov::RewriteInPlace(fd.Get(), data, old.st_size)) return;
+      }
+      throw ov::Exception(failure + ": the folder takes no new file");
+    }
+    case ov::ReplaceResult::kFailed:
+      break;
+  }
+  throw ov::Exception(failure);
+}
+
+bool NotepadWindow::Save() {
+  if (path_.empty()) {
+    mnuSaveAsClick();
+    return !document_->IsModified();
+  }
+  return SaveAs(path_);
+}
+
+bool NotepadWindow::SaveAs(const std::string& path) {
+  if (!ov::RunReaction(dialogs_, [&] { WriteFile(path); })) return false;
+  // The file on disk is now the text: read from it afresh, in place.
+  const int64_t at = CursorOffset();
+  const int64_t top = ui_->txtText->TopLine();
+  const bool opened = ov::RunReaction(dialogs_, [&] { Open(path); });
+  if (opened) {
+    ui_->txtText->SetCursorOffset(at);
+    (void)top;
+  }
+  return opened;
+}
+
+void NotepadWindow::mnuSaveClick() { Save(); }
+
+void NotepadWindow::mnuSaveAsClick() {
+  const QString chosen = QFileDialog::getSaveFileName(
+      this, QStringLiteral("Save As"), QFile::decodeName(QByteArray::fromStdString(path_)),
+      QStringLiteral("Text files (*.txt);;All files (*)"), nullptr, QFileDialog::DontUseNativeDialog);
+  if (!chosen.isEmpty()) SaveAs(QFile::encodeName(chosen).toStdString());
+}
+
+void NotepadWindow::mnuFindClick() {
+  if (!ov::AskFind(this, findText_, findMatchCase_)) return;
+  mnuFindNextClick();
+}
+
+void NotepadWindow::mnuFindNextClick() {
+  if (findText_.isEmpty()) {
+    mnuFindClick();
+    return;
+  }
+  if (!FindText(findText_, findMatchCase_)) {
+    dialogs_.ShowMessage("Cannot find \"" + findText_.toStdString() + "\"");
+  }
+}
+
+void NotepadWindow::mnuGoToClick() {
+  if (!LinesReady()) return;
+  int64_t line = ui_->txtText->CursorLine() + 1;
+  if (ov::AskNumber(this, QStringLiteral("Go To Line"), QStringLiteral("&Line number:"), document_->LineCount(), line)) {
+    GoToLine(line);
+  }
+}
+
+void NotepadWindow::mnuGoToByteClick() {
+  const auto place = ov::FindListingPlace(*document_);
+  const auto cell =
+      place ? ov::CellAt(*document_, *place, ui_->txtText->CursorLine(), ui_->txtText->CursorColumn()) : std::nullopt;
+  int64_t byte = cell ? cell->byteNumber : place ? place->firstByte : 1;
+  if (!ov::AskNumber(this, QStringLiteral("Go To Byte"), QStringLiteral("&Byte number:"),
+                     std::numeric_limits<int64_t>::max(), byte)) {
+    return;
+  }
+  if (!GoToByte(byte)) dialogs_.ShowMessage("This listing holds no byte " + std::to_string(byte) + ".");
+}
+
+void NotepadWindow::mnuHelpTopicsClick() {
+  help_.WinHelp(ov::ApplicationHelpFile(), ov::HelpViewer::HELP_CONTEXT, kNotepadHelpNumber);
+}
+
+void NotepadWindow::mnuAboutClick() {
+  TTavrixAboutForm about(this, shell_, &dialogs_);
+  about.exec();
+}
+
+void NotepadWindow::closeEvent(QCloseEvent* event) {
+  if (!document_->IsModified()) {
+    event->accept();
+    return;
+  }
+  const QString name = path_.empty() ? QStringLiteral("Untitled") : DisplayName(path_);
+  const auto answer = QMessageBox::question(this, QStringLiteral("Octaview Notepad"),
+                                            QStringLiteral("Do you want to save changes to %1?").arg(name),
+                                            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                            QMessageBox::Save);
+  if (answer == QMessageBox::Discard || (answer == QMessageBox::Save && Save())) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}

@@ -1,0 +1,124 @@
+// Octaview's Notepad: a plain-text window for reading listings, started as
+// `octaview --notepad FILE` when the editor is the Notepad stand-in. What
+// Notepad gives (fixed-pitch font, Find, Go To, Save), plus, for listings,
+// the cell under the cursor highlighted in its segment's three rows, its
+// byte number and value in the status bar, and Go To Byte. A file of any
+// size: the view shows only the lines on screen of a document read from disk
+// as needed (ui/notepad/text_document.h).
+#pragma once
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/notepad/text_encoding.h"
+
+class QCloseEvent;
+class QLabel;
+
+namespace Ui {
+class NotepadWindow;
+}
+namespace ov {
+class Dialogs;
+class HelpViewer;
+class Launcher;
+class ListingView;
+class TextDocument;
+}
+
+// The help number of the Notepad's topic.
+inline constexpr int kNotepadHelpNumber = 400;
+
+class NotepadWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // `settingsPath`: the settings file of the Notepad's choices. The help
+  // viewer, launcher (About's web address) and dialogs must outlive the
+  // window.
+  NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov::Launcher& shell, ov::Dialogs& dialogs);
+  ~NotepadWindow() override;
+
+  // Reads `path` into the window; raises ov::Exception when it cannot.
+  // Edits and their history go.
+  void Open(const std::string& path);
+  // Reads the file anew from disk, the cursor kept on the same byte offset
+  // (or the end, when the file is now shorter).
+  void Reload();
+  // Whether the text holds edits not saved.
+  bool IsModified() const;
+  // The cursor as a byte offset in the file, from 0.
+  int64_t CursorOffset() const;
+  void SetCursorOffset(int64_t offset);
+  ov::TextDocument& Document() const { return *document_; }
+
+  // The text the status bar shows for the cell under the cursor: "Byte 51:
+  // decimal 65, hex 41" (the byte's number in the listed file), or empty off
+  // the cells.
+  QString CellStatus() const;
+  ov::TextEncoding Encoding() const;
+  ov::ListingView* Editor() const;
+
+  // Moves the cursor to the RAW cell of byte `byteNumber` of the listed
+  // file (a listing that starts at byte K holds K onwards); false when the
+  // listing holds no such byte.
+  bool GoToByte(int64_t byteNumber);
+  // Moves the cursor to the start of line `line` (from 1); false past the end.
+  bool GoToLine(int64_t line);
+  // Looks for `text` after the cursor, wrapping round to the start once; a
+  // match is selected with the cursor on its first character. Over a large
+  // file a progress box shows after 0.2 s, and Escape stops the search.
+  bool FindText(const QString& text, bool matchCase);
+  // Writes the text to the current file; false (after saying why) when it
+  // could not, with the file left as it was. An unedited file is written
+  // back byte for byte, line ends included.
+  bool Save();
+  bool SaveAs(const std::string& path);
+
+ public slots:
+  void mnuSaveClick();
+  void mnuSaveAsClick();
+  void mnuFindClick();
+  void mnuFindNextClick();
+  void mnuGoToClick();
+  void mnuGoToByteClick();
+  void mnuHelpTopicsClick();
+  void mnuAboutClick();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CursorMoved();
+  void ShowTitle();
+  void ShowEncoding();
+  void WriteFile(const std::string& path);
+  // Runs `step` until it says it is done; past 0.2 s a progress box shows
+  // `permille()` and offers to stop. False when stopped.
+  bool RunInSteps(const QString& what, const std::function<bool()>& step, const std::function<int()>& permille);
+  // Waits, with progress, until the document's lines are all known; false
+  // when the user stopped waiting.
+  bool LinesReady();
+
+  std::unique_ptr<Ui::NotepadWindow> ui_;
+  QLabel* lblCell_ = nullptr;
+  QLabel* lblPosition_ = nullptr;
+  QLabel* lblEncoding_ = nullptr;
+  std::string settingsPath_;
+  ov::HelpViewer& help_;
+  ov::Launcher& shell_;
+  ov::Dialogs& dialogs_;
+  std::string path_;
+  std::unique_ptr<ov::TextDocument> document_;
+  QString findText_;
+  bool findMatchCase_ = false;
+  // Where every change of the cell status is appended, one a line, when
+  // OCTAVIEW_NOTEPAD_STATUS_LOG names a file: the key-driven tests read it.
+  QByteArray statusLog_;
+};
