@@ -93,6 +93,12 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
   connect(ui_->mnuSave, &QAction::triggered, this, &NotepadWindow::mnuSaveClick);
   connect(ui_->mnuSaveAs, &QAction::triggered, this, &NotepadWindow::mnuSaveAsClick);
   connect(ui_->mnuExit, &QAction::triggered, this, &QWidget::close);
+  connect(ui_->mnuUndo, &QAction::triggered, text, &ov::ListingView::Undo);
+  connect(ui_->mnuRedo, &QAction::triggered, text, &ov::ListingView::Redo);
+  connect(ui_->mnuCut, &QAction::triggered, text, &ov::ListingView::Cut);
+  connect(ui_->mnuCopy, &QAction::triggered, text, &ov::ListingView::Copy);
+  connect(ui_->mnuPaste, &QAction::triggered, text, &ov::ListingView::Paste);
+  connect(ui_->mnuSelectAll, &QAction::triggered, text, &ov::ListingView::SelectAll);
   connect(ui_->mnuFind, &QAction::triggered, this, &NotepadWindow::mnuFindClick);
   connect(ui_->mnuFindNext, &QAction::triggered, this, &NotepadWindow::mnuFindNextClick);
   connect(ui_->mnuGoTo, &QAction::triggered, this, &NotepadWindow::mnuGoToClick);
@@ -135,10 +141,8 @@ void NotepadWindow::Open(const std::string& path) {
 
 void NotepadWindow::Reload() {
   const int64_t at = CursorOffset();
-  const int64_t top = ui_->txtText->TopLine();
   Open(path_);
   SetCursorOffset(at);
-  (void)top;
 }
 
 bool NotepadWindow::IsModified() const { return document_->IsModified(); }
@@ -309,14 +313,11 @@ bool NotepadWindow::Save() {
 
 bool NotepadWindow::SaveAs(const std::string& path) {
   if (!ov::RunReaction(dialogs_, [&] { WriteFile(path); })) return false;
-  // The file on disk is now the text: read from it afresh, in place.
+  // The file on disk is now the text: read from it afresh, the cursor kept.
+  // The history of edits goes with the text it was made on.
   const int64_t at = CursorOffset();
-  const int64_t top = ui_->txtText->TopLine();
   const bool opened = ov::RunReaction(dialogs_, [&] { Open(path); });
-  if (opened) {
-    ui_->txtText->SetCursorOffset(at);
-    (void)top;
-  }
+  if (opened) SetCursorOffset(at);
   return opened;
 }
 

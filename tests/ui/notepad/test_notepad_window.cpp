@@ -317,6 +317,35 @@ TEST_F(NotepadTest, ATenMegabyteLineOpensAndItsEndIsReached) {
   EXPECT_EQ(test::ReadFile(path), line + "!");
 }
 
+// The Edit menu's Cut, Paste, Undo and Redo on the text, and the title's
+// modified mark coming and going with them.
+TEST_F(NotepadTest, CutPasteUndoAndRedoFromTheEditMenu) {
+  const std::string path = Write("note.txt", "alpha beta\ngamma\n");
+  const auto window = OpenWindow(path);
+  const auto item = [&](const char* name) {
+    QAction* action = window->findChild<QAction*>(QLatin1String(name));
+    EXPECT_NE(action, nullptr) << name;
+    if (action) action->trigger();
+  };
+  const auto text = [&] { return window->Document().Bytes(0, window->Document().Size()); };
+  window->Editor()->Select(6, 10);  // "beta"
+  item("mnuCut");
+  EXPECT_EQ(text(), "alpha \ngamma\n");
+  EXPECT_TRUE(window->isWindowModified());
+  window->Editor()->SetCursorOffset(window->Document().LineStart(1));
+  item("mnuPaste");
+  EXPECT_EQ(text(), "alpha \nbetagamma\n");
+  item("mnuUndo");
+  item("mnuUndo");
+  EXPECT_EQ(text(), "alpha beta\ngamma\n");
+  EXPECT_FALSE(window->isWindowModified());
+  item("mnuRedo");
+  EXPECT_EQ(text(), "alpha \ngamma\n");
+  item("mnuSelectAll");
+  EXPECT_EQ(window->Editor()->Selection(), (std::pair<int64_t, int64_t>{0, window->Document().Size()}));
+  EXPECT_EQ(test::ReadFile(path), "alpha beta\ngamma\n");  // nothing saved until asked
+}
+
 // Reloading keeps the cursor's byte; a file now shorter puts it at the end.
 TEST_F(NotepadTest, ReloadKeepsTheCursorsByte) {
   const std::string path = Write("listing.txt", test::ListingOf(test::Counting(120)));
