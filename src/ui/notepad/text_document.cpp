@@ -86,13 +86,6 @@ struct Utf8Check {
   }
 };
 
-// The character a Windows-1252 byte stands for; the five undefined bytes are
-// the C1 characters of the same number, so that they come back unchanged.
-char32_t CharOfByte(unsigned char v) {
-  const char32_t c = Windows1252Char(v);
-  return c == 0 ? char32_t{v} : c;
-}
-
 }  // namespace
 
 // The background pass: the file's lines, whether it is UTF-8, its first line
@@ -608,7 +601,7 @@ std::u32string TextDocument::Characters(int64_t offset, int64_t end, std::size_t
     for (std::size_t i = 0; i < n && out.size() < count; ++i) {
       const auto b = static_cast<unsigned char>(p[i]);
       if (!utf8 || (need == 0 && b < 0x80)) {
-        out.push_back(utf8 ? char32_t{b} : CharOfByte(b));
+        out.push_back(utf8 ? char32_t{b} : Windows1252TextChar(b));
         continue;
       }
       if (need > 0 && IsContinuation(b)) {
@@ -622,7 +615,7 @@ std::u32string TextDocument::Characters(int64_t offset, int64_t end, std::size_t
       if (b >= 0xC2 && b <= 0xDF) { c = b & 0x1F; need = 1; }
       else if (b >= 0xE0 && b <= 0xEF) { c = b & 0x0F; need = 2; }
       else if (b >= 0xF0 && b <= 0xF4) { c = b & 0x07; need = 3; }
-      else out.push_back(CharOfByte(b));
+      else out.push_back(Windows1252TextChar(b));
     }
     return out.size() < count;
   });
