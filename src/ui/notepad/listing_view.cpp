@@ -29,10 +29,6 @@ namespace {
 constexpr int64_t kClipboardLimit = int64_t{32} << 20;
 constexpr int kMargin = 2;  // pixels left of column 0
 
-TextEncoding TextEncodingOf(ListingEncoding e) {
-  return e == ListingEncoding::Utf8 ? TextEncoding::kUtf8 : TextEncoding::kWindows1252;
-}
-
 // Control characters as their pictures (U+2400 on), one column each; a tab
 // too, since a listing's rows hold none and columns must stay characters.
 char32_t Shown(char32_t c) {
@@ -199,6 +195,13 @@ void ListingView::SetDocument(TextDocument* document) {
   if (document_ && !document_->LinesComplete()) poll_->start();
   viewport()->update();
   emit cursorMoved();
+}
+
+bool ListingView::LinesReady() {
+  if (!document_ || document_->LinesComplete()) return true;
+  if (linesWait_) return linesWait_();
+  document_->WaitForLines();
+  return true;
 }
 
 void ListingView::Poll() {
@@ -470,8 +473,8 @@ void ListingView::keyPressEvent(QKeyEvent* event) {
       return Moved(document_->LineStart(CursorLine()), shift);
     case Qt::Key_End:
       if (ctrl) {
-        document_->WaitForLines();
-        return Moved(document_->Size(), shift);
+        if (LinesReady()) Moved(document_->Size(), shift);
+        return;
       }
       return Moved(document_->LineTextEnd(CursorLine()), shift);
     case Qt::Key_Backspace:
@@ -484,7 +487,7 @@ void ListingView::keyPressEvent(QKeyEvent* event) {
       return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      document_->WaitForLines();  // the first line end is known for certain
+      if (!LinesReady()) return;  // the first line end is known for certain
       Replace(Selection().first, Selection().second, std::string(document_->LineEnd()));
       return;
     default:
@@ -499,6 +502,7 @@ void ListingView::keyPressEvent(QKeyEvent* event) {
 }
 
 void ListingView::Replace(int64_t begin, int64_t end, const std::string& bytes) {
+  if (!LinesReady()) return;
   const int64_t before = cursor_;
   if (end > begin) document_->Erase(begin, end - begin, before);
   if (!bytes.empty()) document_->Insert(begin, bytes, before);
@@ -521,7 +525,7 @@ bool ListingView::InsertText(const QString& text) {
   QString lines = text;
   lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
   lines.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
-  document_->WaitForLines();  // the encoding is known for certain
+  if (!LinesReady()) return false;  // the encoding is known for certain
   const TextEncoding encoding = TextEncodingOf(document_->Encoding());
   std::string bytes;
   const QString end = QString::fromLatin1(document_->LineEnd().data(), static_cast<qsizetype>(document_->LineEnd().size()));
@@ -582,9 +586,7 @@ void ListingView::Paste() {
 }
 
 void ListingView::SelectAll() {
-  if (!document_) return;
-  document_->WaitForLines();
-  Select(0, document_->Size());
+  if (document_ && LinesReady()) Select(0, document_->Size());
 }
 
 void ListingView::Undo() {

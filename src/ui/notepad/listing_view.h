@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,11 @@ class ListingView : public QAbstractScrollArea {
   int64_t LeftColumn() const { return left_; }
   int VisibleLines() const;
   int VisibleColumns() const;
+
+  // How the view waits for the document's lines to be all known before a
+  // jump to the end or an edit (the window shows progress and lets the user
+  // stop: then false, and nothing is done). Blocks by default.
+  void SetLinesWait(std::function<bool()> wait) { linesWait_ = std::move(wait); }
 
   void SetMarks(std::vector<Mark> marks);
   const std::vector<Mark>& Marks() const { return marks_; }
@@ -102,6 +108,7 @@ class ListingView : public QAbstractScrollArea {
   void Poll();
   // The vertical scroll bar counts lines, or bigger steps past its int range.
   int64_t ScrollScale() const;
+  bool LinesReady();
 
   TextDocument* document_ = nullptr;
   int64_t cursor_ = 0;
@@ -115,6 +122,7 @@ class ListingView : public QAbstractScrollArea {
   std::vector<Mark> marks_;
   QTimer* poll_ = nullptr;
   QTimer* blink_ = nullptr;
+  std::function<bool()> linesWait_;
 };
 
 }  // namespace ov

@@ -43,10 +43,6 @@ namespace {
 // Find looks through this much of the file between two looks at the keys.
 constexpr int64_t kSearchSlice = int64_t{8} << 20;
 
-ov::TextEncoding TextEncodingOf(ov::ListingEncoding e) {
-  return e == ov::ListingEncoding::Utf8 ? ov::TextEncoding::kUtf8 : ov::TextEncoding::kWindows1252;
-}
-
 QString DisplayName(const std::string& path) {
   QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
   // A name may hold a line break or a tab; a title shows it as a space.
@@ -80,6 +76,7 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
   ov::ListingView* text = ui_->txtText;
   text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   text->SetDocument(document_.get());
+  text->SetLinesWait([this] { return LinesReady(); });
   lblCell_ = new QLabel(this);
   lblCell_->setAccessibleName(QStringLiteral("Byte under the cursor"));
   lblPosition_ = new QLabel(this);
@@ -124,7 +121,7 @@ NotepadWindow::~NotepadWindow() = default;
 
 ov::ListingView* NotepadWindow::Editor() const { return ui_->txtText; }
 
-ov::TextEncoding NotepadWindow::Encoding() const { return TextEncodingOf(document_->Encoding()); }
+ov::TextEncoding NotepadWindow::Encoding() const { return ov::TextEncodingOf(document_->Encoding()); }
 
 void NotepadWindow::Open(const std::string& path) {
   // Opened aside first: a file that cannot be read leaves the window as it was.
