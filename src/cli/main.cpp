@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,10 +185,10 @@ int64_t ParseSkip(const std::string& text, std::string& error) {
 }
 
 // A size option as a limit in bytes; std::nullopt (with `all` set) for the
-// whole input. Takes every count the window's typed size takes, with a unit.
+// whole input, `all` in any case as --encoding takes its names. Takes every count the window's typed size takes, with a unit.
 // Returns the usage message in `error` when the text is wrong.
 std::optional<int64_t> ParseSize(const std::string& text, bool& all, std::string& error) {
-  all = text == "all";
+  all = text.size() == 3 && ::strncasecmp(text.c_str(), "all", 3) == 0;
   if (all) return std::nullopt;
   const ov::SizeText size = ov::ReadSizeText(text);
   const std::string shown = ov::Shown(text);

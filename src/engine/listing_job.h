@@ -16,7 +16,7 @@ constexpr std::size_t kReadBlockBytes = std::size_t{1} << 20;
 
 struct ListingJob {
   // The input: a file (or block device), measured before it is read, or
-  // standard input, read to its end.
+  // standard input, read as far as the listing needs (see ReadStream).
   std::string inputPath;
   bool fromStandardInput = false;
   // The listing: a file, created or emptied, or standard output.
@@ -28,7 +28,8 @@ struct ListingJob {
   // At most this many bytes are listed; none means the rest of the input.
   std::optional<int64_t> limit;
   // The input's size as the header states it; none means the size measured
-  // (a file) or the count of bytes read (standard input).
+  // (a file) or the count of bytes read (standard input), "at least" that
+  // many when it had not ended.
   std::optional<std::string> totalText;
   // The input as the header names it.
   std::string shownName;

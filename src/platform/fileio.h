@@ -68,8 +68,13 @@ bool FileExists(const std::string& path);
 // FIFO, socket or device. Looks without opening; any other path passes.
 void RefuseAsListing(const std::string& path);
 
+// True when `path` names the null device (character device 1:3), through
+// any link.
+bool NamesNullDevice(const std::string& path);
+
 // A listing file: created, or emptied when it exists. Only a regular file is
-// taken, under a name without a line break. It stays locked for writing
+// taken, under a name without a line break, or the null device, which
+// throws the listing away (a check that the input reads to its end). It stays locked for writing
 // until closed: a second writer of the same file, in this or another
 // process, fails at once with the sharing violation (code 32) and empties
 // nothing. Readers are not hindered. Full buffers are written on a writer
