@@ -308,6 +308,7 @@ int main(int argc, char** argv) {
   job.inputPath = job.fromStandardInput ? std::string() : inputPath;
   job.toStandardOutput = listingPath == "-";
   job.listingPath = job.toStandardOutput ? std::string() : listingPath;
+  job.nullDeviceTakesListing = true;
   if (!all) job.limit = limit;
   job.skip = skip;
   job.shownName = job.fromStandardInput ? kStdinName : inputPath;

@@ -24,10 +24,12 @@ namespace {
 // its sharing violation).
 std::unique_ptr<BufferedWriter> OpenListing(const ListingJob& job, int inputFd) {
   if (job.toStandardOutput) return StandardOutputFile();
-  // The null device read as the input is not emptied by being written.
-  if (NamesSameFile(inputFd, job.listingPath) && !NamesNullDevice(job.listingPath)) {
-    throw EInOutError(32, 0, job.listingPath);
+  // Checked before the same-file refusal: the null device read as the
+  // input loses nothing by being written.
+  if (job.nullDeviceTakesListing) {
+    if (std::unique_ptr<BufferedWriter> sink = NullDeviceOutput(job.listingPath)) return sink;
   }
+  if (NamesSameFile(inputFd, job.listingPath)) throw EInOutError(32, 0, job.listingPath);
   return CreateOutputFile(job.listingPath);
 }
 

@@ -22,6 +22,9 @@ struct ListingJob {
   // The listing: a file, created or emptied, or standard output.
   std::string listingPath;
   bool toStandardOutput = false;
+  // A listing path naming the null device writes there (octaview-list's
+  // check that an input reads); otherwise it is refused as any device.
+  bool nullDeviceTakesListing = false;
   // The listing starts after this many bytes of the input (none past its
   // end); standard input reads and drops them.
   int64_t skip = 0;

@@ -121,15 +121,6 @@ bool FileExists(const std::string& path) {
 void RefuseAsListing(const std::string& path) { RefuseSpecialBeforeOpening(path, false); }
 
 namespace {
-bool IsNullDevice(const struct stat& st) { return S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3); }
-}  // namespace
-
-bool NamesNullDevice(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && IsNullDevice(st);
-}
-
-namespace {
 
 // Writes to `owned`, closed with the sink, or else to `standardFd`, which
 // stays open.
@@ -185,14 +176,6 @@ std::unique_ptr<BufferedWriter> CreateOutputFile(const std::string& path) {
   // The listing's name becomes a line of the settings file and is handed to
   // the editor: one with a line break is refused wherever it comes from.
   if (HoldsLineBreak(path)) throw Exception(LineBreakInNameText(path));
-  if (NamesNullDevice(path)) {
-    // Nothing to lock or empty there. What was opened is checked again: the
-    // name may have changed since the look.
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    struct stat st;
-    if (fd && ::fstat(fd.Get(), &st) == 0 && IsNullDevice(st)) return WriterTo(path, std::move(fd), STDOUT_FILENO);
-    // Something else by now: taken as any other name below.
-  }
   RefuseAsListing(path);
   // Not emptied on opening: only once it is known to be a file that no one
   // else is writing.
@@ -218,6 +201,18 @@ std::unique_ptr<BufferedWriter> CreateOutputFile(const std::string& path) {
     }
   }
   if (::ftruncate(fd.Get(), 0) != 0) RaiseIoError(errno, path);
+  return WriterTo(path, std::move(fd), STDOUT_FILENO);
+}
+
+std::unique_ptr<BufferedWriter> NullDeviceOutput(const std::string& path) {
+  // Linux's null device is character device 1:3, by any name.
+  const auto isNull = [](const struct stat& st) { return S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3); };
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !isNull(st)) return nullptr;
+  // Nothing to lock or empty there. What was opened is checked again: the
+  // name may have changed since the look.
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd || ::fstat(fd.Get(), &st) != 0 || !isNull(st)) return nullptr;
   return WriterTo(path, std::move(fd), STDOUT_FILENO);
 }
 

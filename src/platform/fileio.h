@@ -68,18 +68,16 @@ bool FileExists(const std::string& path);
 // FIFO, socket or device. Looks without opening; any other path passes.
 void RefuseAsListing(const std::string& path);
 
-// True when `path` names the null device (character device 1:3), through
-// any link.
-bool NamesNullDevice(const std::string& path);
-
 // A listing file: created, or emptied when it exists. Only a regular file is
-// taken, under a name without a line break, or the null device, which
-// throws the listing away (a check that the input reads to its end). It stays locked for writing
+// taken, under a name without a line break. It stays locked for writing
 // until closed: a second writer of the same file, in this or another
 // process, fails at once with the sharing violation (code 32) and empties
 // nothing. Readers are not hindered. Full buffers are written on a writer
 // thread while the next one fills; Close closes the file.
 std::unique_ptr<BufferedWriter> CreateOutputFile(const std::string& path);
+// A writer to the null device when `path` names it (checked again once
+// open), else nullptr: a listing thrown away, to see that an input reads.
+std::unique_ptr<BufferedWriter> NullDeviceOutput(const std::string& path);
 // The process's standard output, written the same way; Close flushes it but
 // leaves it open.
 std::unique_ptr<BufferedWriter> StandardOutputFile();

@@ -268,11 +268,13 @@ def endless(data):
     return data or b"y\n"
 
 
-def feed_for_ever(pipe, chunk):
-    """Writes `chunk` again and again until the reader goes away."""
+def feed(pipe, data, for_ever):
+    """Writes `data` (again and again, for ever) and ends the stream; the reader
+    may go first once it has what it needs."""
     try:
-        while True:
-            pipe.write(chunk)
+        pipe.write(data)
+        while for_ever:
+            pipe.write(data)
     except (BrokenPipeError, ValueError, OSError):
         pass
     finally:
@@ -315,9 +317,9 @@ def run_once(lister, folder, rng, index):
         # The feeder alone writes and closes the pipe (communicate would close it).
         pipe, proc.stdin = proc.stdin, None
         if source == "stdin-pipe":
-            feeder = threading.Thread(target=feed_once, args=(pipe, data))
+            feeder = threading.Thread(target=feed, args=(pipe, data, False))
         elif source == "stdin-endless":
-            feeder = threading.Thread(target=feed_for_ever, args=(pipe, endless(data)))
+            feeder = threading.Thread(target=feed, args=(pipe, endless(data), True))
         if feeder:
             feeder.start()
         try:
@@ -372,19 +374,6 @@ def run_once(lister, folder, rng, index):
     if left:
         raise Mismatch("%s: left behind %r" % (what, left[:5]))
     return source, len(expected)
-
-
-def feed_once(pipe, data):
-    """Writes `data`, then ends the stream; a reader that has what it needs may go first."""
-    try:
-        pipe.write(data)
-    except (BrokenPipeError, OSError):
-        pass
-    finally:
-        try:
-            pipe.close()
-        except OSError:
-            pass
 
 
 def main():
