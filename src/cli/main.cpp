@@ -191,8 +191,9 @@ int64_t ParseSkip(const std::string& text, std::string& error) {
 }
 
 // A size option as a limit in bytes; std::nullopt (with `all` set) for the
-// whole input, `all` in any case as --encoding takes its names. Takes every count the window's typed size takes, with a unit.
-// Returns the usage message in `error` when the text is wrong.
+// whole input, `all` in any case as --encoding takes its names. Takes every
+// count the window's typed size takes, with a unit. Returns the usage
+// message in `error` when the text is wrong.
 std::optional<int64_t> ParseSize(const std::string& text, bool& all, std::string& error) {
   all = text.size() == 3 && ::strncasecmp(text.c_str(), "all", 3) == 0;
   if (all) return std::nullopt;
