@@ -66,10 +66,12 @@ bench: setup-test build
 	bash bench/listing_speed.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-window-bench
 	bash bench/notepad_open.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-notepad-bench
 
-# The long run, not part of `make test`: SOAK_CLI_RUNS octaview-list runs over
-# random inputs and sizes, each listing decoded back to the input's bytes;
-# then SOAK_WINDOW_RUNS Process commands in the real window (offscreen), its
-# memory and descriptors sampled every 20 runs and judged for growth.
+# The long run: SOAK_CLI_RUNS octaview-list runs over random inputs, offsets,
+# sizes and encodings, from files and standard input (endless too), each
+# listing decoded back to the input's bytes; then SOAK_WINDOW_RUNS Process
+# commands in the real window (offscreen), its memory and descriptors sampled
+# every 20 runs and judged for growth. The suite (`make test`, `make check`)
+# runs a short one: 300 runs and 60 Process commands.
 SOAK_CLI_RUNS ?= 2000
 SOAK_WINDOW_RUNS ?= 200
 soak: setup-test build

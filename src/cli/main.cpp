@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -29,10 +30,14 @@ const char kHelp[] =
     "usage: octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT LISTING\n"
     "Writes a byte-by-byte listing of SIZE bytes of INPUT, from its start or\n"
     "after OFFSET bytes, to LISTING.\n"
-    "INPUT - reads standard input to its end; LISTING - writes to standard output.\n"
+    "INPUT - reads standard input, only as far as the listing needs: OFFSET + SIZE\n"
+    "bytes, or to its end for --size all. The header then gives its total as\n"
+    "\"of at least N Bytes\" (the N bytes read) unless it ended sooner. Past the\n"
+    "listing's first MiB the bytes wait in a temporary file in $TMPDIR (or /tmp).\n"
+    "LISTING - writes to standard output; /dev/null throws the listing away.\n"
     "\n"
     "  -s, --size SIZE      how much to list (default 1k):\n"
-    "                         all           the whole input\n"
+    "                         all           the whole input, in any case (ALL)\n"
     "                         COUNT[UNIT]   at most COUNT bytes; COUNT in decimal\n"
     "                                       (300) or hexadecimal ($40, 0x40, x40),\n"
     "                                       UNIT k or K (1024), m or M (1024^2),\n"
@@ -42,8 +47,9 @@ const char kHelp[] =
     "                                       size field (' 12', +12)\n"
     "  -j, --skip OFFSET    start after OFFSET bytes (default 0), in the words of\n"
     "                       COUNT[UNIT] above; the header then says \"from byte\n"
-    "                       OFFSET+1\"; past the end nothing is listed. Standard\n"
-    "                       input reads the skipped bytes and drops them.\n"
+    "                       OFFSET+1\"; past the end nothing is listed and it\n"
+    "                       says the end + 1. Standard input reads the skipped\n"
+    "                       bytes and drops them.\n"
     "  --encoding ENCODING  how bytes 127-255 and the input's name are written:\n"
     "                         utf-8         (the default) as their Windows-1252\n"
     "                                       characters in UTF-8 (E9 as \u00e9), seven\n"
@@ -58,8 +64,8 @@ const char kHelp[] =
     "  -V, --version        show the version\n"
     "\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 usage error.\n"
-    "When INPUT cannot be read to the end, a LISTING file is left empty; standard\n"
-    "output holds what was sent before.\n"
+    "When INPUT cannot be read as far as listed, a LISTING file is left empty;\n"
+    "standard output holds what was sent before.\n"
     "The settings file is neither read nor written. See octaview-list(1).\n";
 
 // How the header and the messages name a hyphen.
@@ -191,10 +197,11 @@ int64_t ParseSkip(const std::string& text, std::string& error) {
 }
 
 // A size option as a limit in bytes; std::nullopt (with `all` set) for the
-// whole input. Takes every count the window's typed size takes, with a unit.
-// Returns the usage message in `error` when the text is wrong.
+// whole input, `all` in any case as --encoding takes its names. Takes every
+// count the window's typed size takes, with a unit. Returns the usage
+// message in `error` when the text is wrong.
 std::optional<int64_t> ParseSize(const std::string& text, bool& all, std::string& error) {
-  all = text == "all";
+  all = text.size() == 3 && ::strncasecmp(text.c_str(), "all", 3) == 0;
   if (all) return std::nullopt;
   const ov::SizeText size = ov::ReadSizeText(text);
   const std::string shown = ov::Shown(text);
@@ -293,6 +300,7 @@ int main(int argc, char** argv) {
   job.inputPath = job.fromStandardInput ? std::string() : inputPath;
   job.toStandardOutput = listingPath == "-";
   job.listingPath = job.toStandardOutput ? std::string() : listingPath;
+  job.nullDeviceTakesListing = true;
   if (!all) job.limit = limit;
   job.skip = skip;
   job.shownName = job.fromStandardInput ? kStdinName : inputPath;

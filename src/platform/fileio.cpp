@@ -6,6 +6,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "platform/errors.h"
@@ -200,6 +201,18 @@ std::unique_ptr<BufferedWriter> CreateOutputFile(const std::string& path) {
     }
   }
   if (::ftruncate(fd.Get(), 0) != 0) RaiseIoError(errno, path);
+  return WriterTo(path, std::move(fd), STDOUT_FILENO);
+}
+
+std::unique_ptr<BufferedWriter> NullDeviceOutput(const std::string& path) {
+  // Linux's null device is character device 1:3, by any name.
+  const auto isNull = [](const struct stat& st) { return S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3); };
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !isNull(st)) return nullptr;
+  // Nothing to lock or empty there. What was opened is checked again: the
+  // name may have changed since the look.
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd || ::fstat(fd.Get(), &st) != 0 || !isNull(st)) return nullptr;
   return WriterTo(path, std::move(fd), STDOUT_FILENO);
 }
 

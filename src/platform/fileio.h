@@ -75,6 +75,9 @@ void RefuseAsListing(const std::string& path);
 // nothing. Readers are not hindered. Full buffers are written on a writer
 // thread while the next one fills; Close closes the file.
 std::unique_ptr<BufferedWriter> CreateOutputFile(const std::string& path);
+// A writer to the null device when `path` names it (checked again once
+// open), else nullptr: a listing thrown away, to see that an input reads.
+std::unique_ptr<BufferedWriter> NullDeviceOutput(const std::string& path);
 // The process's standard output, written the same way; Close flushes it but
 // leaves it open.
 std::unique_ptr<BufferedWriter> StandardOutputFile();

@@ -18,6 +18,7 @@ examples=(
   "0 octaview-list gzip -c notes.txt | octaview-list -s 4k - -"
   "0 octaview-list head -c 64 /dev/urandom | octaview-list --size 0x40 - random.txt"
   "0 octaview-list head -c 4096 /dev/urandom | octaview-list --size all - out.txt"
+  "0 octaview-list octaview-list --size 4k - out.txt < /dev/urandom"
   "1 octaview-list octaview-list missing.bin out.txt"
   "0 octaview octaview --version"
   "0 octaview octaview-list --size 8k data.bin listing.txt"
@@ -73,6 +74,8 @@ for e in "${examples[@]}"; do
     case $cmd in
       *" out.txt"|*" random.txt"|*" listing.txt")
         grep -q 'File Name : ' "$work/${cmd##* }" || fail "$page(1): '$cmd' wrote no listing" ;;
+      *" out.txt < "*)
+        grep -q 'File Name : ' "$work/out.txt" || fail "$page(1): '$cmd' wrote no listing" ;;
       *" - -"|*" - | less")
         grep -q 'File Name : ' "$work/stdout" || fail "$page(1): '$cmd' printed no listing" ;;
       "octaview --version")
