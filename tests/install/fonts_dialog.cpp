@@ -1,7 +1,8 @@
 // The first start's "Locate Editor..." dialog, shown as the window shows it,
 // under whatever fonts fontconfig offers (minimal_fonts.sh gives it only the
 // package's own): its text must be in a proportional font, and the Size,
-// Type and Date Modified columns and their headings must not be cut.
+// Type and Date Modified columns and their headings must not be cut, nor
+// pushed out of sight past the list's edge.
 //   octaview-fonts-dialog FOLDER [PICTURE.png]
 #include <QApplication>
 #include <QFileDialog>
@@ -27,6 +28,7 @@ int main(int argc, char* argv[]) {
   ov::InstallFontSubstitutes();
   int failures = 0;
   bool inspected = false;
+  int listedFor = 0;
   const auto fail = [&failures](const QString& text) {
     std::printf("FAIL: %s\n", qPrintable(text));
     ++failures;
@@ -38,6 +40,8 @@ int main(int argc, char* argv[]) {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     auto* view = dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
     if (view == nullptr || view->model()->rowCount(view->rootIndex()) < 3) return;
+    // The folder is read: once the dialog has had its moment to fit it, look.
+    if (++listedFor < 10) return;
     poll.stop();
     inspected = true;
     const QFontInfo font(view->font());
@@ -49,11 +53,14 @@ int main(int argc, char* argv[]) {
       if (header->isSectionHidden(column)) continue;
       const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
       const int width = header->sectionSize(column);
-      // The last column stretches to the dialog's edge; what it needs is its own.
-      const int needed = std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+      const int needed =
+          std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column), header->sectionSizeHint(column));
       std::printf("column %s: %d px wide, its widest text needs %d px\n", qPrintable(title), width, needed);
       if (needed > width) fail(QStringLiteral("the %1 column is cut: %2 px for %3 px of text").arg(title).arg(width).arg(needed));
     }
+    if (header->length() > view->viewport()->width())
+      fail(QStringLiteral("the columns run %1 px past the list's right edge")
+               .arg(header->length() - view->viewport()->width()));
     if (argc > 2 && !dialog->grab().save(QString::fromLocal8Bit(argv[2]), "PNG"))
       fail(QStringLiteral("cannot write %1").arg(QString::fromLocal8Bit(argv[2])));
     dialog->reject();

@@ -18,7 +18,9 @@ run() {  # install|uninstall DESTDIR PREFIX
   DESTDIR=$2 PREFIX=$3 bash "$source_dir/tools/install.sh" "$1" "$build" "$record" > "$work/log" 2>&1 ||
     { fail "$1 into $2$3 failed: $(tail -5 "$work/log")"; return 1; }
 }
-tree() { (cd "$1" && find . -printf '%y %m %s %P\n' | LC_ALL=C sort); }
+# Every entry's kind, mode and path, and a file's size (a folder's own size
+# need not shrink back once it held more names).
+tree() { (cd "$1" && find . \( -type d -printf '%y %m - %P\n' \) -o -printf '%y %m %s %P\n' | LC_ALL=C sort); }
 
 # 1. A DESTDIR with someone else's files on our paths.
 root=$work/root

@@ -30,7 +30,7 @@ echo "the package's fonts: ${fonts[*]}"
   for package in "${fonts[@]}"; do
     files=$(dpkg -L "$package" 2>/dev/null | grep -E '\.(ttf|otf)$') ||
       { echo "FAIL: $package is not installed here (tools/setup.sh test installs it)" >&2; exit 1; }
-    dirname -a $files | sort -u | sed 's|.*|<dir>&</dir>|'
+    sed 's|/[^/]*$||' <<< "$files" | sort -u | sed 's|.*|<dir>&</dir>|'
   done
   echo "<include ignore_missing=\"yes\">/etc/fonts/conf.d</include><cachedir>$work/cache</cachedir></fontconfig>"
 } > "$work/fonts.conf" || exit 1
@@ -39,6 +39,7 @@ export FONTCONFIG_FILE=$work/fonts.conf
 for family in sans-serif "Sans Serif"; do
   got=$(fc-match -f '%{family[0]}|%{spacing}' "$family")
   echo "fc-match '$family': $got"
+  [ -n "${got%|*}" ] || fail "fontconfig finds no font for '$family'"
   [ "${got#*|}" != 100 ] || fail "'$family' is ${got%|*}, a fixed-pitch font"
 done
 
