@@ -79,7 +79,10 @@ void FitFileDialogColumns(QFileDialog& dialog) {
     const QRect screen = dialog.screen()->availableGeometry();
     QRect frame = dialog.geometry();
     if (overflow > 0 && frame.width() < screen.width()) {
-      frame.setWidth(std::min(frame.width() + overflow, screen.width()));
+      // Wider about its centre, as it was shown, and still on the screen.
+      const int grow = std::min(overflow, screen.width() - frame.width());
+      frame.adjust(-grow / 2, 0, grow - grow / 2, 0);
+      if (frame.left() < screen.left()) frame.moveLeft(screen.left());
       if (frame.right() > screen.right()) frame.moveRight(screen.right());
       dialog.setGeometry(frame);
     }
