@@ -18,19 +18,24 @@ setup:
 setup-test:
 	@bash tools/setup.sh test
 
-# Configures only once (the build re-runs CMake itself when a CMake file
-# changes), so a second `make build` with nothing changed does nothing.
-build: setup
-	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Each build folder is configured once, from its preset in CMakePresets.json
+# (the build re-runs CMake itself when a CMake file changes), so a second
+# `make build` with nothing changed does nothing.
+$(BUILD)/build.ninja:
+	cmake --preset build -B $(BUILD)
+$(ASAN_BUILD)/build.ninja:
+	cmake --preset asan -B $(ASAN_BUILD)
+$(FUZZ_BUILD)/build.ninja:
+	cmake --preset fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=$(CLANG)
+
+build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-build-asan: setup
-	@[ -f $(ASAN_BUILD)/build.ninja ] || cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOCTAVIEW_SANITIZE=ON
+build-asan: setup $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # The libFuzzer targets (clang, ASan + UBSan) of tests/fuzz/.
-build-fuzz: setup-test
-	@[ -f $(FUZZ_BUILD)/build.ninja ] || cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(CLANG) -DOCTAVIEW_FUZZ=ON -DOCTAVIEW_GUI=OFF
+build-fuzz: setup-test $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 # Each fuzz target for FUZZ_SECONDS; a finding fails and lands in tests/fuzz/findings/.
@@ -43,8 +48,7 @@ run: build
 # The fast loop: the unit and window tests in $(BUILD) only, with no set-up
 # step, no sanitizer build and no fuzzing. Tests that need root to act as
 # another user say SKIPPED when run by anyone else.
-check:
-	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+check: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 

@@ -17,8 +17,8 @@
 
 #include "platform/help.h"
 #include "platform/launcher.h"
-#include "ui/dialogs.h"
-#include "ui/notepad.h"
+#include "ui/common/dialogs.h"
+#include "ui/notepad/notepad.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "app/startup.h"
 #include "platform/shell.h"
 
-#include "ui/help_window.h"
+#include "ui/help/help_window.h"
 
 int main(int argc, char* argv[]) {
   // Answered before the display is looked for: --help and --version need none.

@@ -10,10 +10,10 @@
 #include "platform/shell.h"
 #include "settings/appdir.h"
 #include "app/startup.h"
-#include "ui/app_values.h"
-#include "ui/dialogs.h"
-#include "ui/notepad.h"
-#include "ui/reaction.h"
+#include "ui/common/app_values.h"
+#include "ui/common/dialogs.h"
+#include "ui/notepad/notepad.h"
+#include "ui/common/reaction.h"
 
 namespace ov {
 

@@ -26,10 +26,10 @@
 #include <string>
 
 #include "app/startup.h"
-#include "ui/Octaview.h"
-#include "ui/TavrixAbout.h"
-#include "ui/desktop_services.h"
-#include "ui/help_window.h"
+#include "ui/main_window/Octaview.h"
+#include "ui/about/TavrixAbout.h"
+#include "ui/common/desktop_services.h"
+#include "ui/help/help_window.h"
 
 namespace {
 // The window's first showing asks for nothing when an editor is recorded;

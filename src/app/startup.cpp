@@ -5,7 +5,7 @@
 #include <csignal>
 #include <memory>
 
-#include "ui/desktop_services.h"
+#include "ui/common/desktop_services.h"
 
 namespace ov {
 

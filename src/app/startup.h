@@ -4,7 +4,7 @@
 
 #include "app/command_line.h"
 #include "platform/help.h"
-#include "ui/Octaview.h"
+#include "ui/main_window/Octaview.h"
 
 class QApplication;
 

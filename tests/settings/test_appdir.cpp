@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -250,6 +252,26 @@ TEST_F(InstallTree, AnInstalledCopyProposesTheListingInTheDocumentsFolder) {
     EXPECT_EQ(std::string(buf, n), home + "/Dokumente\n");
     EXPECT_EQ(listingDir({"HOME=" + home}), home + "/Dokumente/\n");
   }
+}
+
+
+std::string Canonical(const std::string& path) {
+  char buf[PATH_MAX];
+  EXPECT_NE(realpath(path.c_str(), buf), nullptr) << path;
+  return buf;
+}
+
+TEST(AppDir, IsTheFolderOfTheRunningBinary) {
+  const std::string dir = ov::AppDir();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_EQ(dir.back(), '/');
+  EXPECT_EQ(Canonical(dir), Canonical(OV_TEST_BINARY_DIR));
+  const std::string file = ov::SettingsFilePath();
+  const std::size_t slash = file.rfind('/');
+  ASSERT_NE(slash, std::string::npos) << file;
+  EXPECT_EQ(file.substr(slash + 1), "Octaview.INI");
+  EXPECT_EQ(Canonical(file.substr(0, slash + 1)), Canonical(OV_TEST_BINARY_DIR));
+  EXPECT_TRUE(fs::exists(dir + "test_appdir"));
 }
 
 }  // namespace

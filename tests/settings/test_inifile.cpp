@@ -68,12 +68,6 @@ std::string ToCrLf(const std::string& lf) {
   return out;
 }
 
-std::string Canonical(const std::string& path) {
-  char buf[PATH_MAX];
-  EXPECT_NE(realpath(path.c_str(), buf), nullptr) << path;
-  return buf;
-}
-
 // A fresh folder per test, open to everyone (see support/temp_dir.h).
 using TempFolder = ov::test::TempDir;
 
@@ -1016,22 +1010,6 @@ TEST(IniWrite, UpdatesInPlaceWhenOnlyTheFileIsWritable) {
   EXPECT_EQ(after.st_uid, 0u);
   EXPECT_EQ(after.st_mode & 07777, 0666u);
   EXPECT_EQ(Names(folder), std::vector<std::string>{"Octaview.INI"});
-}
-
-// ---------------------------------------------------------------------------
-// Where the settings live
-
-TEST(AppDir, IsTheFolderOfTheRunningBinary) {
-  const std::string dir = ov::AppDir();
-  ASSERT_FALSE(dir.empty());
-  EXPECT_EQ(dir.back(), '/');
-  EXPECT_EQ(Canonical(dir), Canonical(OV_TEST_BINARY_DIR));
-  const std::string file = ov::SettingsFilePath();
-  const std::size_t slash = file.rfind('/');
-  ASSERT_NE(slash, std::string::npos) << file;
-  EXPECT_EQ(file.substr(slash + 1), "Octaview.INI");
-  EXPECT_EQ(Canonical(file.substr(0, slash + 1)), Canonical(OV_TEST_BINARY_DIR));
-  EXPECT_TRUE(Exists(dir + "test_settings"));
 }
 
 }  // namespace

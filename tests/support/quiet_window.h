@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "ui/Octaview.h"
-#include "ui/desktop_services.h"
+#include "ui/main_window/Octaview.h"
+#include "ui/common/desktop_services.h"
 
 namespace ov::test {
 

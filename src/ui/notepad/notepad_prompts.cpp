@@ -1,0 +1,76 @@
+#include "ui/notepad/notepad_prompts.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ov {
+
+namespace {
+
+// OK and Cancel, each with its accessible name; OK is the default.
+QDialogButtonBox* Buttons(QDialog& box, const QString& okText) {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+  buttons->button(QDialogButtonBox::Ok)->setText(okText);
+  buttons->button(QDialogButtonBox::Ok)->setAccessibleName(QString(okText).remove(QLatin1Char('&')));
+  buttons->button(QDialogButtonBox::Cancel)->setAccessibleName(QStringLiteral("Cancel"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+  return buttons;
+}
+
+}  // namespace
+
+bool AskFind(QWidget* owner, QString& text, bool& matchCase) {
+  QDialog box(owner);
+  box.setWindowTitle(QStringLiteral("Find"));
+  auto* layout = new QVBoxLayout(&box);
+  auto* label = new QLabel(QStringLiteral("Fi&nd what:"), &box);
+  auto* field = new QLineEdit(text, &box);
+  field->setAccessibleName(QStringLiteral("Find what"));
+  field->selectAll();
+  label->setBuddy(field);
+  auto* caseBox = new QCheckBox(QStringLiteral("Match &case"), &box);
+  caseBox->setAccessibleName(QStringLiteral("Match case"));
+  caseBox->setChecked(matchCase);
+  layout->addWidget(label);
+  layout->addWidget(field);
+  layout->addWidget(caseBox);
+  layout->addWidget(Buttons(box, QStringLiteral("&Find Next")));
+  if (box.exec() != QDialog::Accepted || field->text().isEmpty()) return false;
+  text = field->text();
+  matchCase = caseBox->isChecked();
+  return true;
+}
+
+bool AskNumber(QWidget* owner, const QString& title, const QString& label, int64_t highest, int64_t& value) {
+  QDialog box(owner);
+  box.setWindowTitle(title);
+  auto* layout = new QVBoxLayout(&box);
+  auto* caption = new QLabel(label, &box);
+  auto* field = new QLineEdit(QString::number(value), &box);
+  field->setAccessibleName(QString(label).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+  field->selectAll();
+  caption->setBuddy(field);
+  layout->addWidget(caption);
+  layout->addWidget(field);
+  layout->addWidget(Buttons(box, QStringLiteral("Go &To")));
+  for (;;) {
+    if (box.exec() != QDialog::Accepted) return false;
+    bool ok = false;
+    const qlonglong n = field->text().trimmed().toLongLong(&ok);
+    if (ok && n >= 1 && n <= highest) {
+      value = n;
+      return true;
+    }
+    QMessageBox::information(&box, title, QStringLiteral("Give a whole number from 1 to %1.").arg(highest));
+    field->selectAll();
+  }
+}
+
+}  // namespace ov

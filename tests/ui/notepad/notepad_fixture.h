@@ -1,0 +1,45 @@
+// What the Notepad tests share: a listing of known bytes written by the
+// listing code itself, and dialogs that record instead of showing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "listing/listing.h"
+#include "support/string_output.h"
+#include "ui/common/dialogs.h"
+
+namespace ov::test {
+
+// The listing of `bytes`, as the program writes it.
+inline std::string ListingOf(const std::vector<uint8_t>& bytes) {
+  StringOutput out;
+  const auto n = static_cast<int64_t>(bytes.size());
+  WriteListingHeader(out, "/data/input.bin", n, std::to_string(n));
+  for (int64_t k = 1; k <= SegmentCount(n); ++k) WriteSegment(out, bytes.data(), n, k);
+  return out.Text();
+}
+
+// Bytes 0, 1, ... n-1: each byte's value is its number in the file less one.
+inline std::vector<uint8_t> Counting(int n) {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < n; ++i) bytes.push_back(static_cast<uint8_t>(i));
+  return bytes;
+}
+
+class RecordingDialogs : public Dialogs {
+ public:
+  std::vector<std::string> messages;
+  std::vector<std::string> errors;
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  std::vector<std::string> questions;
+  int answer = mrNo;  // to every question
+  int MessageDlg(const std::string& text) override {
+    questions.push_back(text);
+    return answer;
+  }
+  void ShowError(const std::string& text) override { errors.push_back(text); }
+  bool ExecuteOpenDialog(OpenDialogState&) override { return false; }
+};
+
+}  // namespace ov::test

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Octaview's Notepad driven by real keys on a real X server: it opens a
+# listing, Find and F3, Go To line, Go To Byte with the cell's number and
+# value in the status bar, Save, and the question on closing with changes.
+# The status bar's byte text is read from the log the window appends it to
+# (OCTAVIEW_NOTEPAD_STATUS_LOG). Then a listing above the size limit, which
+# goes to xdg-open with a message.
+# Usage: notepad_keys.sh path/to/octaview path/to/octaview-list
+set -uo pipefail
+program=$1
+lister=$2
+
+source "$(dirname "$0")/../../support/x_session.sh"
+begin_x_test octaview-notepad
+
+# Waits until the last line of the status log is $1.
+wait_status() {
+  for _ in $(seq 1 $x_wait_steps); do
+    [ "$(tail -n 1 "$work/status.log" 2>/dev/null)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# 120 bytes 0..119: byte k holds the value k-1.
+for ((i = 0; i < 120; i++)); do printf "\\x$(printf %02x $i)"; done > "$work/input.bin"
+"$lister" --size all "$work/input.bin" "$work/listing.txt" || fail "octaview-list failed"
+cp "$work/listing.txt" "$work/original.txt"
+
+start_x "$work" || fail "Xvfb did not start"
+unset QT_QPA_PLATFORM
+mkdir -p "$work/app"
+cp "$program" "$work/app/octaview"
+OCTAVIEW_NOTEPAD_STATUS_LOG="$work/status.log" "$work/app/octaview" --notepad "$work/listing.txt" > "$work/app.log" 2>&1 &
+app=$!
+pids+=($app)
+pad=$(wait_window "listing.txt - Octaview Notepad") || fail "no Notepad window"
+focus "$pad"
+
+# Find "77": byte 78's decimal, then (F3) byte 120's hex.
+xdotool key ctrl+f
+dlg=$(wait_window "Find") || fail "no Find box"
+focus "$dlg"
+xdotool type --delay 5 "77"
+xdotool key Return
+wait_status "Byte 78: decimal 77, hex 4D" || fail "Find: status $(tail -n 1 "$work/status.log")"
+focus "$pad"
+xdotool key F3
+wait_status "Byte 120: decimal 119, hex 77" || fail "F3: status $(tail -n 1 "$work/status.log")"
+
+# Go To Byte 53: segment 2, cell 3.
+xdotool key ctrl+b
+dlg=$(wait_window "Go To Byte") || fail "no Go To Byte box"
+focus "$dlg"
+xdotool key ctrl+a
+xdotool type --delay 5 "53"
+xdotool key Return
+wait_status "Byte 53: decimal 52, hex 34" || fail "Go To Byte: status $(tail -n 1 "$work/status.log")"
+
+# Go To line 13 (segment 2's RAW row), then right past its label and one cell.
+focus "$pad"
+xdotool key ctrl+g
+dlg=$(wait_window "Go To Line") || fail "no Go To Line box"
+focus "$dlg"
+xdotool key ctrl+a
+xdotool type --delay 5 "13"
+xdotool key Return
+wait_status "" || fail "Go To line 13 is not at the start of a row"
+focus "$pad"
+xdotool key --delay 20 Right Right Right Right Right Right Right Right
+wait_status "Byte 52: decimal 51, hex 33" || fail "cursor keys: status $(tail -n 1 "$work/status.log")"
+
+# Type at the end and save: the file is the listing plus what was typed.
+xdotool key ctrl+End
+xdotool type --delay 5 "note"
+wait_window "listing.txt\\*? - Octaview Notepad" >/dev/null || fail "no title while modified"
+xdotool key ctrl+s
+for _ in $(seq 1 $x_wait_steps); do cmp -s "$work/listing.txt" <(cat "$work/original.txt"; printf note) && break; sleep 0.1; done
+cmp "$work/listing.txt" <(cat "$work/original.txt"; printf note) || fail "the saved file is not the listing plus the typed text"
+
+# A change and then closing: the question; Escape keeps the window open.
+xdotool type --delay 5 "x"
+xdotool key alt+F4
+q=$(wait_window "Octaview Notepad") || fail "no question on closing with changes"
+focus "$q"
+xdotool key Escape
+wait_gone "$q" "Octaview Notepad" || fail "the question stayed open"
+xdotool search --onlyvisible --name "Octaview Notepad" >/dev/null || fail "Cancel closed the window"
+# Saving, then closing: no question, exit code 0.
+focus "$pad"
+xdotool key ctrl+s
+sleep 0.5
+xdotool key alt+F4
+wait_exit "$app" || fail "the Notepad did not end after a save and close"
+wait "$app"
+status=$?
+[ "$status" -eq 0 ] || { cat "$work/app.log"; fail "exit code $status"; }
+cmp "$work/listing.txt" <(cat "$work/original.txt"; printf notex) || fail "the second save is not the listing plus both edits"
+
+# A listing above the Notepad's limit (64 MiB) goes to the desktop's editor,
+# here a fake xdg-open that records its arguments, after a message.
+mkdir -p "$work/bin"
+cat > "$work/bin/xdg-open" <<SH
+#!/bin/sh
+printf '%s\n' "\$@" > "$work/xdg-open.args"
+SH
+chmod +x "$work/bin/xdg-open"
+truncate -s 65M "$work/big listing.txt"
+PATH="$work/bin:$PATH" "$work/app/octaview" --notepad "$work/big listing.txt" > "$work/big.log" 2>&1 &
+big=$!
+pids+=($big)
+box=$(wait_window "Octaview Notepad") || fail "no message for a listing above the limit"
+wait_file "$work/xdg-open.args" || fail "xdg-open was not started for a listing above the limit"
+[ "$(cat "$work/xdg-open.args")" = "$work/big listing.txt" ] || fail "xdg-open arguments: $(cat "$work/xdg-open.args")"
+focus "$box"
+xdotool key Return
+wait_exit "$big" || fail "the Notepad did not end after the message"
+wait "$big"
+status=$?
+[ "$status" -eq 0 ] || { cat "$work/big.log"; fail "exit code $status after handing the listing on"; }
+echo "PASS: Notepad: open, Find, F3, Go To line, Go To Byte, status, Save, close question, a listing above the limit"

@@ -1,0 +1,381 @@
+// The Notepad window on real files: what it reads, where the cursor's cell
+// is, Go To Byte, Find, Save in the encoding it read, and Word Wrap
+// remembered in the settings file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <cstdlib>
+#include <tuple>
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
+#include "notepad/notepad_fixture.h"
+#include "platform/help.h"
+#include "platform/launcher.h"
+#include "support/temp_dir.h"
+#include "ui/notepad/notepad.h"
+#include "ui/notepad/notepad_prompts.h"
+
+namespace ov {
+namespace {
+
+class NoHelp : public HelpViewer {
+ public:
+  std::vector<int64_t> topics;
+  void WinHelp(const std::string&, int command, int64_t data) override {
+    if (command == HELP_CONTEXT) topics.push_back(data);
+  }
+};
+
+class NoShell : public Launcher {
+ public:
+  LaunchResult ShellExecute(const std::string&, const std::string&) override { return {}; }
+};
+
+class NotepadTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<NotepadWindow> OpenWindow(const std::string& path) {
+    auto window = std::make_unique<NotepadWindow>(dir_ / "Octaview.INI", help_, shell_, dialogs_);
+    window->Open(path);
+    return window;
+  }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::string path = dir_ / name;
+    test::WriteFile(path, bytes);
+    return path;
+  }
+  // The text of the highlighted cells, top row first.
+  static std::vector<std::string> Marked(const NotepadWindow& window) {
+    std::vector<std::string> marked;
+    for (const auto& mark : window.Editor()->extraSelections()) marked.push_back(mark.cursor.selectedText().toStdString());
+    return marked;
+  }
+
+  test::TempDir dir_;
+  NoHelp help_;
+  NoShell shell_;
+  test::RecordingDialogs dialogs_;
+};
+
+TEST_F(NotepadTest, GoToByteHighlightsTheCellInAllThreeRows) {
+  const auto window = OpenWindow(Write("listing.txt", test::ListingOf(test::Counting(120))));
+  EXPECT_EQ(window->Encoding(), TextEncoding::kUtf8);
+  EXPECT_EQ(window->windowTitle().toStdString(), "listing.txt[*] - Octaview Notepad");
+
+  ASSERT_TRUE(window->GoToByte(53));
+  EXPECT_EQ(window->CellStatus().toStdString(), "Byte 53: decimal 52, hex 34");
+  EXPECT_EQ(Marked(*window), (std::vector<std::string>{"4  ", "52 ", "34 "}));
+  ASSERT_TRUE(window->GoToByte(1));
+  EXPECT_EQ(window->CellStatus().toStdString(), "Byte 1: decimal 0, hex 0");
+  EXPECT_EQ(Marked(*window), (std::vector<std::string>{"NUL", "0  ", "0  "}));
+
+  EXPECT_FALSE(window->GoToByte(121));
+  EXPECT_EQ(window->CellStatus().toStdString(), "Byte 1: decimal 0, hex 0");  // the cursor stayed
+  // Off the cells: no highlight, no byte.
+  ASSERT_TRUE(window->GoToLine(1));
+  EXPECT_EQ(window->CellStatus().toStdString(), "");
+  EXPECT_TRUE(Marked(*window).empty());
+}
+
+// Listings octaview-list wrote with --skip: the status and Go To Byte speak
+// of the file's bytes, not the listing's. Byte b of every input holds
+// (b - 1) mod 251; the values below are worked out by hand from that.
+TEST_F(NotepadTest, AListingPastTheFilesFirstByteCountsTheFilesBytes) {
+  const struct {
+    std::string input;
+    int size;
+    const char* options;
+    int rawBlock;  // the first RAW row
+    int64_t first;  // the listing's first byte, as the file counts it
+    const char* firstStatus;
+    const char* secondStatus;  // byte first + 50, segment 2's first cell
+    int64_t last;
+    const char* lastStatus;
+  } cases[] = {
+      {"small.bin", 200, "--skip 36 --size all", 5, 37, "Byte 37: decimal 36, hex 24", "Byte 87: decimal 86, hex 56", 200,
+       "Byte 200: decimal 199, hex C7"},
+      {"large.bin", 1048676, "--skip 1000001 --size 120", 5, 1000002, "Byte 1000002: decimal 17, hex 11",
+       "Byte 1000052: decimal 67, hex 43", 1000121, "Byte 1000121: decimal 136, hex 88"},
+      // A paragraph separator in the name splits header line 1 in two
+      // blocks; the half that ends the line still says where it starts.
+      {"para\xE2\x80\xA9graph.bin", 200, "-j 36 -s 100", 6, 37, "Byte 37: decimal 36, hex 24",
+       "Byte 87: decimal 86, hex 56", 136, "Byte 136: decimal 135, hex 87"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    std::string bytes(static_cast<std::size_t>(c.size), '\0');
+    for (int i = 0; i < c.size; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>(i % 251);
+    Write(c.input, bytes);
+    const std::string list = "cd '" + dir_.Path() + "' && '" OCTAVIEW_LIST "' " + c.options + " '" + c.input + "' listing.txt";
+    ASSERT_EQ(std::system(list.c_str()), 0) << list;
+    const auto window = OpenWindow(dir_ / "listing.txt");
+    const auto status = [&] { return window->CellStatus().toStdString(); };
+
+    ASSERT_TRUE(window->GoToByte(c.first));
+    EXPECT_EQ(status(), c.firstStatus);
+    const QTextCursor cursor = window->Editor()->textCursor();
+    EXPECT_EQ(cursor.blockNumber(), c.rawBlock);
+    EXPECT_EQ(cursor.positionInBlock(), 5);
+    EXPECT_FALSE(window->GoToByte(c.first - 1));
+    EXPECT_EQ(status(), c.firstStatus);  // the cursor stayed
+    ASSERT_TRUE(window->GoToByte(c.first + 50));
+    EXPECT_EQ(status(), c.secondStatus);
+    EXPECT_EQ(window->Editor()->textCursor().blockNumber(), c.rawBlock + 7);
+    ASSERT_TRUE(window->GoToByte(c.last));
+    EXPECT_EQ(status(), c.lastStatus);
+    EXPECT_FALSE(window->GoToByte(c.last + 1));
+    // The cursor put on segment 2's HEX row by hand names the same byte.
+    QTextCursor hex(window->Editor()->document()->findBlockByNumber(c.rawBlock + 9));
+    hex.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 6);
+    window->Editor()->setTextCursor(hex);
+    EXPECT_EQ(status(), c.secondStatus);
+
+    // Edit, Go To Byte off the cells proposes the listing's first byte; the
+    // byte before it is refused in words.
+    ASSERT_TRUE(window->GoToLine(1));
+    dialogs_.messages.clear();
+    QString proposed;
+    QTimer::singleShot(0, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      auto* box = qobject_cast<QDialog*>(modal);
+      QLineEdit* field = box ? box->findChild<QLineEdit*>() : nullptr;
+      if (!field) {  // not the prompt: closed unanswered, and the checks below fail
+        if (modal) modal->close();
+        return;
+      }
+      proposed = field->text();
+      field->setText(QString::number(c.first - 1));
+      box->accept();
+    });
+    window->mnuGoToByteClick();
+    EXPECT_EQ(proposed.toStdString(), std::to_string(c.first));
+    EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"This listing holds no byte " + std::to_string(c.first - 1) + "."});
+  }
+}
+
+TEST_F(NotepadTest, FindMovesToTheNextMatchAndWrapsRound) {
+  const auto window = OpenWindow(Write("listing.txt", test::ListingOf(test::Counting(120))));
+  // "77" is byte 78's decimal (segment 2) and byte 120's hex (segment 3).
+  ASSERT_TRUE(window->FindText(QStringLiteral("77"), false));
+  EXPECT_EQ(window->CellStatus().toStdString(), "Byte 78: decimal 77, hex 4D");
+  ASSERT_TRUE(window->FindText(QStringLiteral("77"), false));
+  EXPECT_EQ(window->CellStatus().toStdString(), "Byte 120: decimal 119, hex 77");
+  ASSERT_TRUE(window->FindText(QStringLiteral("77"), false));
+  EXPECT_EQ(window->CellStatus().toStdString(), "Byte 78: decimal 77, hex 4D");
+  // Case matters only when asked.
+  EXPECT_TRUE(window->FindText(QStringLiteral("raw|"), false));
+  EXPECT_FALSE(window->FindText(QStringLiteral("raw|"), true));
+  EXPECT_FALSE(window->FindText(QStringLiteral("not in the listing"), false));
+}
+
+// A hand-made segment with bytes above 0x7F, in both encodings a listing
+// comes in: one character per RAW cell either way.
+TEST_F(NotepadTest, HighBytesKeepTheirCellsInBothEncodings) {
+  const std::string rulers = "tens\r\nunits\r\n----\r\n";
+  const std::string rows = "ASC| 65 233128 66 \r\nHEX| 41 E9 80 42 \r\n\r\n";
+  const std::string head = "header\r\nnotice\r\n" + rulers;
+  const struct {
+    std::string raw;
+    TextEncoding encoding;
+  } cases[] = {
+      {"RAW| A  \xE9  \x80  B  \r\n", TextEncoding::kWindows1252},
+      {"RAW| A  \xC3\xA9  \xE2\x82\xAC  B  \r\n", TextEncoding::kUtf8},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = head + c.raw + rows;
+    const std::string path = Write("high.txt", bytes);
+    const auto window = OpenWindow(path);
+    EXPECT_EQ(window->Encoding(), c.encoding);
+    ASSERT_TRUE(window->GoToByte(4));
+    EXPECT_EQ(window->CellStatus().toStdString(), "Byte 4: decimal 66, hex 42");
+    EXPECT_EQ(Marked(*window)[0], "B  ");
+    ASSERT_TRUE(window->GoToByte(3));
+    EXPECT_EQ(window->CellStatus().toStdString(), "Byte 3: decimal 128, hex 80");
+
+    // Saved unchanged, the file is byte for byte what was read.
+    test::WriteFile(path, "something else");
+    ASSERT_TRUE(window->Save());
+    EXPECT_EQ(test::ReadFile(path), bytes);
+    // An edit is written in the same encoding, with the same line ends.
+    QTextCursor end = window->Editor()->textCursor();
+    end.movePosition(QTextCursor::End);
+    end.insertText(QString::fromUtf16(u"\u00E9\n"));
+    ASSERT_TRUE(window->Save());
+    EXPECT_EQ(test::ReadFile(path),
+              bytes + (c.encoding == TextEncoding::kUtf8 ? "\xC3\xA9\r\n" : "\xE9\r\n"));
+    EXPECT_TRUE(dialogs_.errors.empty());
+  }
+}
+
+TEST_F(NotepadTest, AFailedSaveSaysSoAndKeepsTheFile) {
+  const std::string path = Write("note.txt", "caf\xE9\r\n");
+  const auto window = OpenWindow(path);
+  window->Editor()->appendPlainText(QString::fromUtf16(u"\u03A9"));  // no Windows-1252 byte for it
+  EXPECT_FALSE(window->Save());
+  ASSERT_EQ(dialogs_.errors.size(), 1u);
+  EXPECT_NE(dialogs_.errors[0].find("U+03A9"), std::string::npos) << dialogs_.errors[0];
+  EXPECT_EQ(test::ReadFile(path), "caf\xE9\r\n");
+  EXPECT_TRUE(window->Editor()->document()->isModified());
+
+  // A place no one can create a file in: /proc refuses whoever asks.
+  const auto utf8 = OpenWindow(Write("plain.txt", "plain\n"));
+  EXPECT_FALSE(utf8->SaveAs("/proc/octaview-notepad.txt"));
+  EXPECT_EQ(dialogs_.errors.size(), 2u);
+  EXPECT_NE(utf8->windowTitle().indexOf(QStringLiteral("plain.txt")), -1);
+}
+
+// A file opened and saved with no change comes back byte for byte. One with
+// line ends of more than one kind (the editor keeps lines, not their ends)
+// is saved only when the user agrees, with every end the first one's.
+TEST_F(NotepadTest, SavingKeepsEveryByteOrAsksFirst) {
+  const struct {
+    std::string bytes;
+    std::string agreed;  // what a save the user agreed to writes; "" when nothing is asked
+  } cases[] = {
+      {"one\r\ntwo\r\n", ""},
+      {"one\ntwo", ""},
+      {"line\xE2\x80\xA8sep\n", ""},  // U+2028 stays a character
+      {"\xEF\xBB\xBF" "bom\r\n", ""},
+      {std::string("nul\0byte\n", 9), ""},
+      {"caf\xE9\r\nna\xEFve\r\n", ""},  // Windows-1252
+      {"\xC2\x85NEL in UTF-8\n", ""},
+      {"one\r\ntwo\nthree\r\n", "one\r\ntwo\r\nthree\r\n"},
+      {"one\ntwo\r\nthree\n", "one\ntwo\nthree\n"},
+      {"one\rtwo\r", "one\ntwo\n"},
+      {"a\r\r\nb", "a\r\n\r\nb"},
+      {"para\xE2\x80\xA9graph\r\n", "para\r\ngraph\r\n"},  // U+2029, as in a file's name
+      {"caf\xE9\r\nna\xEFve\n", "caf\xE9\r\nna\xEFve\r\n"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string path = Write("rt" + std::to_string(n++) + ".txt", c.bytes);
+    dialogs_.questions.clear();
+    dialogs_.answer = mrNo;
+    const auto window = OpenWindow(path);
+    if (c.agreed.empty()) {
+      EXPECT_TRUE(window->Save()) << n;
+      EXPECT_EQ(test::ReadFile(path), c.bytes) << "case " << n - 1;
+      EXPECT_TRUE(dialogs_.questions.empty()) << "case " << n - 1;
+      continue;
+    }
+    // Declined: nothing written, by Save or Save As.
+    EXPECT_FALSE(window->Save()) << n;
+    EXPECT_FALSE(window->SaveAs(dir_ / "other.txt")) << n;
+    EXPECT_EQ(test::ReadFile(path), c.bytes) << "case " << n - 1;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "other.txt"));
+    ASSERT_EQ(dialogs_.questions.size(), 2u) << "case " << n - 1;
+    const bool crlf = c.agreed.find("\r\n") != std::string::npos;
+    EXPECT_EQ(dialogs_.questions[0], crlf ? "This file has line ends other than CR LF (LF or CR alone, or U+2029). "
+                                            "Saving writes every line end as CR LF. Save anyway?"
+                                          : "This file has line ends other than LF (CR LF or CR alone, or U+2029). "
+                                            "Saving writes every line end as LF. Save anyway?");
+    // Agreed: written with one kind of line end, and not asked again.
+    dialogs_.answer = mrYes;
+    EXPECT_TRUE(window->Save()) << n;
+    EXPECT_EQ(test::ReadFile(path), c.agreed) << "case " << n - 1;
+    EXPECT_TRUE(window->Save()) << n;
+    EXPECT_EQ(dialogs_.questions.size(), 3u) << "case " << n - 1;
+  }
+}
+
+TEST_F(NotepadTest, UnreadableFilesAreRefused) {
+  EXPECT_THROW(OpenWindow(dir_ / "missing.txt"), Exception);
+  EXPECT_THROW(OpenWindow(dir_.Path()), Exception);
+}
+
+TEST_F(NotepadTest, WordWrapIsRememberedInTheSettingsFile) {
+  const std::string path = Write("listing.txt", test::ListingOf(test::Counting(10)));
+  {
+    const auto window = OpenWindow(path);
+    EXPECT_EQ(window->Editor()->lineWrapMode(), QPlainTextEdit::NoWrap);  // off at first
+    QAction* wrap = window->findChild<QAction*>(QStringLiteral("mnuWordWrap"));
+    ASSERT_NE(wrap, nullptr);
+    wrap->trigger();
+    EXPECT_EQ(window->Editor()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  }
+  EXPECT_NE(test::ReadFile(dir_ / "Octaview.INI").find("[Notepad]\r\nWordWrap=1"), std::string::npos);
+  const auto again = OpenWindow(path);
+  EXPECT_EQ(again->Editor()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  again->findChild<QAction*>(QStringLiteral("mnuWordWrap"))->trigger();
+  EXPECT_NE(test::ReadFile(dir_ / "Octaview.INI").find("WordWrap=0"), std::string::npos);
+}
+
+TEST_F(NotepadTest, F1ShowsTheNotepadTopic) {
+  const auto window = OpenWindow(Write("listing.txt", "x"));
+  window->findChild<QAction*>(QStringLiteral("mnuHelpTopics"))->trigger();
+  EXPECT_EQ(help_.topics, std::vector<int64_t>{kNotepadHelpNumber});
+}
+
+// What a screen reader hears: every control of the window and of its
+// prompts has a name.
+TEST_F(NotepadTest, EveryControlHasAnAccessibleName) {
+  const auto window = OpenWindow(Write("listing.txt", test::ListingOf(test::Counting(60))));
+  window->show();
+  const std::tuple<QWidget*, QAccessible::Role, const char*> rows[] = {
+      {window->Editor(), QAccessible::EditableText, "Listing text"},
+      {window->menuBar(), QAccessible::MenuBar, "Menu bar"},
+      {window->statusBar(), QAccessible::StatusBar, "Status bar"},
+  };
+  for (const auto& [widget, role, spoken] : rows) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+    ASSERT_NE(a, nullptr) << spoken;
+    EXPECT_EQ(a->role(), role) << spoken;
+    EXPECT_EQ(a->text(QAccessible::Name), QString::fromLatin1(spoken));
+  }
+  // The status bar's parts, and each menu and menu item, by their names or texts.
+  QStringList statusNames;
+  for (QLabel* label : window->statusBar()->findChildren<QLabel*>()) {
+    if (!label->accessibleName().isEmpty()) statusNames << label->accessibleName();
+  }
+  EXPECT_EQ(statusNames.size(), 3) << statusNames.join(QStringLiteral(", ")).toStdString();
+  for (const char* name : {"mnuFile", "mnuEdit", "mnuFormat", "mnuHelp"}) {
+    QMenu* menu = window->findChild<QMenu*>(QLatin1String(name));
+    ASSERT_NE(menu, nullptr) << name;
+    EXPECT_FALSE(menu->title().remove(QLatin1Char('&')).isEmpty()) << name;
+    for (QAction* item : menu->actions()) {
+      if (!item->isSeparator()) {
+        EXPECT_FALSE(item->text().remove(QLatin1Char('&')).isEmpty());
+      }
+    }
+  }
+
+  // The prompts' fields, boxes and buttons.
+  std::vector<std::string> heard;
+  const auto listen = [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    for (QWidget* control : box->findChildren<QWidget*>()) {
+      if (qobject_cast<QLineEdit*>(control) || qobject_cast<QCheckBox*>(control) || qobject_cast<QPushButton*>(control)) {
+        heard.push_back(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).toStdString());
+      }
+    }
+    box->close();
+  };
+  QString text;
+  bool matchCase = false;
+  QTimer::singleShot(0, listen);
+  EXPECT_FALSE(AskFind(window.get(), text, matchCase));
+  int64_t value = 1;
+  QTimer::singleShot(0, listen);
+  EXPECT_FALSE(AskNumber(window.get(), QStringLiteral("Go To Byte"), QStringLiteral("&Byte number:"), 9, value));
+  std::sort(heard.begin(), heard.end());
+  EXPECT_EQ(heard, (std::vector<std::string>{"Byte number", "Cancel", "Cancel", "Find Next", "Find what", "Go To",
+                                             "Match case"}));
+}
+
+}  // namespace
+}  // namespace ov
