@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ui/app_values.h"
-#include "ui/dialogs.h"
-#include "ui/open_dialog.h"
+#include "ui/common/app_values.h"
+#include "ui/common/dialogs.h"
+#include "ui/common/open_dialog.h"
 
 int main(int argc, char* argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

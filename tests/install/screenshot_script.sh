@@ -19,21 +19,31 @@ if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
 fi
 
 # Everything below runs with a private /tmp; the real one is never touched.
-exec unshare -m bash -s "$source_dir" "$build" "$user" <<'INNER'
+# The script and the program go in open, so a checkout under /tmp is not
+# hidden by the new one.
+exec 3< "$source_dir/tools/screenshot.sh" 4< "$build/octaview-screenshot" || exit 1
+exec unshare -m bash -s "$user" <<'INNER'
 set -uo pipefail
-source_dir=$1 build=$2 user=$3
+user=$1
 mount --make-rprivate / && mount -t tmpfs tmpfs /tmp || { echo "FAIL: no private /tmp"; exit 1; }
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
 # A checkout the user can write to: the script, docs/ and the program.
-mkdir -p /tmp/checkout/tools /tmp/checkout/docs /tmp/checkout/build
-cp "$source_dir/tools/screenshot.sh" /tmp/checkout/tools/
-cp "$build/octaview-screenshot" /tmp/checkout/build/
+# A runtime folder for each, as a login session gives one; Qt would
+# otherwise make /tmp/runtime-NAME.
+mkdir -p /tmp/checkout/tools /tmp/checkout/docs /tmp/checkout/build /tmp/checkout/run-user /tmp/checkout/run-root
+cat <&3 > /tmp/checkout/tools/screenshot.sh
+cat <&4 > /tmp/checkout/build/octaview-screenshot
+chmod 755 /tmp/checkout/build/octaview-screenshot
+exec 3<&- 4<&-
 chown -R "$user:$user" /tmp/checkout
+chown root:root /tmp/checkout/run-root
+chmod 700 /tmp/checkout/run-user /tmp/checkout/run-root
 chmod 1777 /tmp
 
 for who in user root; do
+  failed_before=$failed
   # Someone else's folder of that name, with their file in it.
   rm -rf /tmp/Documents
   mkdir /tmp/Documents && echo "theirs" > /tmp/Documents/notes.txt
@@ -41,9 +51,9 @@ for who in user root; do
   rm -f /tmp/checkout/docs/window.png
   before=$(ls -A /tmp | sort)
   if [ "$who" = user ]; then
-    run=(setpriv --reuid="$user" --regid="$user" --clear-groups env -i PATH=/usr/bin:/bin HOME=/tmp/checkout)
+    run=(setpriv --reuid="$user" --regid="$user" --clear-groups env -i PATH=/usr/bin:/bin HOME=/tmp/checkout XDG_RUNTIME_DIR=/tmp/checkout/run-user)
   else
-    run=(env -i PATH=/usr/bin:/bin:/usr/sbin:/sbin HOME=/root)
+    run=(env -i PATH=/usr/bin:/bin:/usr/sbin:/sbin HOME=/root XDG_RUNTIME_DIR=/tmp/checkout/run-root)
   fi
   (cd /tmp/checkout && "${run[@]}" bash tools/screenshot.sh build) > /tmp/checkout/log 2>&1 ||
     fail "as $who: the script failed: $(cat /tmp/checkout/log)"
@@ -53,7 +63,7 @@ for who in user root; do
     [ "$(ls -A /tmp/Documents)" = notes.txt ] || fail "as $who: /tmp/Documents, not the script's, was changed or removed"
   after=$(ls -A /tmp | sort)
   [ "$before" = "$after" ] || fail "as $who: /tmp held '$before' before and '$after' after"
-  [ "$failed" -eq 0 ] && echo "ok: as $who, the picture is written and /tmp is left as it was"
+  [ "$failed" -eq "$failed_before" ] && echo "ok: as $who, the picture is written and /tmp is left as it was"
 done
 exit "$failed"
 INNER

@@ -41,12 +41,12 @@ std::vector<std::pair<std::string, std::string>> SplitFilter(const std::string& 
 // pattern part we append).
 QString QtNameFilter(const std::string& description, const std::string& patterns);
 
-// Qt's file dialog sizes its Size and Date Modified columns for texts shorter
-// than the ones it shows ("128.88 GB" for "66.29 KiB", a two-digit year for
-// the locale's date and time), so in any font they come up cut. Once a folder
-// is read, each column after the name takes its widest text and the dialog
-// widens, within the screen, so that all of them show. Call it once the
-// dialog is set not to use the native one.
+// Qt's file dialog opens with fixed widths for its Size, Type and Date
+// Modified columns, which the texts it shows there ("66.29 KiB", the
+// locale's date and time) can exceed in any font: they come up cut. Once a
+// folder is read, each column after the name takes its widest text and the
+// dialog widens, within the screen, so that all of them show. Call it once
+// the dialog is set not to use the native one.
 void FitFileDialogColumns(QFileDialog& dialog);
 
 // The desktop's open-file dialog component: its properties persist from one

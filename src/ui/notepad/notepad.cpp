@@ -31,6 +31,7 @@
 #include "settings/inifile.h"
 #include "ui/about/TavrixAbout.h"
 #include "ui/common/app_values.h"
+#include "ui/common/open_dialog.h"
 #include "ui/common/dialogs.h"
 #include "ui/notepad/listing_cells.h"
 #include "ui/notepad/notepad_prompts.h"
@@ -279,9 +280,13 @@ bool NotepadWindow::SaveAs(const std::string& path) {
 void NotepadWindow::mnuSaveClick() { Save(); }
 
 void NotepadWindow::mnuSaveAsClick() {
-  const QString chosen = QFileDialog::getSaveFileName(
-      this, QStringLiteral("Save As"), QFile::decodeName(QByteArray::fromStdString(path_)),
-      QStringLiteral("Text files (*.txt);;All files (*)"), nullptr, QFileDialog::DontUseNativeDialog);
+  QFileDialog dialog(this, QStringLiteral("Save As"), QFile::decodeName(QByteArray::fromStdString(path_)),
+                     QStringLiteral("Text files (*.txt);;All files (*)"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  ov::FitFileDialogColumns(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString chosen = dialog.selectedFiles().constFirst();
   if (!chosen.isEmpty()) SaveAs(QFile::encodeName(chosen).toStdString());
 }
 
