@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# lintian --pedantic on the Debian package of a finished build (the package
-# `make package` makes, built here into a temporary folder): no error, no
-# warning and no info or pedantic tag that tests/install/lintian-info.txt does
-# not explain (one "tag: reason" a line). Needs no network.
+# lintian on the Debian package of a finished build (the package `make
+# package` makes, built here into a temporary folder), showing every tag down
+# to info and pedantic ones (--display-info --pedantic; --info only adds each
+# tag's explanation): no error, no warning and no info or pedantic tag that
+# tests/install/lintian-info.txt does not explain (one "tag: reason" a line).
+# Needs no network.
 # Usage: lintian.sh BUILD_DIR
 set -uo pipefail
 build=$(realpath "$1")
@@ -19,7 +21,7 @@ if ! (cd "$build" && cpack -G DEB -B "$work" > "$work/cpack.log" 2>&1); then
   exit 1
 fi
 deb=$(ls "$work"/octaview_*.deb)
-lintian --info --pedantic --fail-on error,warning "$deb" > "$work/lintian.out" 2>&1
+lintian --display-info --pedantic --info --fail-on error,warning "$deb" > "$work/lintian.out" 2>&1
 status=$?
 cat "$work/lintian.out"
 failed=0
