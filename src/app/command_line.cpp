@@ -24,8 +24,10 @@ const char kHelp[] =
     "  --notepad LISTING   open LISTING in Octaview's Notepad, as Process does\n"
     "  --                  ends the options (for a FILE that begins with '-')\n"
     "\n"
-    "Exit status: 0, or 2 for a usage error. octaview-list writes the same\n"
-    "listing without the window. See octaview(1).\n";
+    "Exit status: 0 when the window or the Notepad closes, or this text or the\n"
+    "version is printed; 1 when no graphical display can be opened, LISTING\n"
+    "cannot be opened or standard output cannot be written; 2 for a usage error.\n"
+    "octaview-list writes the same listing without the window. See octaview(1).\n";
 
 CommandLine Usage(const std::string& what) {
   CommandLine c;

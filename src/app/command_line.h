@@ -11,7 +11,7 @@ namespace ov {
 // What the window starts with.
 struct StartOptions {
   // Chosen as the input as if picked with Browse (a file manager's Open
-  // With passes it); unset, the window starts as it always has.
+  // With passes it); unset, the window starts with no input chosen.
   std::optional<std::string> inputFile;
 };
 

@@ -18,7 +18,7 @@ int RunOctaview(QApplication& app, HelpViewer& help, TfrmOctaview::Services serv
   services.help = &help;
   auto window = std::make_unique<TfrmOctaview>(services);
   // Linux hands the program no show request: the window starts in its
-  // normal state at the place and size it was designed with.
+  // normal state at the place and size its .ui file gives.
   window->show();
   if (start.inputFile) window->ChooseInputFile(*start.inputFile);
   app.exec();

@@ -11,8 +11,8 @@ class QApplication;
 namespace ov {
 
 inline constexpr char kApplicationTitle[] = "Octaview File reader";
-// A fixed path, as the program has always named it; the help viewer is
-// handed it with each request.
+// The help file that every help request names; the help viewer shows its
+// file name, OCTAVIEW.HLP, in its title. The topics themselves are built in.
 inline constexpr char kHelpFile[] = "D:\\NonWork\\Octaview\\OCTAVIEW.HLP";
 
 // Sets the title and help file, creates the main window and shows it at its

@@ -19,9 +19,9 @@ namespace ov {
 namespace {
 
 // The listing, once the input is open: standard output, or the named file,
-// which must not be the input (Linux has no sharing lock to stop the input
-// being emptied as its own listing, so it is refused as Windows does, with
-// its sharing violation).
+// which must not be the input: emptying it to write its own listing would
+// lose it, and Linux has no sharing lock to stop that, so the same file is
+// refused with error 32, the sharing violation.
 std::unique_ptr<BufferedWriter> OpenListing(const ListingJob& job, int inputFd) {
   if (job.toStandardOutput) return StandardOutputFile();
   if (NamesSameFile(inputFd, job.listingPath)) throw EInOutError(32, 0, job.listingPath);

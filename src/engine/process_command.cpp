@@ -46,7 +46,7 @@ ProcessOutcome RunProcessCommand(const ProcessRequest& r, ProgressSink& progress
   if (r.sizeChoice == SizeChoice::First1K) job.limit = kFirst1KBytes;
   if (r.sizeChoice == SizeChoice::First8K) job.limit = kFirst8KBytes;
   // The typed size is read once both files are open, so a wrong one leaves
-  // an emptied listing, as it always has.
+  // the listing file emptied, as after any other failure once it is open.
   CheckOnceOpened checkSize;
   if (r.sizeChoice == SizeChoice::UserSpecified) {
     checkSize = [&](std::optional<int64_t>& limit) {

@@ -26,7 +26,8 @@ extern const char ControlCodeNames[];
 // How the RAW row and the header's path are written. UTF-8: bytes 0x80-0xFF
 // as their Windows-1252 characters, one display column each, so that every
 // editor reads the listing as text and keeps the rows in line. Windows-1252:
-// every byte as itself, the listing the Windows program wrote.
+// every byte as itself, one byte per character, for tools and editors that
+// read Windows-1252.
 enum class ListingEncoding { Utf8, Windows1252 };
 
 // "utf-8" or "windows-1252", in any letter case; none for anything else.

@@ -1,5 +1,5 @@
-// Stand-in for the Windows help viewer's entry point: every request names the
-// help file, a command and its data.
+// The help viewer's entry point, in the shape of the Windows WinHelp call:
+// every request names the help file, a command and its data.
 #pragma once
 
 #include <cstdint>

@@ -39,9 +39,9 @@ enum class ReplaceResult { kDone, kFolderRefused, kFailed };
 ReplaceResult ReplaceFile(const std::string& target, const std::string& content,
                           const struct stat* old, int folderFd);
 
-// Rewrites the file open as `fd` (read and write) where it stands, as
-// Windows does: for a writable file in a folder that refuses new files,
-// where no replace is possible. The room is reserved first, so that a full
+// Rewrites the file open as `fd` (read and write) where it stands: for a
+// writable file in a folder that refuses new files, where no replace is
+// possible. The room is reserved first, so that a full
 // disk fails the write before the old content is touched.
 bool RewriteInPlace(int fd, const std::string& content, off_t oldSize);
 

@@ -43,7 +43,8 @@ class TIniFile {
   // The file is replaced atomically (temporary file in the same folder,
   // fsync, rename), keeping its permission bits; a symbolic link is written
   // through to its target. Where the folder refuses new files but the file
-  // itself is writable, the file is rewritten in place, as Windows does.
+  // itself is writable, the file is rewritten in place, since no temporary
+  // file can be made beside it.
   // Writers of one folder's settings files take turns (a lock on the folder
   // around the whole read-modify-write), and each removes the temporary
   // files that killed writers left behind. A writer waits for the lock for

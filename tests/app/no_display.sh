@@ -86,6 +86,12 @@ answer 2 "" "octaview: unknown option '-style'" -style fusion
 answer 2 "" "octaview: extra operand 'two'" one two
 answer 2 "" "octaview: option '--notepad' needs a FILE" --notepad
 answer 2 "" "Try 'octaview --help' for more information." -x
+# The help names the exit statuses met above: 1 without a display, 2 for a
+# usage error.
+env -i PATH=/usr/bin:/bin "$program" --help > "$work/out" 2>&1
+for said in "1 when no graphical display can be opened" "2 for a usage error"; do
+  grep -qF -- "$said" "$work/out" || { echo "FAIL (octaview --help): does not say \"$said\""; failed=1; }
+done
 # The help ends where the reader does.
 env -i PATH=/usr/bin:/bin "$program" --help 2> "$work/err" | head -c 1 > /dev/null
 status=${PIPESTATUS[0]}

@@ -165,7 +165,7 @@ TEST(OpenWith, TheFileIsChosenAsBrowseWouldChooseIt) {
   ::alarm(0);
 }
 
-TEST(OpenWith, WithoutAFileTheWindowStartsAsItAlwaysHas) {
+TEST(OpenWith, WithoutAFileTheWindowStartsWithNoInputChosen) {
   TempDir dir;
   const Started seen = RunWith(dir, StartOptions{});
   EXPECT_EQ(seen.input, "");

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -320,7 +321,7 @@ TEST_F(CliTest, StandardInputKeepsOnlyTheListedBytes) {
   EXPECT_LT(rssKiB, 128 * 1024) << "peak resident KiB";
 }
 
-TEST_F(CliTest, ErrorsNameTheFileAndUseTheWindowsTexts) {
+TEST_F(CliTest, ErrorsNameTheFileAndUseTheWindowMessages) {
   RandomInput("in.bin", 100);
   ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
   const struct {
@@ -448,6 +449,50 @@ TEST_F(CliTest, HelpAndVersion) {
   Result closed = Run("\"$L\" --version >&-");
   EXPECT_EQ(closed.status, 1);
   EXPECT_EQ(closed.err, "octaview-list: (standard output): I/O error 6 (bad file descriptor)\n");
+}
+
+// The options block of --help, as a terminal shows it: each option's text
+// starts in one column, a table of values two further in, and the values'
+// own texts in one column of their own; no line is wider than 80 columns.
+TEST_F(CliTest, HelpOptionsLineUpWithinEightyColumns) {
+  Result help = Run("\"$L\" --help");
+  ASSERT_EQ(help.status, 0);
+  std::vector<std::string> block;
+  const std::size_t start = help.out.find("\n\n");
+  ASSERT_NE(start, std::string::npos);
+  for (std::size_t at = start + 2, end; (end = help.out.find('\n', at)) != std::string::npos && end > at; at = end + 1)
+    block.push_back(help.out.substr(at, end - at));
+  ASSERT_GE(block.size(), 5u);
+  // Where the text after the first run of two or more blanks from `from` starts.
+  auto textAfterGap = [](const std::string& line, std::size_t from) {
+    const std::size_t gap = line.find("  ", from);
+    return gap == std::string::npos ? gap : line.find_first_not_of(' ', gap);
+  };
+  std::set<std::size_t> optionText, valueText;
+  std::vector<std::pair<std::size_t, std::string>> rest;  // indent, line
+  for (const std::string& line : block) {
+    std::size_t columns = 0;
+    for (const char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    EXPECT_LE(columns, 80u) << line;
+    const std::size_t indent = line.find_first_not_of(' ');
+    if (line.compare(indent, 1, "-") == 0) {
+      optionText.insert(textAfterGap(line, indent));
+    } else {
+      rest.emplace_back(indent, line);
+    }
+  }
+  ASSERT_EQ(optionText.size(), 1u) << "options whose text starts in different columns";
+  const std::size_t column = *optionText.begin();
+  for (const auto& [indent, line] : rest) {
+    if (indent == column) continue;  // an option's text, continued
+    if (indent == column + 2) {      // a value and its text
+      valueText.insert(textAfterGap(line, indent));
+    } else {                         // a value's text, continued
+      valueText.insert(indent);
+    }
+  }
+  EXPECT_EQ(valueText.size(), 1u) << "values' texts start in different columns";
+  for (const auto& [indent, line] : rest) EXPECT_GE(indent, column) << line;
 }
 
 TEST_F(CliTest, ClosedStandardOutputIsAnErrorButAClosedPipeIsQuiet) {

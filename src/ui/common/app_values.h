@@ -1,5 +1,5 @@
-// Application-wide values set at start-up, and the font substitutes the
-// windows were designed with.
+// Application-wide values set at start-up, and font substitutes for the
+// Windows font names "MS Sans Serif" and "Arial".
 #pragma once
 
 #include <string>
@@ -14,8 +14,8 @@ void SetApplicationTitle(const std::string& title);
 const std::string& ApplicationHelpFile();
 void SetApplicationHelpFile(const std::string& path);
 
-// Maps the Windows fonts the windows were designed with onto installed ones
-// ("MS Sans Serif" and "Arial" to Liberation Sans). Safe to call repeatedly.
+// Maps "MS Sans Serif" and "Arial" onto Liberation Sans. Safe to call
+// repeatedly.
 void InstallFontSubstitutes();
 
 }  // namespace ov

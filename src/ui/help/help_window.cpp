@@ -52,7 +52,7 @@ QString PageFile(const QString& page) { return kResourceDir + page + QStringLite
 
 QString TopicPage(int64_t number) { return kTopicPrefix + QString::number(number); }
 
-// The help file's own name, as the Windows viewer shows it: the path may come
+// The help file's name without its folder, for the title: the path may come
 // with either kind of separator.
 QString HelpFileName(const std::string& helpFile) {
   const QString path = QString::fromLocal8Bit(helpFile.data(), static_cast<qsizetype>(helpFile.size()));

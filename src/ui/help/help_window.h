@@ -1,6 +1,6 @@
-// Our own help viewer: a small window that shows the help topics compiled into
+// The help viewer: a small window that shows the help topics compiled into
 // the program, addressed by the help numbers that the main window's controls
-// carry, in place of the Windows help viewer.
+// carry.
 #pragma once
 
 #include <QString>
@@ -34,8 +34,7 @@ class HelpWindow : public QWidget, public HelpViewer {
   ~HelpWindow() override;
 
   // HELP_CONTEXT shows topic `data`, HELP_FINDER the contents, HELP_QUIT
-  // closes the window; other commands are ignored, as the Windows viewer does
-  // with ones it does not know.
+  // closes the window; other commands are ignored.
   void WinHelp(const std::string& helpFile, int command, int64_t data) override;
 
   // What the window shows. Page names are the resource names without ".html"

@@ -36,7 +36,9 @@ class TfrmOctaview : public QMainWindow {
  public:
   // What the window uses of the desktop. Each one left null gets the
   // production service: Qt dialogs, the shell launcher, our help window, and
-  // the settings file beside the executable (found afresh at each use).
+  // the settings file where ov::SettingsFilePath() finds it afresh at each
+  // use (the user's settings folder for an installed copy, beside the
+  // executable for any other).
   struct Services {
     ov::Dialogs* dialogs = nullptr;
     ov::Launcher* launcher = nullptr;

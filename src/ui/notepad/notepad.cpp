@@ -193,7 +193,7 @@ bool NotepadWindow::FindText(const QString& what, bool matchCase) {
   const QTextDocument::FindFlags flags = matchCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
   QPlainTextEdit* text = ui_->txtText;
   if (text->find(what, flags)) return true;
-  // Past the last match: once more from the top, as Notepad's wrap-around does.
+  // Past the last match: once more from the top, so Find Next goes round.
   const QTextCursor before = text->textCursor();
   text->moveCursor(QTextCursor::Start);
   if (text->find(what, flags)) return true;

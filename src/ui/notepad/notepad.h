@@ -1,6 +1,6 @@
 // Octaview's Notepad: a plain-text window for reading listings, started as
-// `octaview --notepad FILE` when the editor is the Notepad stand-in. What
-// Notepad gives (fixed-pitch font, Find, Go To, Save, Word Wrap), plus, for
+// `octaview --notepad FILE` when the chosen editor is NotePad.EXE. A plain
+// editor's tools (fixed-pitch font, Find, Go To, Save, Word Wrap), plus, for
 // listings, the cell under the cursor highlighted in its segment's three
 // rows, its byte number and value in the status bar, and Go To Byte.
 #pragma once

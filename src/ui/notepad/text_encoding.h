@@ -1,5 +1,6 @@
-// The two encodings a listing comes in: UTF-8, and Windows-1252 for listings
-// that hold raw bytes (as made on Windows, or with --encoding windows-1252).
+// The two encodings a listing comes in: UTF-8, and Windows-1252 for files
+// that hold bytes 0x80-0xFF as themselves (a listing written with --encoding
+// windows-1252, or any other Windows-1252 text).
 // Text is read in one of them and written back in the same, so that an
 // unedited file saves byte for byte as it was.
 #pragma once

@@ -131,6 +131,20 @@ TEST_F(HelpWindowTest, EveryHelpNumberShowsItsOwnTopic) {
   EXPECT_EQ(headings.size(), static_cast<int>(std::size(kTopics)));
 }
 
+// The window's topic says how octaview is started from a terminal, with a
+// link to the Notepad and to octaview-list.
+TEST_F(HelpWindowTest, TheWindowTopicNamesItsCommandLine) {
+  window.WinHelp(kHelpFile, HelpViewer::HELP_CONTEXT, 10);
+  const QString text = window.CurrentText();
+  for (const char* part : {"octaview FILE", "octaview --notepad FILE", "octaview --help", "octaview --version"})
+    EXPECT_TRUE(text.contains(QString::fromLatin1(part))) << part;
+  EXPECT_FALSE(text.contains(QStringLiteral("no command-line arguments")));
+  QSet<QString> linked;
+  for (const Anchor& a : Anchors(Browser()->document())) linked.insert(a.href);
+  EXPECT_TRUE(linked.contains(QStringLiteral("topic400.html")));
+  EXPECT_TRUE(linked.contains(QStringLiteral("commandline.html")));
+}
+
 TEST_F(HelpWindowTest, NoTopicPagesBeyondTheWindowsNumbers) {
   std::set<int64_t> used;
   for (const TopicCase& c : kTopics) used.insert(c.number);

@@ -94,7 +94,7 @@ TEST_F(FileChoiceTest, AFileThatCannotBeMeasuredKeepsThePathAndTheOldSize) {
 
 TEST_F(FileChoiceTest, AnExistingListingIsTakenOnlyAfterTheQuestion) {
   OpenWithEditor();
-  const std::string existing = dir / "old listing.txt";
+  const std::string existing = dir / "earlier listing.txt";
   WriteFile(existing, "old");
   const std::string question = "question: File " + existing + " Exists.\r\nOverwrite?";
   const std::pair<int, std::string> answers[] = {{mrYes, existing}, {mrCancel, existing}, {mrNo, ""}};

@@ -23,7 +23,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
-#include "notepad/notepad_fixture.h"
+#include "ui/notepad/notepad_fixture.h"
 #include "platform/help.h"
 #include "platform/launcher.h"
 #include "support/temp_dir.h"
