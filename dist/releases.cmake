@@ -38,7 +38,7 @@ function(octaview_releases history version maintainer changelog_out xml_var)
 
   # Each release: its version and date, and its entries, each one a paragraph
   # ("p" then the text) or a change ("li" then the text), their own line
-  # breaks kept as ${wrap}.
+  # breaks marked by ${wrap}.
   set(count 0)
   set(number 0)
   set(cur "")

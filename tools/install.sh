@@ -7,7 +7,7 @@
 # install first stages the install in a temporary folder to learn what it
 # will put where, notes in RECORD (BUILD/install_record.txt) every file and
 # every folder that does not exist yet, then installs (cmake --install
-# --strip). Notes from earlier installs to the same place are kept: a second
+# --strip). Notes from earlier installs to the same place stay: a second
 # install creates no folder, yet the first one's folders are still ours.
 # uninstall removes the noted files of $DESTDIR$PREFIX, then its noted folders
 # that are now empty, deepest first, and forgets them. A folder that existed
@@ -91,7 +91,7 @@ mine folder | LC_ALL=C sort -r | while IFS= read -r path; do
   if [ -z "$(ls -A -- "$path")" ]; then
     rmdir -- "$path" && echo "removed $path/" || echo "could not remove $path/"
   else
-    echo "kept $path/: it holds files that are not ours"
+    echo "left $path/: it holds files that are not ours"
   fi
 done
 awk -F '\t' -v dest="$dest" '$1 != dest' "$record" > "$record.new"
