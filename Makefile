@@ -78,7 +78,7 @@ soak: setup-test build
 	python3 tests/soak/cli_soak.py $(BUILD)/octaview-list $(SOAK_CLI_RUNS)
 	$(BUILD)/tests/soak/octaview-window-soak $(SOAK_WINDOW_RUNS) 20
 
-.PHONY: package install built
+.PHONY: package install uninstall built
 # Neither builds as root in someone else's build folder: the files a build
 # leaves there would then belong to root and break that user's next build.
 built:
@@ -98,9 +98,15 @@ package: setup
 	cd $(BUILD) && cpack -G DEB
 
 # Installs a finished build (`make build` first, as yourself) into /usr/local
-# (PREFIX=/usr, DESTDIR=/tmp/stage as usual); run as root or with sudo.
+# (PREFIX=/usr, DESTDIR=/tmp/stage as usual); run as root or with sudo. What
+# it puts there, files and the folders it creates, is noted in
+# $(BUILD)/install_record.txt for `make uninstall` with the same PREFIX and
+# DESTDIR, which removes exactly that (tools/install.sh).
 install: built
-	cmake --install $(BUILD) --strip $(if $(PREFIX),--prefix $(PREFIX))
+	bash tools/install.sh install $(BUILD)
+
+uninstall:
+	bash tools/install.sh uninstall $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -29,6 +29,7 @@
 #include "platform/durable_replace.h"
 #include "ui/about/TavrixAbout.h"
 #include "ui/common/app_values.h"
+#include "ui/common/open_dialog.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/reaction.h"
 #include "ui/notepad/document_cells.h"
@@ -294,9 +295,13 @@ bool NotepadWindow::SaveAs(const std::string& path) {
 void NotepadWindow::mnuSaveClick() { Save(); }
 
 void NotepadWindow::mnuSaveAsClick() {
-  const QString chosen = QFileDialog::getSaveFileName(
-      this, QStringLiteral("Save As"), QFile::decodeName(QByteArray::fromStdString(path_)),
-      QStringLiteral("Text files (*.txt);;All files (*)"), nullptr, QFileDialog::DontUseNativeDialog);
+  QFileDialog dialog(this, QStringLiteral("Save As"), QFile::decodeName(QByteArray::fromStdString(path_)),
+                     QStringLiteral("Text files (*.txt);;All files (*)"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  ov::FitFileDialogColumns(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString chosen = dialog.selectedFiles().constFirst();
   if (!chosen.isEmpty()) SaveAs(QFile::encodeName(chosen).toStdString());
 }
 
