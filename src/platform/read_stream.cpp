@@ -14,6 +14,7 @@ namespace ov {
 
 namespace {
 constexpr std::size_t kBlock = std::size_t{64} << 10;
+}  // namespace
 
 // One read, waiting out a descriptor that another program left non-blocking.
 std::size_t ReadSome(int fd, uint8_t* buf, std::size_t n, const std::string& name) {
@@ -41,7 +42,6 @@ UniqueFd TemporaryFile(const std::string& name) {
   ::unlink(path.c_str());
   return fd;
 }
-}  // namespace
 
 void StreamBytes::ReadKept(uint8_t* into, std::size_t n) { ReadExactly(spool.Get(), into, n, name); }
 
