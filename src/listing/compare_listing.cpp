@@ -1,6 +1,9 @@
 #include "listing/compare_listing.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace ov {
 
@@ -8,11 +11,18 @@ namespace {
 
 constexpr std::size_t kLabelBytes = 5;
 // The cell of a byte one file lacks.
-constexpr char kMissingCell[] = "-- ";
+constexpr std::string_view kMissingCell = "-- ";
 
 std::string ShownName(const std::string& name, ListingEncoding encoding) {
   return encoding == ListingEncoding::Utf8 ? NameAsUtf8(name) : name;
 }
+
+char* PutText(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+char* PutNumber(char* p, int64_t n) { return std::to_chars(p, p + 20, n).ptr; }
 
 char* PutLineEnd(char* p) {
   p[0] = '\r';
@@ -37,45 +47,38 @@ void WriteComparisonHeader(ListingOutput& listing, const ComparisonHead& head) {
 void WriteComparedSegment(ListingOutput& listing, int64_t segment, int64_t firstByte, int cells,
                           const uint8_t* input, int inputCount, const uint8_t* other, int otherCount, int differing,
                           ListingEncoding encoding) {
-  const std::string heading = "Segment " + std::to_string(segment) + ": bytes " + std::to_string(firstByte) +
-                              " to " + std::to_string(firstByte + cells - 1) + ", " + std::to_string(differing) +
-                              (differing == 1 ? " differs" : " differ") + "\r\n";
   const std::string& rulers = SegmentRulers();
-  const auto count = static_cast<std::size_t>(cells);
-  // The heading, the rulers, INPUT's three rows (a "--" cell is no wider
-  // than a byte's), the OTH row of 3-column cells and the blank line.
-  const std::size_t room = heading.size() + rulers.size() + 3 * (kLabelBytes + CellsRoom(cells) + 2) +
-                           (kLabelBytes + 3 * count + CellsRoom(1) + 2) + 2;
+  // The heading (its words and four numbers of at most 20 digits), the
+  // rulers, INPUT's three rows (a "--" cell is no wider than a byte's), the
+  // OTH row and the blank line.
+  const std::size_t room = 40 + 4 * 20 + rulers.size() + 4 * (kLabelBytes + CellsRoom(cells) + 2) + 2;
   char* const start = listing.Reserve(room);
-  char* p = start;
-  std::memcpy(p, heading.data(), heading.size());
-  p += heading.size();
-  std::memcpy(p, rulers.data(), rulers.size());
-  p += rulers.size();
-  static const char* const kLabels[3] = {"RAW| ", "ASC| ", "HEX| "};
+  char* p = PutText(start, "Segment ");
+  p = PutNumber(p, segment);
+  p = PutText(p, ": bytes ");
+  p = PutNumber(p, firstByte);
+  p = PutText(p, " to ");
+  p = PutNumber(p, firstByte + cells - 1);
+  p = PutText(p, ", ");
+  p = PutNumber(p, differing);
+  p = PutLineEnd(PutText(p, differing == 1 ? " differs" : " differ"));
+  p = PutText(p, rulers);
+  constexpr std::string_view kLabels[3] = {"RAW| ", "ASC| ", "HEX| "};
   const ListingRow rows[3] = {ListingRow::Raw, ListingRow::Asc, ListingRow::Hex};
   for (int r = 0; r < 3; ++r) {
-    std::memcpy(p, kLabels[r], kLabelBytes);
-    p = PutCells(p + kLabelBytes, rows[r], input, inputCount, encoding);
-    for (int j = inputCount; j < cells; ++j) {
-      std::memcpy(p, kMissingCell, 3);
-      p += 3;
-    }
+    p = PutCells(PutText(p, kLabels[r]), rows[r], input, inputCount, encoding);
+    for (int j = inputCount; j < cells; ++j) p = PutText(p, kMissingCell);
     p = PutLineEnd(p);
   }
-  std::memcpy(p, "OTH| ", kLabelBytes);
-  p += kLabelBytes;
-  for (int j = 0; j < cells; ++j) {
-    if (j >= otherCount) {
-      std::memcpy(p, kMissingCell, 3);
-      p += 3;
-    } else if (j < inputCount && input[j] == other[j]) {
-      std::memcpy(p, "   ", 3);
-      p += 3;
-    } else {
-      p = PutCells(p, ListingRow::Hex, other + j, 1, encoding);
-    }
+  // OTHER's hex cells, blanked where the bytes are equal: hex cells are 3
+  // columns of single bytes each.
+  p = PutText(p, "OTH| ");
+  char* const oth = p;
+  p = PutCells(p, ListingRow::Hex, other, otherCount, encoding);
+  for (int j = 0; j < std::min(inputCount, otherCount); ++j) {
+    if (input[j] == other[j]) std::memcpy(oth + 3 * j, "   ", 3);
   }
+  for (int j = otherCount; j < cells; ++j) p = PutText(p, kMissingCell);
   p = PutLineEnd(p);
   p = PutLineEnd(p);
   listing.Commit(static_cast<std::size_t>(p - start));
