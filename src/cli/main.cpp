@@ -25,10 +25,7 @@
 
 namespace {
 
-const char kUsageLine[] =
-    "usage: octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT LISTING\n"
-    "       octaview-list --compare OTHER [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT LISTING\n"
-    "       octaview-list --reverse [--force] LISTING OUTPUT\n";
+const char kUsageLine[] = "usage: octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT LISTING\n";
 const char kHelp[] =
     "usage: octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT LISTING\n"
     "       octaview-list --compare OTHER [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT LISTING\n"
