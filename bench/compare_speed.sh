@@ -66,10 +66,11 @@ PY
 done
 
 /usr/bin/time -f %M -o "$work/peak" "$lister" --compare "$work/b.bin" "$work/a.bin" "$work/out.txt" || true
-big=$(cat "$work/peak")
+# time(1) puts a line before the figure when the command exits non-zero.
+big=$(tail -1 "$work/peak")
 head -c 1 "$work/a.bin" > "$work/one-a.bin"
 head -c 1 "$work/b.bin" > "$work/one-b.bin"
 /usr/bin/time -f %M -o "$work/peak" "$lister" --compare "$work/one-b.bin" "$work/one-a.bin" "$work/out.txt" || true
-small=$(cat "$work/peak")
+small=$(tail -1 "$work/peak")
 awk -v b="$big" -v s="$small" 'BEGIN { printf "\n  peak memory     %.1f MiB comparing 64 MiB, %.1f MiB comparing 1 byte\n", b / 1024, s / 1024 }'
 echo "load average $(cut -d' ' -f1-3 /proc/loadavg) after"
