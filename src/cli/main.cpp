@@ -28,7 +28,7 @@ namespace {
 const char kUsageLine[] = "usage: octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT LISTING\n";
 const char kHelp[] =
     "usage: octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT LISTING\n"
-    "       octaview-list --compare OTHER [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT LISTING\n"
+    "       octaview-list --compare OTHER [OPTION]... INPUT LISTING\n"
     "       octaview-list --reverse [--force] LISTING OUTPUT\n"
     "Writes a byte-by-byte listing of SIZE bytes of INPUT, from its start or\n"
     "after OFFSET bytes, to LISTING.\n"
