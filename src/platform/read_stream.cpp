@@ -14,6 +14,7 @@ namespace ov {
 
 namespace {
 constexpr std::size_t kBlock = std::size_t{64} << 10;
+}  // namespace
 
 // One read, waiting out a descriptor that another program left non-blocking.
 std::size_t ReadSome(int fd, uint8_t* buf, std::size_t n, const std::string& name) {
@@ -56,7 +57,6 @@ UniqueFd TemporaryFile() {
   ::unlink(path.c_str());
   return fd;
 }
-}  // namespace
 
 void StreamBytes::ReadKept(uint8_t* into, std::size_t n) {
   // Every kept byte was written there: reading them back fails only with the

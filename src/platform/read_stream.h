@@ -15,6 +15,15 @@
 
 namespace ov {
 
+// One read of up to n bytes from `fd`: how many came, 0 at its end. A
+// descriptor that another program left non-blocking is waited for.
+std::size_t ReadSome(int fd, uint8_t* buf, std::size_t n, const std::string& name);
+
+// An unnamed file in the temporary folder ($TMPDIR, else /tmp), open for
+// reading and writing, gone with its descriptor; raises ETemporaryFolder,
+// naming the folder, when it cannot be made.
+UniqueFd TemporaryFile();
+
 struct StreamBytes {
   std::vector<uint8_t> head;  // the first kept bytes, at most `inMemory`
   int64_t kept = 0;           // every byte kept: the `limit` after the skipped ones, or all of them
