@@ -80,12 +80,8 @@ bool ListFile(const ListingJob& job, ProgressSink& progress, const CheckOnceOpen
   progress.SetStatus("Reading File");
   progress.Repaint();
   if (skipped > 0) input.SkipTo(skipped);
-  for (std::size_t done = 0; done < first;) {
-    const std::size_t part = std::min(first - done, kReadBlockBytes);
-    input.ReadExact(block.get() + done, part);
-    done += part;
-    progress.SetPosition(static_cast<int64_t>(done));
-  }
+  // The first block is one read: less than a MiB.
+  input.ReadExact(block.get(), first);
   progress.SetPosition(progress.GetMax());
 
   WriterListing text(*listing);

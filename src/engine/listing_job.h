@@ -12,8 +12,6 @@
 
 namespace ov {
 
-constexpr std::size_t kReadBlockBytes = std::size_t{1} << 20;
-
 struct ListingJob {
   // The input: a file (or block device), measured before it is read, or
   // standard input, read as far as the listing needs (see ReadStream).

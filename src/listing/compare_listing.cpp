@@ -35,11 +35,11 @@ char* PutLineEnd(char* p) {
 void WriteComparisonHeader(ListingOutput& listing, const ComparisonHead& head) {
   WriteListingHeader(listing, head.input.name, head.input.listed, std::to_string(head.input.size), head.encoding,
                      head.skipped);
-  listing.Write(Spaces(30) + "Compared with : " + ShownName(head.other.name, head.encoding) +
+  listing.Write(std::string(30, ' ') + "Compared with : " + ShownName(head.other.name, head.encoding) +
                 " Size : " + std::to_string(head.other.listed) + " of " + std::to_string(head.other.size) +
                 " Bytes");
   listing.WriteLn();
-  listing.Write(Spaces(30) + "Differing bytes : " + std::to_string(head.differing) +
+  listing.Write(std::string(30, ' ') + "Differing bytes : " + std::to_string(head.differing) +
                 (head.differing > 0 ? ", the first byte " + std::to_string(head.firstDiffering) : std::string()));
   listing.WriteLn();
 }

@@ -25,7 +25,6 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "usage: %s FOLDER [PICTURE.png]\n", argv[0]);
     return 2;
   }
-  ov::InstallFontSubstitutes();
   int failures = 0;
   bool inspected = false;
   int listedFor = 0;
