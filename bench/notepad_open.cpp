@@ -1,16 +1,22 @@
-// How long the Notepad takes to open a listing and to scroll through it: the
-// real window on Qt's offscreen platform, timed from reading the file to the
-// first painted screen, then frames painted while paging down and jumping to
-// the end. Best of several runs. An observation, not a test.
-// Usage: octaview-notepad-bench LISTING [RUNS]
+// How fast the Notepad shows a file and how much memory it takes: the real
+// window on Qt's offscreen platform. One file a run, in a process of its own,
+// so that its peak memory is its own. Prints one line: time from exec (given
+// by the caller) to the first painted screen, the time for the lines to be
+// all found in the background, one screen down, the slowest of 20 jumps to
+// random places, the jump to the end (Ctrl+End), each in wall-clock time and
+// some also in processor time of the window's thread, and peak resident memory
+// above that of the window open on nothing. An observation, not a test.
+// Usage: octaview-notepad-bench FILE EXEC_REALTIME_NS
 #include <QApplication>
-#include <QPlainTextEdit>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <time.h>
@@ -18,7 +24,9 @@
 #include "platform/help.h"
 #include "platform/launcher.h"
 #include "ui/common/dialogs.h"
+#include "ui/notepad/listing_view.h"
 #include "ui/notepad/notepad.h"
+#include "ui/notepad/text_document.h"
 
 namespace {
 
@@ -32,73 +40,114 @@ class NoLauncher : public ov::Launcher {
   ov::LaunchResult ShellExecute(const std::string&, const std::string&) override { return {}; }
 };
 
-// Processor time of this process: what the open costs on an idle machine,
-// whatever else the machine is running.
-double CpuSeconds() {
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Processor time of the window's thread: what the open costs it, whatever
+// else the machine runs.
+double ThreadCpuSeconds() {
   timespec t;
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+int64_t RealtimeNs() {
+  timespec t;
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+// VmRSS or VmHWM of this process, in KiB.
+long StatusKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long value = 0;
+  while (status >> key) {
+    if (key == field) {
+      status >> value;
+      return value;
+    }
+    status.ignore(1 << 10, '\n');
+  }
+  return 0;
+}
+
+void Paint(ov::ListingView* view) {
+  view->viewport()->repaint();
+  QApplication::processEvents();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs("usage: octaview-notepad-bench LISTING [RUNS]\n", stderr);
+  if (argc < 3) {
+    std::fputs("usage: octaview-notepad-bench FILE EXEC_REALTIME_NS\n", stderr);
     return 2;
   }
+  const int64_t execNs = std::atoll(argv[2]);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const std::string listing = argv[1];
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const std::string path = argv[1];
   struct stat st;
-  if (::stat(listing.c_str(), &st) != 0) {
-    std::fprintf(stderr, "notepad-bench: cannot stat %s\n", listing.c_str());
+  if (::stat(path.c_str(), &st) != 0) {
+    std::fprintf(stderr, "notepad-bench: cannot stat %s\n", path.c_str());
     return 1;
   }
   NoHelp help;
   NoLauncher shell;
   ov::QtDialogs dialogs;
-  const std::string settings = "/dev/null/none.INI";  // read as all defaults
+  NotepadWindow window("/dev/null/none.INI", help, shell, dialogs);  // settings read as all defaults
+  window.resize(1180, 720);
+  window.show();
+  ov::ListingView* view = window.Editor();
+  Paint(view);
+  const long emptyKiB = StatusKiB("VmRSS:");
 
-  ov::TextEncoding encoding = ov::TextEncoding::kUtf8;
-  double open = 1e9, openCpu = 1e9, page = 1e9, end = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    NotepadWindow window(settings, help, shell, dialogs);
-    const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = CpuSeconds();
-    window.Open(listing);
-    window.show();
-    window.Editor()->viewport()->repaint();
-    QApplication::processEvents();
-    open = std::min(open, Seconds(start));
-    encoding = window.Encoding();
-    openCpu = std::min(openCpu, CpuSeconds() - cpuStart);
+  const auto opening = std::chrono::steady_clock::now();
+  const double cpuStart = ThreadCpuSeconds();
+  window.Open(path);
+  Paint(view);
+  const double firstPaint = static_cast<double>(RealtimeNs() - execNs) / 1e9;
+  const double open = Seconds(opening);
+  const double openCpu = ThreadCpuSeconds() - cpuStart;
+  window.Document().WaitForLines();
+  const double lines = Seconds(opening);
+  QApplication::processEvents();
 
-    // Forty screens down, each painted: the cost of one frame while scrolling.
-    QScrollBar* bar = window.Editor()->verticalScrollBar();
-    const auto paging = std::chrono::steady_clock::now();
-    for (int k = 1; k <= 40; ++k) {
-      bar->setValue(bar->value() + bar->pageStep());
-      window.Editor()->viewport()->repaint();
-    }
-    page = std::min(page, Seconds(paging) / 40);
-
-    const auto jump = std::chrono::steady_clock::now();
-    window.Editor()->moveCursor(QTextCursor::End);
-    window.Editor()->viewport()->repaint();
-    QApplication::processEvents();
-    end = std::min(end, Seconds(jump));
+  // Forty screens down, each painted: one frame while scrolling.
+  QScrollBar* bar = view->verticalScrollBar();
+  auto paging = std::chrono::steady_clock::now();
+  for (int k = 1; k <= 40; ++k) {
+    bar->setValue(bar->value() + bar->pageStep());
+    Paint(view);
   }
-  std::printf("Notepad, listing of %.1f MB (%s), best of %d:\n"
-              "  open to first screen  %.3f s wall, %.3f s processor\n"
-              "  one screen down       %.4f s\n"
-              "  jump to the end       %.4f s\n",
-              static_cast<double>(st.st_size) / 1e6,
-              ov::EncodingName(encoding).toStdString().c_str(), runs, open, openCpu, page, end);
+  const double page = Seconds(paging) / 40;
+
+  // Twenty jumps to random places, each painted: the slowest.
+  std::mt19937 random(7);
+  double jump = 0;
+  for (int k = 0; k < 20; ++k) {
+    const auto start = std::chrono::steady_clock::now();
+    bar->setValue(static_cast<int>(random() % static_cast<unsigned>(std::max(1, bar->maximum()))));
+    Paint(view);
+    jump = std::max(jump, Seconds(start));
+  }
+
+  const auto ending = std::chrono::steady_clock::now();
+  const double endCpuStart = ThreadCpuSeconds();
+  QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+  QApplication::sendEvent(view, &end);
+  Paint(view);
+  const double toEnd = Seconds(ending);
+  const double toEndCpu = ThreadCpuSeconds() - endCpuStart;
+
+  const long peakKiB = StatusKiB("VmHWM:");
+  std::printf("%.1f MB %s: first paint %.3f s from exec (open %.3f s, %.3f s processor); lines all found %.3f s; "
+              "screen down %.4f s; slowest jump %.4f s; Ctrl+End %.4f s (%.4f s processor); "
+              "peak memory +%.1f MiB over an empty Notepad (%.1f MiB)\n",
+              static_cast<double>(st.st_size) / 1e6, ov::EncodingName(window.Encoding()).toStdString().c_str(),
+              firstPaint, open, openCpu, lines, page, jump, toEnd, toEndCpu,
+              static_cast<double>(peakKiB - emptyKiB) / 1024.0, static_cast<double>(emptyKiB) / 1024.0);
   return 0;
 }

@@ -1,17 +1,93 @@
 #!/usr/bin/env bash
-# The Notepad's open time on a 20 MB listing (the listing of 1.1 MB of random
-# bytes), and the time of one screen of scrolling, with the machine's load.
+# The Notepad on a 20 MB listing (1.1 MB of random bytes listed whole), on a
+# 1 GiB listing (50 MiB listed whole) and on a 10 MB line with no line end:
+# each opened three times, every run in a process of its own, timed from exec
+# to the first painted screen, with its peak memory. Then gedit or GNOME Text
+# Editor opening the same 20 MB listing, when one is installed, under Xvfb.
 # Usage: bench/notepad_open.sh [octaview-list] [octaview-notepad-bench]
-# Environment: BENCH_DIR (default /dev/shm), BENCH_RUNS (default 5).
+# Environment: BENCH_DIR (default /dev/shm: the files stay in memory).
 set -euo pipefail
 lister=$(realpath "${1:-build/octaview-list}")
 bench=$(realpath "${2:-build/bench/octaview-notepad-bench}")
 work=$(mktemp -d -p "${BENCH_DIR:-/dev/shm}" octaview-notepad-bench.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 head -c 1100000 /dev/urandom > "$work/input.bin"
-"$lister" --size all "$work/input.bin" "$work/listing.txt"
+"$lister" --size all "$work/input.bin" "$work/listing-20MB.txt"
+head -c $((50 << 20)) /dev/urandom > "$work/input.bin"
+"$lister" --size all "$work/input.bin" "$work/listing-1GiB.txt"
+rm -f "$work/input.bin"
+head -c 10000000 /dev/zero | tr '\0' 'a' > "$work/line-10MB.txt"
+
 echo
-echo "load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
-# The offscreen platform's notice that it cannot size windows is no news.
-"$bench" "$work/listing.txt" "${BENCH_RUNS:-5}" 2> >(grep -v propagateSizeHints >&2) | sed 's/^/  /'
+echo "Notepad, load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors, files in $(dirname "$work"):"
+for file in listing-20MB.txt listing-1GiB.txt line-10MB.txt; do
+  echo "  $file"
+  for _ in 1 2 3; do
+    # The offscreen platform's notice that it cannot size windows is no news.
+    "$bench" "$work/$file" "$(date +%s%N)" 2> >(grep -v propagateSizeHints >&2) | sed 's/^/    /'
+  done
+done
+
+# Another editor on the same 20 MB listing: exec to its window, exec to the
+# end of its loading (its processor time still for a second), peak memory.
+editor=$(command -v gnome-text-editor || command -v gedit || true)
+echo
+if [ -z "$editor" ]; then
+  echo "gedit / GNOME Text Editor: not installed here, so not compared (apt-get install -y gedit)"
+  exit 0
+fi
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "$(basename "$editor"): not compared, $tool is missing"; exit 0; }
+done
+exec 3> "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 1 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+exec 3>&-
+export DISPLAY=":$(head -n 1 "$work/display")"
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+echo "$(basename "$editor") on the 20 MB listing, load average $(cut -d' ' -f1-3 /proc/loadavg):"
+for _ in 1 2 3; do
+  home=$(mktemp -d -p "$work" home.XXXXXX)
+  start=$(date +%s%N)
+  HOME="$home" XDG_CONFIG_HOME="$home" dbus-run-session -- "$editor" "$work/listing-20MB.txt" >/dev/null 2>&1 &
+  runner=$!
+  pids+=($runner)
+  shown=""
+  for _ in $(seq 1 600); do
+    if xdotool search --onlyvisible --name "listing-20MB" >/dev/null 2>&1; then shown=$(date +%s%N); break; fi
+    sleep 0.05
+  done
+  pid=$(pgrep -n -f "^$editor " || true)
+  last=$(ticks "$pid")
+  loaded=$(date +%s%N)
+  still=0
+  for _ in $(seq 1 1200); do
+    sleep 0.1
+    now=$(ticks "$pid")
+    if [ "$now" = "$last" ]; then
+      still=$((still + 1))
+      [ $still -ge 10 ] && break
+    else
+      still=0
+      last=$now
+      loaded=$(date +%s%N)
+    fi
+  done
+  peak=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
+  if [ -n "$shown" ]; then
+    awk -v s="$start" -v w="$shown" -v l="$loaded" -v p="$peak" 'BEGIN {
+      printf "    window %.3f s from exec; loaded (processor still) %.3f s from exec; peak memory %.1f MiB\n",
+        (w - s) / 1e9, (l - s) / 1e9, p / 1024 }'
+  else
+    echo "    no window within 30 s"
+  fi
+  kill "$pid" "$runner" 2>/dev/null || true
+  wait "$runner" 2>/dev/null || true
+done

@@ -5,9 +5,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/fileio.h"
 #include "platform/help.h"
-#include "platform/shell.h"
 #include "settings/appdir.h"
 #include "app/startup.h"
 #include "ui/common/app_values.h"
@@ -17,36 +15,12 @@
 
 namespace ov {
 
-namespace {
-
-std::string MiB(int64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB"; }
-
-// Hands a listing too large for the Notepad to the desktop's editor.
-void OpenElsewhere(Dialogs& dialogs, const std::string& path, int64_t size) {
-  const std::string opener = FindProgram("xdg-open");
-  const bool started = !opener.empty() && StartDetached({opener, path});
-  std::string text = path + " is " + MiB(size) + ", more than Octaview's Notepad holds (" + MiB(kNotepadMaxBytes) +
-                     ").\r\n";
-  text += started ? "It is opened with the desktop's text editor instead."
-                  : (opener.empty() ? "xdg-open, which would open it with the desktop's text editor, is not installed."
-                                    : "xdg-open, which would open it with the desktop's text editor, could not be started.");
-  dialogs.ShowMessage(text);
-}
-
-}  // namespace
-
 int RunNotepad(QApplication& app, HelpViewer& help, Launcher& shell, const char* path) {
   SetApplicationTitle("Octaview Notepad");
   SetApplicationHelpFile(kHelpFile);
   InstallFontSubstitutes();
   QtDialogs dialogs;
 
-  int64_t size = 0;
-  if (!RunReaction(dialogs, [&] { size = MeasureFile(path); })) return 1;
-  if (size > kNotepadMaxBytes) {
-    OpenElsewhere(dialogs, path, size);
-    return 0;
-  }
   NotepadWindow window(SettingsFilePath(), help, shell, dialogs);
   if (!RunReaction(dialogs, [&] { window.Open(path); })) return 1;
   window.show();

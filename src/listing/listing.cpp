@@ -137,11 +137,14 @@ struct CellTables {
       std::memcpy(asc[v], (a + " ").data(), 4);
       std::memcpy(hex[v], (h + " ").data(), 4);
     }
-    rulers = Spaces(5);
+    // The tens ruler puts each tens digit over the cell of byte 10, 20, ...;
+    // the units ruler numbers every cell; the rule spans a full row.
+    static_assert(kSegmentBytes == 50 && kCellWidth == 3, "the rulers below are drawn for 50 cells of 3 columns");
+    rulers = Spaces(kRowLabelWidth);
     for (int m = 1; m <= 5; ++m) rulers += ChooseStr(m == 1, Spaces(27), Spaces(29)) + std::to_string(m);
     rulers += "\r\n";
-    rulers += Spaces(5) + RepeatStr("1  2  3  4  5  6  7  8  9  0  ", 5) + "\r\n";
-    rulers += RepeatStr("-", 155) + "\r\n";
+    rulers += Spaces(kRowLabelWidth) + RepeatStr("1  2  3  4  5  6  7  8  9  0  ", 5) + "\r\n";
+    rulers += RepeatStr("-", kRowWidth) + "\r\n";
   }
 };
 
@@ -154,21 +157,21 @@ const CellTables& Tables() {
   return tables;
 }
 
-char* PutRow(char* p, const char* label, const char (*cells)[4], const uint8_t* bytes, int count) {
-  std::memcpy(p, label, 5);
-  p += 5;
+char* PutRow(char* p, std::string_view label, const char (*cells)[4], const uint8_t* bytes, int count) {
+  std::memcpy(p, label.data(), kRowLabelWidth);
+  p += kRowLabelWidth;
   for (int j = 0; j < count; ++j) {
     std::memcpy(p, cells[bytes[j]], 4);
-    p += 3;
+    p += kCellWidth;
   }
   p[0] = '\r';
   p[1] = '\n';
   return p + 2;
 }
 
-char* PutRow(char* p, const char* label, const VariableCell* cells, const uint8_t* bytes, int count) {
-  std::memcpy(p, label, 5);
-  p += 5;
+char* PutRow(char* p, std::string_view label, const VariableCell* cells, const uint8_t* bytes, int count) {
+  std::memcpy(p, label.data(), kRowLabelWidth);
+  p += kRowLabelWidth;
   for (int j = 0; j < count; ++j) {
     const VariableCell& cell = cells[bytes[j]];
     std::memcpy(p, cell.bytes, sizeof cell.bytes);
@@ -217,6 +220,7 @@ std::string HexCell(uint8_t v) { return std::string(Tables().hex[v], 3); }
 
 void WriteListingHeader(ListingOutput& listing, const std::string& inputPath, int64_t n,
                         const std::string& totalText, ListingEncoding encoding, int64_t skipped) {
+  static_assert(kHeaderLines == 2, "header line 1 and the notice");
   const std::string name = encoding == ListingEncoding::Utf8 ? NameAsUtf8(inputPath) : inputPath;
   listing.Write(Spaces(30) + "File Name : " + name + " Size : " + std::to_string(n) + " of " +
                 totalText + " Bytes" + (skipped > 0 ? " from byte " + std::to_string(skipped + 1) : ""));
@@ -247,15 +251,18 @@ void WriteSegment(ListingOutput& listing, const uint8_t* bytes, int64_t n, int64
   const uint8_t* seg = bytes + first;
   // Rulers, three rows of 5 + up to 5 per byte + CR LF, the blank line, and
   // the spare bytes the overlapping cell copies may touch.
-  const std::size_t room = t.rulers.size() + 3 * (7 + kMaxCellBytes * static_cast<std::size_t>(count)) + 2 + kCellSpare;
+  const std::size_t room = t.rulers.size() + 3 * (kRowLabelWidth + 2 + kMaxCellBytes * static_cast<std::size_t>(count)) + 2 + kCellSpare;
   char* const start = listing.Reserve(room);
   char* p = start;
   std::memcpy(p, t.rulers.data(), t.rulers.size());
   p += t.rulers.size();
-  p = encoding == ListingEncoding::Utf8 ? PutRow(p, "RAW| ", t.rawUtf8, seg, count)
-                                        : PutRow(p, "RAW| ", t.raw, seg, count);
-  p = PutRow(p, "ASC| ", t.asc, seg, count);
-  p = PutRow(p, "HEX| ", t.hex, seg, count);
+  // The lines in the order geometry.h numbers them: rulers and rule above,
+  // then the RAW, ASC and HEX rows, then the blank line.
+  static_assert(kRawLine == 3 && kAscLine == 4 && kHexLine == 5 && kBlankLine == 6 && kSegmentLines == 7);
+  p = encoding == ListingEncoding::Utf8 ? PutRow(p, kRowLabels[0], t.rawUtf8, seg, count)
+                                        : PutRow(p, kRowLabels[0], t.raw, seg, count);
+  p = PutRow(p, kRowLabels[1], t.asc, seg, count);
+  p = PutRow(p, kRowLabels[2], t.hex, seg, count);
   p[0] = '\r';
   p[1] = '\n';
   p += 2;

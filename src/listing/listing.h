@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "listing/geometry.h"
 #include "listing/listing_output.h"
 
 namespace ov {
@@ -38,8 +39,6 @@ std::optional<ListingEncoding> ListingEncodingNamed(std::string_view name);
 // bytes without a visible one there (0x81, 0x8D, 0x8F, 0x90, 0x9D, 0xAD)
 // become U+FFFD.
 std::string NameAsUtf8(const std::string& name);
-
-constexpr int kSegmentBytes = 50;
 
 // Header line 2: the maker's notice.
 extern const char kListingNotice[];

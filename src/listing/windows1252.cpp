@@ -15,6 +15,11 @@ const char32_t kWindows1252High[32] = {
 
 char32_t Windows1252Char(uint8_t v) { return v >= 0x80 && v < 0xA0 ? kWindows1252High[v - 0x80] : v; }
 
+char32_t Windows1252TextChar(uint8_t v) {
+  const char32_t c = Windows1252Char(v);
+  return c == 0 ? char32_t{v} : c;
+}
+
 int Windows1252Byte(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
   // 0 marks an undefined byte, never a character: the ASCII test above

@@ -10,6 +10,11 @@ namespace ov {
 // 0x9D).
 char32_t Windows1252Char(uint8_t v);
 
+// The character byte v is read as in a Windows-1252 text: Windows1252Char,
+// and for the five undefined bytes the C1 character of the same number, so
+// that they too come back unchanged when written.
+char32_t Windows1252TextChar(uint8_t v);
+
 // The byte that stands for c in Windows-1252; -1 when there is none.
 int Windows1252Byte(char32_t c);
 

@@ -1,19 +1,18 @@
 #include "ui/notepad/notepad.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QStatusBar>
-#include <QTextBlock>
-#include <QTextCharFormat>
-#include <QTextEdit>
-#include <QTextDocument>
+#include <QThread>
 
 #include <cerrno>
 #include <cstdlib>
@@ -28,19 +27,21 @@
 #include "platform/fileio.h"
 #include "platform/help.h"
 #include "settings/durable_replace.h"
-#include "settings/inifile.h"
 #include "ui/about/TavrixAbout.h"
 #include "ui/common/app_values.h"
 #include "ui/common/dialogs.h"
-#include "ui/notepad/listing_cells.h"
-#include "ui/notepad/notepad_prompts.h"
 #include "ui/common/reaction.h"
+#include "ui/notepad/document_cells.h"
+#include "ui/notepad/listing_view.h"
+#include "ui/notepad/notepad_prompts.h"
+#include "ui/notepad/text_document.h"
+#include "ui/notepad/text_search.h"
 #include "ui_notepad.h"
 
 namespace {
 
-const char kSettingsSection[] = "Notepad";
-const char kWordWrapKey[] = "WordWrap";
+// Find looks through this much of the file between two looks at the keys.
+constexpr int64_t kSearchSlice = int64_t{8} << 20;
 
 QString DisplayName(const std::string& path) {
   QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
@@ -71,8 +72,11 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
   ui_->setupUi(this);
   if (const char* log = std::getenv("OCTAVIEW_NOTEPAD_STATUS_LOG")) statusLog_ = log;
 
-  QPlainTextEdit* text = ui_->txtText;
+  document_ = std::make_unique<ov::TextDocument>();
+  ov::ListingView* text = ui_->txtText;
   text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  text->SetDocument(document_.get());
+  text->SetLinesWait([this] { return LinesReady(); });
   lblCell_ = new QLabel(this);
   lblCell_->setAccessibleName(QStringLiteral("Byte under the cursor"));
   lblPosition_ = new QLabel(this);
@@ -86,48 +90,72 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
   connect(ui_->mnuSave, &QAction::triggered, this, &NotepadWindow::mnuSaveClick);
   connect(ui_->mnuSaveAs, &QAction::triggered, this, &NotepadWindow::mnuSaveAsClick);
   connect(ui_->mnuExit, &QAction::triggered, this, &QWidget::close);
+  connect(ui_->mnuUndo, &QAction::triggered, text, &ov::ListingView::Undo);
+  connect(ui_->mnuRedo, &QAction::triggered, text, &ov::ListingView::Redo);
+  connect(ui_->mnuCut, &QAction::triggered, text, &ov::ListingView::Cut);
+  connect(ui_->mnuCopy, &QAction::triggered, text, &ov::ListingView::Copy);
+  connect(ui_->mnuPaste, &QAction::triggered, text, &ov::ListingView::Paste);
+  connect(ui_->mnuSelectAll, &QAction::triggered, text, &ov::ListingView::SelectAll);
   connect(ui_->mnuFind, &QAction::triggered, this, &NotepadWindow::mnuFindClick);
   connect(ui_->mnuFindNext, &QAction::triggered, this, &NotepadWindow::mnuFindNextClick);
   connect(ui_->mnuGoTo, &QAction::triggered, this, &NotepadWindow::mnuGoToClick);
   connect(ui_->mnuGoToByte, &QAction::triggered, this, &NotepadWindow::mnuGoToByteClick);
-  connect(ui_->mnuWordWrap, &QAction::triggered, this, &NotepadWindow::mnuWordWrapClick);
   connect(ui_->mnuHelpTopics, &QAction::triggered, this, &NotepadWindow::mnuHelpTopicsClick);
   connect(ui_->mnuAbout, &QAction::triggered, this, &NotepadWindow::mnuAboutClick);
-  connect(text, &QPlainTextEdit::cursorPositionChanged, this, &NotepadWindow::CursorMoved);
-  connect(text->document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
+  connect(text, &ov::ListingView::cursorMoved, this, &NotepadWindow::CursorMoved);
+  connect(text, &ov::ListingView::modificationChanged, this, &QWidget::setWindowModified);
+  // Once the lines are all known: the encoding for certain, and the cell
+  // under a cursor put beyond what was known.
+  connect(text, &ov::ListingView::linesComplete, this, [this] {
+    ShowEncoding();
+    CursorMoved();
+  });
+  connect(text, &ov::ListingView::refused, this, [this](const QString& why) { dialogs_.ShowMessage(why.toStdString()); });
 
-  const bool wrap = ov::TIniFile(settingsPath_).ReadString(kSettingsSection, kWordWrapKey, "0") == "1";
-  ui_->mnuWordWrap->setChecked(wrap);
-  ApplyWordWrap(wrap);
   ShowTitle();
+  ShowEncoding();
   CursorMoved();
 }
 
 NotepadWindow::~NotepadWindow() = default;
 
-QPlainTextEdit* NotepadWindow::Editor() const { return ui_->txtText; }
+ov::ListingView* NotepadWindow::Editor() const { return ui_->txtText; }
+
+ov::TextEncoding NotepadWindow::Encoding() const { return ov::TextEncodingOf(document_->Encoding()); }
 
 void NotepadWindow::Open(const std::string& path) {
-  ov::InputFile file(path);
-  const int64_t size = file.Size();
-  if (size > std::numeric_limits<int>::max()) throw ov::Exception(path + " is too large to open here.");
-  QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-  file.ReadExact(reinterpret_cast<uint8_t*>(bytes.data()), static_cast<std::size_t>(size));
-  file.Close();
-
-  ov::DecodedText decoded = ov::DecodeText(bytes);
-  bytes = QByteArray();
-  // One setPlainText: the document is built in a single pass, with no
-  // per-line work of ours.
-  ui_->txtText->setPlainText(decoded.text);
-  ui_->txtText->document()->setModified(false);
+  // Opened aside first: a file that cannot be read leaves the window as it was.
+  auto document = std::make_unique<ov::TextDocument>();
+  document->Open(path);
+  ui_->txtText->SetDocument(document.get());
+  document_ = std::move(document);
   path_ = path;
-  encoding_ = decoded.encoding;
-  crlf_ = decoded.crlf;
-  uniformLineEnds_ = decoded.uniformLineEnds;
-  lblEncoding_->setText(ov::EncodingName(encoding_) + (crlf_ ? QStringLiteral("  CR LF") : QStringLiteral("  LF")));
+  setWindowModified(false);
   ShowTitle();
+  ShowEncoding();
   CursorMoved();
+}
+
+void NotepadWindow::Reload() {
+  const int64_t at = CursorOffset();
+  Open(path_);
+  SetCursorOffset(at);
+}
+
+bool NotepadWindow::IsModified() const { return document_->IsModified(); }
+
+int64_t NotepadWindow::CursorOffset() const { return ui_->txtText->CursorOffset(); }
+
+void NotepadWindow::SetCursorOffset(int64_t offset) {
+  // Put on the start of the character that holds it.
+  const int64_t line = document_->LineOf(offset);
+  const int64_t column = document_->ColumnOf(offset);
+  ui_->txtText->SetCursorOffset(document_->OffsetOfColumn(line, column));
+}
+
+void NotepadWindow::ShowEncoding() {
+  lblEncoding_->setText(ov::EncodingName(Encoding()) +
+                        (document_->CrLf() ? QStringLiteral("  CR LF") : QStringLiteral("  LF")));
 }
 
 void NotepadWindow::ShowTitle() {
@@ -138,79 +166,107 @@ void NotepadWindow::ShowTitle() {
 QString NotepadWindow::CellStatus() const { return lblCell_->text(); }
 
 void NotepadWindow::CursorMoved() {
-  QPlainTextEdit* text = ui_->txtText;
-  const QTextCursor cursor = text->textCursor();
-  lblPosition_->setText(
-      QStringLiteral("Ln %1, Col %2").arg(cursor.blockNumber() + 1).arg(cursor.positionInBlock() + 1));
+  ov::ListingView* text = ui_->txtText;
+  const int64_t line = text->CursorLine();
+  const int64_t column = text->CursorColumn();
+  lblPosition_->setText(QStringLiteral("Ln %1, Col %2").arg(line + 1).arg(column + 1));
 
-  QList<QTextEdit::ExtraSelection> marks;
+  std::vector<ov::ListingView::Mark> marks;
   QString status;
-  const QTextDocument& document = *text->document();
-  if (const auto cell = ov::CellAt(document, cursor.blockNumber(), cursor.positionInBlock())) {
-    QTextCharFormat look;
-    look.setBackground(QColor(255, 230, 120));
-    look.setForeground(Qt::black);
-    QTextBlock row = document.findBlockByNumber(cell->rawBlock);
-    for (int i = 0; i < 3 && row.isValid(); ++i, row = row.next()) {
-      QTextEdit::ExtraSelection mark;
-      mark.cursor = QTextCursor(row);
-      mark.cursor.setPosition(row.position() + cell->column);
-      mark.cursor.setPosition(row.position() + cell->column + 3, QTextCursor::KeepAnchor);
-      mark.format = look;
-      marks.append(mark);
+  const auto place = ov::FindListingPlace(*document_);
+  if (const auto cell = place ? ov::CellAt(*document_, *place, line, column) : std::nullopt) {
+    for (int row = 0; row < 3; ++row) {
+      const int64_t begin = document_->OffsetOfColumn(cell->rawLine + row, cell->column);
+      const int64_t end = document_->OffsetOfColumn(cell->rawLine + row, cell->column + ov::kCellWidth);
+      marks.push_back({begin, end, QColor(255, 230, 120), QColor(Qt::black)});
     }
-    status = QStringLiteral("Byte %1: decimal %2, hex %3").arg(cell->byteNumber).arg(cell->decimal, cell->hex);
+    status = QStringLiteral("Byte %1: decimal %2, hex %3")
+                 .arg(cell->byteNumber)
+                 .arg(QString::fromStdString(cell->decimal), QString::fromStdString(cell->hex));
   }
-  text->setExtraSelections(marks);
+  text->SetMarks(std::move(marks));
   if (status != lblCell_->text()) {
     lblCell_->setText(status);
     if (!statusLog_.isEmpty()) AppendLine(statusLog_, status);
   }
 }
 
-bool NotepadWindow::GoToByte(int64_t byteNumber) {
-  const int position = ov::RawCellPosition(*ui_->txtText->document(), byteNumber);
-  if (position < 0) return false;
-  QTextCursor cursor = ui_->txtText->textCursor();
-  cursor.setPosition(position);
-  ui_->txtText->setTextCursor(cursor);
-  ui_->txtText->centerCursor();
+bool NotepadWindow::RunInSteps(const QString& what, const std::function<bool()>& step,
+                               const std::function<int()>& permille) {
+  QElapsedTimer clock;
+  clock.start();
+  std::unique_ptr<QProgressDialog> progress;
+  while (!step()) {
+    if (!progress && clock.elapsed() >= 200) {
+      progress = std::make_unique<QProgressDialog>(what, QStringLiteral("Stop"), 0, 1000, this);
+      progress->setWindowTitle(windowTitle().remove(QStringLiteral("[*]")));
+      progress->setAccessibleName(what);
+      progress->setWindowModality(Qt::WindowModal);
+      progress->setMinimumDuration(0);
+      progress->show();
+    }
+    if (progress) {
+      progress->setValue(std::clamp(permille(), 0, 999));
+      QApplication::processEvents();
+      if (progress->wasCanceled()) return false;
+    }
+  }
   return true;
 }
 
-bool NotepadWindow::GoToLine(int line) {
-  const QTextBlock block = ui_->txtText->document()->findBlockByNumber(line - 1);
-  if (line < 1 || !block.isValid()) return false;
-  QTextCursor cursor = ui_->txtText->textCursor();
-  cursor.setPosition(block.position());
-  ui_->txtText->setTextCursor(cursor);
-  ui_->txtText->centerCursor();
+bool NotepadWindow::LinesReady() {
+  if (document_->LinesComplete()) return true;
+  const int64_t size = std::max<int64_t>(1, document_->Size());
+  return RunInSteps(
+      QStringLiteral("Reading the lines of %1...").arg(DisplayName(path_)),
+      [&] {
+        if (document_->LinesComplete()) return true;
+        QThread::msleep(10);
+        return document_->LinesComplete();
+      },
+      [&] { return static_cast<int>(document_->ScannedBytes() * 1000 / size); });
+}
+
+bool NotepadWindow::GoToByte(int64_t byteNumber) {
+  if (!LinesReady()) return false;
+  const auto place = ov::FindListingPlace(*document_);
+  const int64_t offset = place ? ov::RawCellOffset(*document_, *place, byteNumber) : -1;
+  if (offset < 0) return false;
+  ui_->txtText->SetCursorOffset(offset);
+  ui_->txtText->CenterCursor();
+  return true;
+}
+
+bool NotepadWindow::GoToLine(int64_t line) {
+  if (!LinesReady()) return false;
+  if (line < 1 || line > document_->LineCount()) return false;
+  ui_->txtText->SetCursorOffset(document_->LineStart(line - 1));
+  ui_->txtText->CenterCursor();
   return true;
 }
 
 bool NotepadWindow::FindText(const QString& what, bool matchCase) {
-  const QTextDocument::FindFlags flags = matchCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
-  QPlainTextEdit* text = ui_->txtText;
-  if (text->find(what, flags)) return true;
-  // Past the last match: once more from the top, so Find Next goes round.
-  const QTextCursor before = text->textCursor();
-  text->moveCursor(QTextCursor::Start);
-  if (text->find(what, flags)) return true;
-  text->setTextCursor(before);
-  return false;
+  if (!LinesReady()) return false;
+  QByteArray pattern;
+  QChar missing;
+  // A character the file's encoding cannot hold is in no line of it.
+  if (what.isEmpty() || !ov::EncodeText(what, Encoding(), pattern, missing)) return false;
+  ov::ListingView* text = ui_->txtText;
+  // From just after the start of the match shown, so that F3 moves on.
+  const int64_t from = text->HasSelection() ? text->Selection().first + 1 : text->CursorOffset();
+  ov::TextSearch search(*document_, pattern.toStdString(), matchCase, from);
+  const int64_t total = std::max<int64_t>(1, search.Total());
+  const bool finished = RunInSteps(
+      QStringLiteral("Looking for \"%1\"...").arg(what), [&] { return search.Step(kSearchSlice); },
+      [&] { return static_cast<int>(search.Searched() * 1000 / total); });
+  if (!finished || search.Found() < 0) return false;
+  // Selected with the cursor at its start: the status shows its first byte.
+  text->Select(search.Found() + pattern.size(), search.Found());
+  text->CenterCursor();
+  return true;
 }
 
 void NotepadWindow::WriteFile(const std::string& path) {
-  QString content = ui_->txtText->document()->toRawText();
-  content.replace(QChar::ParagraphSeparator, crlf_ ? QStringLiteral("\r\n") : QStringLiteral("\n"));
-  QByteArray bytes;
-  QChar missing;
-  if (!ov::EncodeText(content, encoding_, bytes, missing)) {
-    throw ov::Exception("The text holds the character U+" +
-                        QString::number(missing.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')).toStdString() +
-                        ", which " + ov::EncodingName(encoding_).toStdString() +
-                        " cannot hold. Nothing was saved");
-  }
   const std::string failure = "Unable to save " + path + ". The file on disk was left as it was";
   // No FIFO, device or socket: a save replaces a file and never opens one.
   ov::RefuseAsListing(path);
@@ -222,7 +278,10 @@ void NotepadWindow::WriteFile(const std::string& path) {
   // The folder may let us rename over a file its owner has not let us write.
   if (exists && ::access(target.c_str(), W_OK) != 0) throw ov::Exception(failure + ": " + std::strerror(errno));
   const ov::UniqueFd folderFd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  const std::string data = bytes.toStdString();
+  // The document gathered whole for the replace routine, which takes a string.
+  std::string data;
+  data.reserve(static_cast<std::size_t>(document_->Size()));
+  document_->WriteContents([&](const char* bytes, std::size_t n) { data.append(bytes, n); });
   switch (ov::ReplaceFile(target, data, exists ? &old : nullptr, folderFd.Get())) {
     case ov::ReplaceResult::kDone:
       return;
@@ -241,39 +300,22 @@ void NotepadWindow::WriteFile(const std::string& path) {
   throw ov::Exception(failure);
 }
 
-bool NotepadWindow::LineEndsMayChange() {
-  if (uniformLineEnds_) return true;
-  // The editor keeps lines, not their ends: a file with more than one kind
-  // would come back with every end the same.
-  const std::string end = crlf_ ? "CR LF" : "LF";
-  const std::string others = crlf_ ? "LF or CR alone, or U+2029" : "CR LF or CR alone, or U+2029";
-  return dialogs_.MessageDlg("This file has line ends other than " + end + " (" + others +
-                             "). Saving writes every line end as " + end + ". Save anyway?") == ov::mrYes;
-}
-
 bool NotepadWindow::Save() {
   if (path_.empty()) {
     mnuSaveAsClick();
-    return !ui_->txtText->document()->isModified();
+    return !document_->IsModified();
   }
-  if (!LineEndsMayChange()) return false;
-  const bool saved = ov::RunReaction(dialogs_, [&] { WriteFile(path_); });
-  if (saved) {
-    ui_->txtText->document()->setModified(false);
-    uniformLineEnds_ = true;
-  }
-  return saved;
+  return SaveAs(path_);
 }
 
 bool NotepadWindow::SaveAs(const std::string& path) {
-  if (!LineEndsMayChange()) return false;
-  const bool saved = ov::RunReaction(dialogs_, [&] { WriteFile(path); });
-  if (!saved) return false;
-  uniformLineEnds_ = true;
-  path_ = path;
-  ui_->txtText->document()->setModified(false);
-  ShowTitle();
-  return true;
+  if (!ov::RunReaction(dialogs_, [&] { WriteFile(path); })) return false;
+  // The file on disk is now the text: read from it afresh, the cursor kept.
+  // The history of edits goes with the text it was made on.
+  const int64_t at = CursorOffset();
+  const bool opened = ov::RunReaction(dialogs_, [&] { Open(path); });
+  if (opened) SetCursorOffset(at);
+  return opened;
 }
 
 void NotepadWindow::mnuSaveClick() { Save(); }
@@ -301,32 +343,23 @@ void NotepadWindow::mnuFindNextClick() {
 }
 
 void NotepadWindow::mnuGoToClick() {
-  const int lines = ui_->txtText->document()->blockCount();
-  int64_t line = ui_->txtText->textCursor().blockNumber() + 1;
-  if (ov::AskNumber(this, QStringLiteral("Go To Line"), QStringLiteral("&Line number:"), lines, line)) {
-    GoToLine(static_cast<int>(line));
+  if (!LinesReady()) return;
+  int64_t line = ui_->txtText->CursorLine() + 1;
+  if (ov::AskNumber(this, QStringLiteral("Go To Line"), QStringLiteral("&Line number:"), document_->LineCount(), line)) {
+    GoToLine(line);
   }
 }
 
 void NotepadWindow::mnuGoToByteClick() {
-  const QTextCursor cursor = ui_->txtText->textCursor();
-  const auto cell = ov::CellAt(*ui_->txtText->document(), cursor.blockNumber(), cursor.positionInBlock());
-  int64_t byte = cell ? cell->byteNumber : ov::ListingFirstByte(*ui_->txtText->document());
+  const auto place = ov::FindListingPlace(*document_);
+  const auto cell =
+      place ? ov::CellAt(*document_, *place, ui_->txtText->CursorLine(), ui_->txtText->CursorColumn()) : std::nullopt;
+  int64_t byte = cell ? cell->byteNumber : place ? place->firstByte : 1;
   if (!ov::AskNumber(this, QStringLiteral("Go To Byte"), QStringLiteral("&Byte number:"),
                      std::numeric_limits<int64_t>::max(), byte)) {
     return;
   }
   if (!GoToByte(byte)) dialogs_.ShowMessage("This listing holds no byte " + std::to_string(byte) + ".");
-}
-
-void NotepadWindow::ApplyWordWrap(bool wrap) {
-  ui_->txtText->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-}
-
-void NotepadWindow::mnuWordWrapClick() {
-  const bool wrap = ui_->mnuWordWrap->isChecked();
-  ApplyWordWrap(wrap);
-  ov::RunReaction(dialogs_, [&] { ov::TIniFile(settingsPath_).WriteString(kSettingsSection, kWordWrapKey, wrap ? "1" : "0"); });
 }
 
 void NotepadWindow::mnuHelpTopicsClick() {
@@ -339,7 +372,7 @@ void NotepadWindow::mnuAboutClick() {
 }
 
 void NotepadWindow::closeEvent(QCloseEvent* event) {
-  if (!ui_->txtText->document()->isModified()) {
+  if (!document_->IsModified()) {
     event->accept();
     return;
   }

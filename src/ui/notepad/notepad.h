@@ -1,8 +1,10 @@
 // Octaview's Notepad: a plain-text window for reading listings, started as
 // `octaview --notepad FILE` when the chosen editor is NotePad.EXE. A plain
-// editor's tools (fixed-pitch font, Find, Go To, Save, Word Wrap), plus, for
-// listings, the cell under the cursor highlighted in its segment's three
-// rows, its byte number and value in the status bar, and Go To Byte.
+// editor's tools (fixed-pitch font, Find, Go To, Save), plus, for listings,
+// the cell under the cursor highlighted in its segment's three rows, its
+// byte number and value in the status bar, and Go To Byte. A file of any
+// size: the view shows only the lines on screen of a document read from disk
+// as needed (ui/notepad/text_document.h).
 #pragma once
 
 #include <QByteArray>
@@ -10,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,7 +20,6 @@
 
 class QCloseEvent;
 class QLabel;
-class QPlainTextEdit;
 
 namespace Ui {
 class NotepadWindow;
@@ -26,6 +28,8 @@ namespace ov {
 class Dialogs;
 class HelpViewer;
 class Launcher;
+class ListingView;
+class TextDocument;
 }
 
 // The help number of the Notepad's topic.
@@ -35,33 +39,45 @@ class NotepadWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  // `settingsPath`: the settings file that remembers Word Wrap. The help
+  // `settingsPath`: the settings file of the Notepad's choices. The help
   // viewer, launcher (About's web address) and dialogs must outlive the
   // window.
   NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov::Launcher& shell, ov::Dialogs& dialogs);
   ~NotepadWindow() override;
 
   // Reads `path` into the window; raises ov::Exception when it cannot.
+  // Edits and their history go.
   void Open(const std::string& path);
+  // Reads the file anew from disk, the cursor kept on the same byte offset
+  // (or the end, when the file is now shorter).
+  void Reload();
+  // Whether the text holds edits not saved.
+  bool IsModified() const;
+  // The cursor as a byte offset in the file, from 0.
+  int64_t CursorOffset() const;
+  void SetCursorOffset(int64_t offset);
+  ov::TextDocument& Document() const { return *document_; }
 
   // The text the status bar shows for the cell under the cursor: "Byte 51:
   // decimal 65, hex 41" (the byte's number in the listed file), or empty off
   // the cells.
   QString CellStatus() const;
-  ov::TextEncoding Encoding() const { return encoding_; }
-  QPlainTextEdit* Editor() const;
+  ov::TextEncoding Encoding() const;
+  ov::ListingView* Editor() const;
 
   // Moves the cursor to the RAW cell of byte `byteNumber` of the listed
   // file (a listing that starts at byte K holds K onwards); false when the
   // listing holds no such byte.
   bool GoToByte(int64_t byteNumber);
   // Moves the cursor to the start of line `line` (from 1); false past the end.
-  bool GoToLine(int line);
-  // Looks for `text` after the cursor, wrapping round to the start once.
+  bool GoToLine(int64_t line);
+  // Looks for `text` after the cursor, wrapping round to the start once; a
+  // match is selected with the cursor on its first character. Over a large
+  // file a progress box shows after 0.2 s, and Escape stops the search.
   bool FindText(const QString& text, bool matchCase);
   // Writes the text to the current file; false (after saying why) when it
-  // could not, with the file left as it was. A file whose line ends would
-  // not all come back as they were is written only when the user agrees.
+  // could not, with the file left as it was. An unedited file is written
+  // back byte for byte, line ends included.
   bool Save();
   bool SaveAs(const std::string& path);
 
@@ -72,7 +88,6 @@ class NotepadWindow : public QMainWindow {
   void mnuFindNextClick();
   void mnuGoToClick();
   void mnuGoToByteClick();
-  void mnuWordWrapClick();
   void mnuHelpTopicsClick();
   void mnuAboutClick();
 
@@ -80,12 +95,16 @@ class NotepadWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // True unless saving would change line ends and the user says not to.
-  bool LineEndsMayChange();
   void CursorMoved();
   void ShowTitle();
-  void ApplyWordWrap(bool wrap);
+  void ShowEncoding();
   void WriteFile(const std::string& path);
+  // Runs `step` until it says it is done; past 0.2 s a progress box shows
+  // `permille()` and offers to stop. False when stopped.
+  bool RunInSteps(const QString& what, const std::function<bool()>& step, const std::function<int()>& permille);
+  // Waits, with progress, until the document's lines are all known; false
+  // when the user stopped waiting.
+  bool LinesReady();
 
   std::unique_ptr<Ui::NotepadWindow> ui_;
   QLabel* lblCell_ = nullptr;
@@ -96,11 +115,7 @@ class NotepadWindow : public QMainWindow {
   ov::Launcher& shell_;
   ov::Dialogs& dialogs_;
   std::string path_;
-  ov::TextEncoding encoding_ = ov::TextEncoding::kUtf8;
-  bool crlf_ = false;
-  // Writing the text back keeps every line end as it was read (see
-  // DecodedText::uniformLineEnds).
-  bool uniformLineEnds_ = true;
+  std::unique_ptr<ov::TextDocument> document_;
   QString findText_;
   bool findMatchCase_ = false;
   // Where every change of the cell status is appended, one a line, when

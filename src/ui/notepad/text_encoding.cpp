@@ -10,13 +10,6 @@ namespace ov {
 
 namespace {
 
-// The five bytes Windows-1252 leaves undefined stand for the C1 characters of
-// the same number, so that they too come back unchanged.
-char16_t CharOfByte(uint8_t v) {
-  const char32_t c = Windows1252Char(v);
-  return static_cast<char16_t>(c == 0 ? v : c);
-}
-
 int ByteOfChar(char16_t c) {
   const int b = Windows1252Byte(c);
   if (b < 0 && c >= 0x80 && c < 0xA0 && Windows1252Char(static_cast<uint8_t>(c)) == 0) return c;
@@ -63,7 +56,7 @@ DecodedText DecodeText(const QByteArray& bytes) {
   QChar* out = decoded.text.data();
   for (const char b : bytes) {
     const auto v = static_cast<unsigned char>(b);
-    *out++ = QChar(CharOfByte(v));
+    *out++ = QChar(static_cast<char16_t>(Windows1252TextChar(v)));
   }
   decoded.uniformLineEnds = LineEndsAreUniform(decoded.text, decoded.crlf);
   return decoded;

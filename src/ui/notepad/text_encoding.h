@@ -8,9 +8,16 @@
 #include <QByteArray>
 #include <QString>
 
+#include "listing/listing.h"
+
 namespace ov {
 
 enum class TextEncoding { kUtf8, kWindows1252 };
+
+// The same two, as the listing code names them.
+constexpr TextEncoding TextEncodingOf(ListingEncoding e) {
+  return e == ListingEncoding::Utf8 ? TextEncoding::kUtf8 : TextEncoding::kWindows1252;
+}
 
 struct DecodedText {
   QString text;

@@ -3,8 +3,8 @@
 # listing, Find and F3, Go To line, Go To Byte with the cell's number and
 # value in the status bar, Save, and the question on closing with changes.
 # The status bar's byte text is read from the log the window appends it to
-# (OCTAVIEW_NOTEPAD_STATUS_LOG). Then a listing above the size limit, which
-# goes to xdg-open with a message.
+# (OCTAVIEW_NOTEPAD_STATUS_LOG). Then a listing of 70 MB, which opens in the
+# Notepad like any other.
 # Usage: notepad_keys.sh path/to/octaview path/to/octaview-list
 set -uo pipefail
 program=$1
@@ -97,25 +97,33 @@ status=$?
 [ "$status" -eq 0 ] || { cat "$work/app.log"; fail "exit code $status"; }
 cmp "$work/listing.txt" <(cat "$work/original.txt"; printf notex) || fail "the second save is not the listing plus both edits"
 
-# A listing above the Notepad's limit (64 MiB) goes to the desktop's editor,
-# here a fake xdg-open that records its arguments, after a message.
-mkdir -p "$work/bin"
-cat > "$work/bin/xdg-open" <<SH
-#!/bin/sh
-printf '%s\n' "\$@" > "$work/xdg-open.args"
-SH
-chmod +x "$work/bin/xdg-open"
-truncate -s 65M "$work/big listing.txt"
-PATH="$work/bin:$PATH" "$work/app/octaview" --notepad "$work/big listing.txt" > "$work/big.log" 2>&1 &
+# A listing of 70 MB (3.5 MB of zero bytes listed whole) opens here too;
+# Go To Byte reaches its last byte, and closing it unchanged asks nothing.
+head -c 3500000 /dev/zero > "$work/zeros.bin"
+"$lister" --size all "$work/zeros.bin" "$work/big listing.txt" || fail "octaview-list failed on the large input"
+rm -f "$work/zeros.bin"
+OCTAVIEW_NOTEPAD_STATUS_LOG="$work/big-status.log" "$work/app/octaview" --notepad "$work/big listing.txt" > "$work/big.log" 2>&1 &
 big=$!
 pids+=($big)
-box=$(wait_window "Octaview Notepad") || fail "no message for a listing above the limit"
-wait_file "$work/xdg-open.args" || fail "xdg-open was not started for a listing above the limit"
-[ "$(cat "$work/xdg-open.args")" = "$work/big listing.txt" ] || fail "xdg-open arguments: $(cat "$work/xdg-open.args")"
-focus "$box"
+bigpad=$(wait_window "big listing.txt - Octaview Notepad") || fail "no Notepad window for a 70 MB listing"
+focus "$bigpad"
+xdotool key ctrl+b
+dlg=$(wait_window "Go To Byte") || fail "no Go To Byte box on the large listing"
+focus "$dlg"
+xdotool key ctrl+a
+xdotool type --delay 5 "3500000"
 xdotool key Return
-wait_exit "$big" || fail "the Notepad did not end after the message"
+for _ in $(seq 1 $x_wait_steps); do
+  [ "$(tail -n 1 "$work/big-status.log" 2>/dev/null)" = "Byte 3500000: decimal 0, hex 0" ] && break
+  sleep 0.1
+done
+[ "$(tail -n 1 "$work/big-status.log" 2>/dev/null)" = "Byte 3500000: decimal 0, hex 0" ] ||
+  fail "Go To Byte on the large listing: status $(tail -n 1 "$work/big-status.log" 2>/dev/null)"
+focus "$bigpad"
+xdotool key alt+F4
+wait_exit "$big" || fail "the Notepad on the large listing did not end on closing"
 wait "$big"
 status=$?
-[ "$status" -eq 0 ] || { cat "$work/big.log"; fail "exit code $status after handing the listing on"; }
-echo "PASS: Notepad: open, Find, F3, Go To line, Go To Byte, status, Save, close question, a listing above the limit"
+[ "$status" -eq 0 ] || { cat "$work/big.log"; fail "exit code $status on the large listing"; }
+rm -f "$work/big listing.txt"
+echo "PASS: Notepad: open, Find, F3, Go To line, Go To Byte, status, Save, close question, a 70 MB listing"

@@ -1,29 +1,50 @@
-// The cell under a position and the position of a byte, on listings of
-// known bytes; every expectation is worked out by hand from the layout: two
-// header lines, then per segment three ruler lines, RAW, ASC, HEX and a blank
-// line; each row a 5-character label and 3-character cells.
+// The cell under a place and the place of a byte, on listings of known
+// bytes; every expectation is worked out by hand from the layout: two header
+// lines, then per segment three ruler lines, RAW, ASC, HEX and a blank line;
+// each row a 5-character label and 3-character cells.
 #include <gtest/gtest.h>
 
-#include <QTextBlock>
-#include <QTextDocument>
-
 #include <algorithm>
+#include <memory>
 
 #include "ui/notepad/notepad_fixture.h"
-#include "ui/notepad/listing_cells.h"
+#include "support/temp_dir.h"
+#include "ui/notepad/document_cells.h"
+#include "ui/notepad/text_document.h"
 
 namespace ov {
 namespace {
 
-QTextDocument* Document(const std::string& listing) {
-  auto* document = new QTextDocument;
-  document->setPlainText(QString::fromLatin1(listing.data(), static_cast<qsizetype>(listing.size())));
+// The listing as the Notepad holds it: written to a file and opened.
+std::unique_ptr<TextDocument> Document(const std::string& listing) {
+  static test::TempDir dir;
+  static int n = 0;
+  const std::string path = dir / ("listing" + std::to_string(n++) + ".txt");
+  test::WriteFile(path, listing);
+  auto document = std::make_unique<TextDocument>();
+  document->Open(path);
+  document->WaitForLines();
   return document;
+}
+
+std::optional<ListingCell> CellAt(const TextDocument& document, int64_t line, int64_t column) {
+  const auto place = FindListingPlace(document);
+  return place ? ov::CellAt(document, *place, line, column) : std::nullopt;
+}
+
+int64_t RawCellPosition(const TextDocument& document, int64_t byte) {
+  const auto place = FindListingPlace(document);
+  return place ? RawCellOffset(document, *place, byte) : -1;
+}
+
+int64_t ListingFirstByte(const TextDocument& document) {
+  const auto place = FindListingPlace(document);
+  return place ? place->firstByte : 1;
 }
 
 TEST(ListingCells, CellUnderAPosition) {
   // 120 bytes: segments of 50, 50 and 20. Blocks 5, 12 and 19 are the RAW rows.
-  std::unique_ptr<QTextDocument> document(Document(test::ListingOf(test::Counting(120))));
+  const auto document(Document(test::ListingOf(test::Counting(120))));
   const struct {
     int block, column;
     int64_t byte;  // 0: no cell there
@@ -56,20 +77,48 @@ TEST(ListingCells, CellUnderAPosition) {
     }
     ASSERT_TRUE(cell.has_value());
     EXPECT_EQ(cell->byteNumber, c.byte);
-    EXPECT_EQ(cell->decimal.toStdString(), c.decimal);
-    EXPECT_EQ(cell->hex.toStdString(), c.hex);
+    EXPECT_EQ(cell->decimal, c.decimal);
+    EXPECT_EQ(cell->hex, c.hex);
   }
 }
 
 TEST(ListingCells, PositionOfAByte) {
-  std::unique_ptr<QTextDocument> document(Document(test::ListingOf(test::Counting(120))));
-  const auto rawRow = [&](int block) { return document->findBlockByNumber(block).position(); };
+  const auto document(Document(test::ListingOf(test::Counting(120))));
+  const auto rawRow = [&](int line) { return document->LineStart(line); };
   EXPECT_EQ(RawCellPosition(*document, 1), rawRow(5) + 5);
   EXPECT_EQ(RawCellPosition(*document, 50), rawRow(5) + 5 + 49 * 3);
   EXPECT_EQ(RawCellPosition(*document, 51), rawRow(12) + 5);
   EXPECT_EQ(RawCellPosition(*document, 120), rawRow(19) + 5 + 19 * 3);
   for (const int64_t missing : {int64_t{0}, int64_t{-1}, int64_t{121}, int64_t{150}, int64_t{151}, int64_t{1} << 40}) {
     EXPECT_EQ(RawCellPosition(*document, missing), -1) << missing;
+  }
+}
+
+// Every byte's three cells, from the byte to its place and back, for a
+// listing that starts at the file's first byte and one that starts past it:
+// the place holds the row's label at its line's start and the byte's value.
+TEST(ListingCells, EveryByteToItsCellsAndBack) {
+  for (const int64_t first : {int64_t{1}, int64_t{37}}) {
+    std::string listing = test::ListingOf(test::Counting(120));
+    if (first > 1) listing.insert(listing.find("\r\n"), " from byte " + std::to_string(first));
+    const auto document(Document(listing));
+    const auto place = FindListingPlace(*document);
+    ASSERT_TRUE(place.has_value());
+    EXPECT_EQ(place->firstRawLine, 5);
+    EXPECT_EQ(place->firstByte, first);
+    for (int64_t byte = first; byte < first + 120; ++byte) {
+      for (int row = 0; row < 3; ++row) {
+        const auto at = CellOfByte(*place, byte, row);
+        ASSERT_TRUE(at.has_value());
+        const int64_t lineStart = document->LineStart(at->line);
+        EXPECT_EQ(document->Bytes(lineStart, 5), std::string(kRowLabels[row]));
+        const auto cell = ov::CellAt(*document, *place, at->line, at->column + 1);
+        ASSERT_TRUE(cell.has_value()) << byte;
+        EXPECT_EQ(cell->byteNumber, byte);
+        EXPECT_EQ(cell->decimal, std::to_string(byte - first));
+      }
+    }
+    EXPECT_FALSE(CellOfByte(*place, first - 1).has_value());
   }
 }
 
@@ -97,16 +146,16 @@ TEST(ListingCells, NumbersCountFromWhereTheHeaderSaysTheListingStarts) {
     SCOPED_TRACE(std::string(c.notes) + c.headerEnd);
     std::string listing = test::ListingOf(test::Counting(60));
     listing.insert(listing.find("\r\n"), c.headerEnd);
-    std::unique_ptr<QTextDocument> document(Document(c.notes + listing));
+    const auto document(Document(c.notes + listing));
     const std::string notes = c.notes;
     const int raw = 5 + static_cast<int>(std::count(notes.begin(), notes.end(), '\n'));
-    const int rawPosition = document->findBlockByNumber(raw).position() + 5;
-    const int raw2Position = document->findBlockByNumber(raw + 7).position() + 5;
+    const int64_t rawPosition = document->LineStart(raw) + 5;
+    const int64_t raw2Position = document->LineStart(raw + 7) + 5;
 
     EXPECT_EQ(ListingFirstByte(*document), c.first);
     ASSERT_TRUE(CellAt(*document, raw, 5).has_value());
     EXPECT_EQ(CellAt(*document, raw, 5)->byteNumber, c.first);
-    EXPECT_EQ(CellAt(*document, raw, 5)->decimal.toStdString(), "0");
+    EXPECT_EQ(CellAt(*document, raw, 5)->decimal, "0");
     EXPECT_EQ(RawCellPosition(*document, c.first), rawPosition);
     EXPECT_EQ(RawCellPosition(*document, c.first - 1), -1);
     if (c.second == 0) {
@@ -126,13 +175,14 @@ TEST(ListingCells, ABrokenSegmentMapsToNothing) {
   std::string listing = test::ListingOf(test::Counting(60));
   const auto asc = listing.find("ASC| ");
   listing.replace(asc, 5, "asc| ");
-  std::unique_ptr<QTextDocument> document(Document(listing));
+  const auto document(Document(listing));
   EXPECT_FALSE(CellAt(*document, 5, 5).has_value());
   EXPECT_EQ(RawCellPosition(*document, 1), -1);
-  ASSERT_TRUE(CellAt(*document, 12, 5).has_value());  // segment 2 is whole
+  ASSERT_TRUE(CellAt(*document, 12, 5).has_value());
+  EXPECT_EQ(RawCellPosition(*document, 51), document->LineStart(12) + 5);  // segment 2 is whole
   EXPECT_EQ(CellAt(*document, 12, 5)->byteNumber, 51);
   // Text without any RAW row is no listing.
-  std::unique_ptr<QTextDocument> plain(Document("just\r\ntext\r\n"));
+  const auto plain(Document("just\r\ntext\r\n"));
   EXPECT_FALSE(CellAt(*plain, 0, 0).has_value());
   EXPECT_EQ(RawCellPosition(*plain, 1), -1);
 }

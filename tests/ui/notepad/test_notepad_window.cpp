@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <cstdlib>
 #include <tuple>
@@ -20,15 +21,17 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
-#include <QPlainTextEdit>
-#include <QTextBlock>
+#include <QKeyEvent>
+#include <QTest>
 
 #include "ui/notepad/notepad_fixture.h"
 #include "platform/help.h"
 #include "platform/launcher.h"
 #include "support/temp_dir.h"
+#include "ui/notepad/listing_view.h"
 #include "ui/notepad/notepad.h"
 #include "ui/notepad/notepad_prompts.h"
+#include "ui/notepad/text_document.h"
 
 namespace ov {
 namespace {
@@ -61,7 +64,9 @@ class NotepadTest : public ::testing::Test {
   // The text of the highlighted cells, top row first.
   static std::vector<std::string> Marked(const NotepadWindow& window) {
     std::vector<std::string> marked;
-    for (const auto& mark : window.Editor()->extraSelections()) marked.push_back(mark.cursor.selectedText().toStdString());
+    for (const auto& mark : window.Editor()->Marks()) {
+      marked.push_back(window.Document().Bytes(mark.begin, mark.end - mark.begin));
+    }
     return marked;
   }
 
@@ -110,9 +115,9 @@ TEST_F(NotepadTest, AListingPastTheFilesFirstByteCountsTheFilesBytes) {
        "Byte 200: decimal 199, hex C7"},
       {"large.bin", 1048676, "--skip 1000001 --size 120", 5, 1000002, "Byte 1000002: decimal 17, hex 11",
        "Byte 1000052: decimal 67, hex 43", 1000121, "Byte 1000121: decimal 136, hex 88"},
-      // A paragraph separator in the name splits header line 1 in two
-      // blocks; the half that ends the line still says where it starts.
-      {"para\xE2\x80\xA9graph.bin", 200, "-j 36 -s 100", 6, 37, "Byte 37: decimal 36, hex 24",
+      // A paragraph separator in the name is a character of header line 1,
+      // not a line end.
+      {"para\xE2\x80\xA9graph.bin", 200, "-j 36 -s 100", 5, 37, "Byte 37: decimal 36, hex 24",
        "Byte 87: decimal 86, hex 56", 136, "Byte 136: decimal 135, hex 87"},
   };
   for (const auto& c : cases) {
@@ -127,21 +132,18 @@ TEST_F(NotepadTest, AListingPastTheFilesFirstByteCountsTheFilesBytes) {
 
     ASSERT_TRUE(window->GoToByte(c.first));
     EXPECT_EQ(status(), c.firstStatus);
-    const QTextCursor cursor = window->Editor()->textCursor();
-    EXPECT_EQ(cursor.blockNumber(), c.rawBlock);
-    EXPECT_EQ(cursor.positionInBlock(), 5);
+    EXPECT_EQ(window->Editor()->CursorLine(), c.rawBlock);
+    EXPECT_EQ(window->Editor()->CursorColumn(), 5);
     EXPECT_FALSE(window->GoToByte(c.first - 1));
     EXPECT_EQ(status(), c.firstStatus);  // the cursor stayed
     ASSERT_TRUE(window->GoToByte(c.first + 50));
     EXPECT_EQ(status(), c.secondStatus);
-    EXPECT_EQ(window->Editor()->textCursor().blockNumber(), c.rawBlock + 7);
+    EXPECT_EQ(window->Editor()->CursorLine(), c.rawBlock + 7);
     ASSERT_TRUE(window->GoToByte(c.last));
     EXPECT_EQ(status(), c.lastStatus);
     EXPECT_FALSE(window->GoToByte(c.last + 1));
     // The cursor put on segment 2's HEX row by hand names the same byte.
-    QTextCursor hex(window->Editor()->document()->findBlockByNumber(c.rawBlock + 9));
-    hex.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 6);
-    window->Editor()->setTextCursor(hex);
+    window->Editor()->SetCursorOffset(window->Document().LineStart(c.rawBlock + 9) + 6);
     EXPECT_EQ(status(), c.secondStatus);
 
     // Edit, Go To Byte off the cells proposes the listing's first byte; the
@@ -176,6 +178,12 @@ TEST_F(NotepadTest, FindMovesToTheNextMatchAndWrapsRound) {
   EXPECT_EQ(window->CellStatus().toStdString(), "Byte 120: decimal 119, hex 77");
   ASSERT_TRUE(window->FindText(QStringLiteral("77"), false));
   EXPECT_EQ(window->CellStatus().toStdString(), "Byte 78: decimal 77, hex 4D");
+  // A match over several cells: the status shows its first byte, and the
+  // match is selected.
+  ASSERT_TRUE(window->FindText(QStringLiteral("4D 4E 4F "), true));
+  EXPECT_EQ(window->CellStatus().toStdString(), "Byte 78: decimal 77, hex 4D");
+  const auto [begin, end] = window->Editor()->Selection();
+  EXPECT_EQ(window->Document().Bytes(begin, end - begin), "4D 4E 4F ");
   // Case matters only when asked.
   EXPECT_TRUE(window->FindText(QStringLiteral("raw|"), false));
   EXPECT_FALSE(window->FindText(QStringLiteral("raw|"), true));
@@ -206,14 +214,15 @@ TEST_F(NotepadTest, HighBytesKeepTheirCellsInBothEncodings) {
     ASSERT_TRUE(window->GoToByte(3));
     EXPECT_EQ(window->CellStatus().toStdString(), "Byte 3: decimal 128, hex 80");
 
-    // Saved unchanged, the file is byte for byte what was read.
-    test::WriteFile(path, "something else");
+    // Saved unchanged, the file is byte for byte what was read, even when
+    // another file was put in its place since.
+    test::WriteFile(path + ".new", "something else");
+    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
     ASSERT_TRUE(window->Save());
     EXPECT_EQ(test::ReadFile(path), bytes);
     // An edit is written in the same encoding, with the same line ends.
-    QTextCursor end = window->Editor()->textCursor();
-    end.movePosition(QTextCursor::End);
-    end.insertText(QString::fromUtf16(u"\u00E9\n"));
+    window->Editor()->SetCursorOffset(window->Document().Size());
+    ASSERT_TRUE(window->Editor()->InsertText(QString::fromUtf16(u"\u00E9\n")));
     ASSERT_TRUE(window->Save());
     EXPECT_EQ(test::ReadFile(path),
               bytes + (c.encoding == TextEncoding::kUtf8 ? "\xC3\xA9\r\n" : "\xE9\r\n"));
@@ -224,12 +233,20 @@ TEST_F(NotepadTest, HighBytesKeepTheirCellsInBothEncodings) {
 TEST_F(NotepadTest, AFailedSaveSaysSoAndKeepsTheFile) {
   const std::string path = Write("note.txt", "caf\xE9\r\n");
   const auto window = OpenWindow(path);
-  window->Editor()->appendPlainText(QString::fromUtf16(u"\u03A9"));  // no Windows-1252 byte for it
+  // No Windows-1252 byte for it: not inserted, in words.
+  EXPECT_FALSE(window->Editor()->InsertText(QString::fromUtf16(u"\u03A9")));
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_NE(dialogs_.messages[0].find("U+03A9"), std::string::npos) << dialogs_.messages[0];
+  EXPECT_FALSE(window->IsModified());
+  ASSERT_TRUE(window->Editor()->InsertText(QStringLiteral("x")));
+  EXPECT_TRUE(window->IsModified());
+  // A file changed in place since it was opened is not saved from.
+  test::WriteFile(path, "caf\xE9\r\nchanged by another program\r\n");
   EXPECT_FALSE(window->Save());
   ASSERT_EQ(dialogs_.errors.size(), 1u);
-  EXPECT_NE(dialogs_.errors[0].find("U+03A9"), std::string::npos) << dialogs_.errors[0];
-  EXPECT_EQ(test::ReadFile(path), "caf\xE9\r\n");
-  EXPECT_TRUE(window->Editor()->document()->isModified());
+  EXPECT_NE(dialogs_.errors[0].find("changed on disk"), std::string::npos) << dialogs_.errors[0];
+  EXPECT_EQ(test::ReadFile(path), "caf\xE9\r\nchanged by another program\r\n");
+  EXPECT_TRUE(window->IsModified());
 
   // A place no one can create a file in: /proc refuses whoever asks.
   const auto utf8 = OpenWindow(Write("plain.txt", "plain\n"));
@@ -238,58 +255,112 @@ TEST_F(NotepadTest, AFailedSaveSaysSoAndKeepsTheFile) {
   EXPECT_NE(utf8->windowTitle().indexOf(QStringLiteral("plain.txt")), -1);
 }
 
-// A file opened and saved with no change comes back byte for byte. One with
-// line ends of more than one kind (the editor keeps lines, not their ends)
-// is saved only when the user agrees, with every end the first one's.
-TEST_F(NotepadTest, SavingKeepsEveryByteOrAsksFirst) {
+// A file opened and saved with no change comes back byte for byte, whatever
+// its line ends; Enter writes the first line's end.
+TEST_F(NotepadTest, SavingKeepsEveryByte) {
   const struct {
     std::string bytes;
-    std::string agreed;  // what a save the user agreed to writes; "" when nothing is asked
+    std::string entered;  // after Enter at the end
   } cases[] = {
-      {"one\r\ntwo\r\n", ""},
-      {"one\ntwo", ""},
-      {"line\xE2\x80\xA8sep\n", ""},  // U+2028 stays a character
-      {"\xEF\xBB\xBF" "bom\r\n", ""},
-      {std::string("nul\0byte\n", 9), ""},
-      {"caf\xE9\r\nna\xEFve\r\n", ""},  // Windows-1252
-      {"\xC2\x85NEL in UTF-8\n", ""},
-      {"one\r\ntwo\nthree\r\n", "one\r\ntwo\r\nthree\r\n"},
-      {"one\ntwo\r\nthree\n", "one\ntwo\nthree\n"},
-      {"one\rtwo\r", "one\ntwo\n"},
-      {"a\r\r\nb", "a\r\n\r\nb"},
-      {"para\xE2\x80\xA9graph\r\n", "para\r\ngraph\r\n"},  // U+2029, as in a file's name
-      {"caf\xE9\r\nna\xEFve\n", "caf\xE9\r\nna\xEFve\r\n"},
+      {"one\r\ntwo\r\n", "one\r\ntwo\r\n\r\n"},
+      {"one\ntwo", "one\ntwo\n"},
+      {"line\xE2\x80\xA8sep\n", "line\xE2\x80\xA8sep\n\n"},
+      {"\xEF\xBB\xBF" "bom\r\n", "\xEF\xBB\xBF" "bom\r\n\r\n"},
+      {std::string("nul\0byte\n", 9), std::string("nul\0byte\n\n", 10)},
+      {"caf\xE9\r\nna\xEFve\r\n", "caf\xE9\r\nna\xEFve\r\n\r\n"},
+      {"\xC2\x85NEL in UTF-8\n", "\xC2\x85NEL in UTF-8\n\n"},
+      {"one\r\ntwo\nthree\r\n", "one\r\ntwo\nthree\r\n\r\n"},
+      {"one\ntwo\r\nthree\n", "one\ntwo\r\nthree\n\n"},
+      {"one\rtwo\r", "one\rtwo\r\n"},
+      {"a\r\r\nb", "a\r\r\nb\r\n"},
+      {"para\xE2\x80\xA9graph\r\n", "para\xE2\x80\xA9graph\r\n\r\n"},
+      {"", "\n"},
   };
   int n = 0;
   for (const auto& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(n));
     const std::string path = Write("rt" + std::to_string(n++) + ".txt", c.bytes);
-    dialogs_.questions.clear();
-    dialogs_.answer = mrNo;
     const auto window = OpenWindow(path);
-    if (c.agreed.empty()) {
-      EXPECT_TRUE(window->Save()) << n;
-      EXPECT_EQ(test::ReadFile(path), c.bytes) << "case " << n - 1;
-      EXPECT_TRUE(dialogs_.questions.empty()) << "case " << n - 1;
-      continue;
-    }
-    // Declined: nothing written, by Save or Save As.
-    EXPECT_FALSE(window->Save()) << n;
-    EXPECT_FALSE(window->SaveAs(dir_ / "other.txt")) << n;
-    EXPECT_EQ(test::ReadFile(path), c.bytes) << "case " << n - 1;
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "other.txt"));
-    ASSERT_EQ(dialogs_.questions.size(), 2u) << "case " << n - 1;
-    const bool crlf = c.agreed.find("\r\n") != std::string::npos;
-    EXPECT_EQ(dialogs_.questions[0], crlf ? "This file has line ends other than CR LF (LF or CR alone, or U+2029). "
-                                            "Saving writes every line end as CR LF. Save anyway?"
-                                          : "This file has line ends other than LF (CR LF or CR alone, or U+2029). "
-                                            "Saving writes every line end as LF. Save anyway?");
-    // Agreed: written with one kind of line end, and not asked again.
-    dialogs_.answer = mrYes;
-    EXPECT_TRUE(window->Save()) << n;
-    EXPECT_EQ(test::ReadFile(path), c.agreed) << "case " << n - 1;
-    EXPECT_TRUE(window->Save()) << n;
-    EXPECT_EQ(dialogs_.questions.size(), 3u) << "case " << n - 1;
+    EXPECT_FALSE(window->IsModified());
+    EXPECT_TRUE(window->Save());
+    EXPECT_EQ(test::ReadFile(path), c.bytes);
+    window->Editor()->SetCursorOffset(window->Document().Size());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(window->Editor(), &enter);
+    EXPECT_TRUE(window->IsModified());
+    EXPECT_TRUE(window->Save());
+    EXPECT_EQ(test::ReadFile(path), c.entered);
+    EXPECT_FALSE(window->IsModified());
+    EXPECT_TRUE(dialogs_.questions.empty());
+    EXPECT_TRUE(dialogs_.errors.empty());
   }
+}
+
+// A line of 10 MB with no line end: it opens, Ctrl+End reaches its end, and
+// an edit there saves with the rest of the line as it was.
+TEST_F(NotepadTest, ATenMegabyteLineOpensAndItsEndIsReached) {
+  std::string line(10'000'000, 'a');
+  for (std::size_t i = 0; i < line.size(); i += 97) line[i] = static_cast<char>('b' + i % 20);
+  const std::string path = Write("line.txt", line);
+  const auto window = OpenWindow(path);
+  window->show();
+  window->Editor()->setFocus();
+  QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+  QApplication::sendEvent(window->Editor(), &end);
+  EXPECT_EQ(window->CursorOffset(), 10'000'000);
+  EXPECT_EQ(window->Editor()->CursorColumn(), 10'000'000);
+  window->Editor()->repaint();
+  ASSERT_TRUE(window->Editor()->InsertText(QStringLiteral("!")));
+  ASSERT_TRUE(window->GoToLine(1));
+  EXPECT_EQ(window->CursorOffset(), 0);
+  EXPECT_TRUE(window->Save());
+  EXPECT_EQ(test::ReadFile(path), line + "!");
+}
+
+// The Edit menu's Cut, Paste, Undo and Redo on the text, and the title's
+// modified mark coming and going with them.
+TEST_F(NotepadTest, CutPasteUndoAndRedoFromTheEditMenu) {
+  const std::string path = Write("note.txt", "alpha beta\ngamma\n");
+  const auto window = OpenWindow(path);
+  const auto item = [&](const char* name) {
+    QAction* action = window->findChild<QAction*>(QLatin1String(name));
+    EXPECT_NE(action, nullptr) << name;
+    if (action) action->trigger();
+  };
+  const auto text = [&] { return window->Document().Bytes(0, window->Document().Size()); };
+  window->Editor()->Select(6, 10);  // "beta"
+  item("mnuCut");
+  EXPECT_EQ(text(), "alpha \ngamma\n");
+  EXPECT_TRUE(window->isWindowModified());
+  window->Editor()->SetCursorOffset(window->Document().LineStart(1));
+  item("mnuPaste");
+  EXPECT_EQ(text(), "alpha \nbetagamma\n");
+  item("mnuUndo");
+  item("mnuUndo");
+  EXPECT_EQ(text(), "alpha beta\ngamma\n");
+  EXPECT_FALSE(window->isWindowModified());
+  item("mnuRedo");
+  EXPECT_EQ(text(), "alpha \ngamma\n");
+  item("mnuSelectAll");
+  EXPECT_EQ(window->Editor()->Selection(), (std::pair<int64_t, int64_t>{0, window->Document().Size()}));
+  EXPECT_EQ(test::ReadFile(path), "alpha beta\ngamma\n");  // nothing saved until asked
+}
+
+// Reloading keeps the cursor's byte; a file now shorter puts it at the end.
+TEST_F(NotepadTest, ReloadKeepsTheCursorsByte) {
+  const std::string path = Write("listing.txt", test::ListingOf(test::Counting(120)));
+  const auto window = OpenWindow(path);
+  ASSERT_TRUE(window->GoToByte(53));
+  const int64_t at = window->CursorOffset();
+  window->Reload();
+  EXPECT_EQ(window->CursorOffset(), at);
+  // The cell shows once the lines are known, read in the background.
+  for (int i = 0; i < 100 && window->CellStatus().isEmpty(); ++i) QTest::qWait(50);
+  EXPECT_EQ(window->CellStatus().toStdString(), "Byte 53: decimal 52, hex 34");
+  test::WriteFile(path, "short\n");
+  window->Reload();
+  EXPECT_EQ(window->CursorOffset(), 6);
+  EXPECT_FALSE(window->IsModified());
 }
 
 TEST_F(NotepadTest, UnreadableFilesAreRefused) {
@@ -297,21 +368,14 @@ TEST_F(NotepadTest, UnreadableFilesAreRefused) {
   EXPECT_THROW(OpenWindow(dir_.Path()), Exception);
 }
 
-TEST_F(NotepadTest, WordWrapIsRememberedInTheSettingsFile) {
-  const std::string path = Write("listing.txt", test::ListingOf(test::Counting(10)));
-  {
-    const auto window = OpenWindow(path);
-    EXPECT_EQ(window->Editor()->lineWrapMode(), QPlainTextEdit::NoWrap);  // off at first
-    QAction* wrap = window->findChild<QAction*>(QStringLiteral("mnuWordWrap"));
-    ASSERT_NE(wrap, nullptr);
-    wrap->trigger();
-    EXPECT_EQ(window->Editor()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-  }
-  EXPECT_NE(test::ReadFile(dir_ / "Octaview.INI").find("[Notepad]\r\nWordWrap=1"), std::string::npos);
-  const auto again = OpenWindow(path);
-  EXPECT_EQ(again->Editor()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-  again->findChild<QAction*>(QStringLiteral("mnuWordWrap"))->trigger();
-  EXPECT_NE(test::ReadFile(dir_ / "Octaview.INI").find("WordWrap=0"), std::string::npos);
+// Lines are never wrapped: the menu item stays, unavailable, and says why.
+TEST_F(NotepadTest, WordWrapIsOffAndSaysWhy) {
+  const auto window = OpenWindow(Write("listing.txt", test::ListingOf(test::Counting(10))));
+  QAction* wrap = window->findChild<QAction*>(QStringLiteral("mnuWordWrap"));
+  ASSERT_NE(wrap, nullptr);
+  EXPECT_FALSE(wrap->isEnabled());
+  EXPECT_FALSE(wrap->isChecked());
+  EXPECT_NE(wrap->toolTip().indexOf(QStringLiteral("never wrapped")), -1);
 }
 
 TEST_F(NotepadTest, F1ShowsTheNotepadTopic) {

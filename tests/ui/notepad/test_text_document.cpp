@@ -1,0 +1,213 @@
+// The Notepad's document on real files: lines (LF, CR LF, none at the end,
+// an empty file, lines longer than the index's steps), edits and their undo
+// at piece boundaries, a save that writes an unedited file byte for byte in
+// either encoding, and a file changed on disk after it was opened.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "support/temp_dir.h"
+#include "ui/notepad/text_document.h"
+#include "ui/notepad/text_search.h"
+
+namespace ov {
+namespace {
+
+class TextDocumentTest : public ::testing::Test {
+ protected:
+  TextDocument& Open(const std::string& bytes, const std::string& name = "text.txt") {
+    path_ = dir_ / name;
+    test::WriteFile(path_, bytes);
+    document_ = std::make_unique<TextDocument>();
+    document_->Open(path_);
+    document_->WaitForLines();
+    return *document_;
+  }
+  static std::string Contents(const TextDocument& d) {
+    std::string out;
+    d.WriteContents([&](const char* p, std::size_t n) { out.append(p, n); });
+    return out;
+  }
+  static std::vector<std::string> Lines(const TextDocument& d) {
+    std::vector<std::string> lines;
+    for (int64_t i = 0; i < d.LineCount(); ++i) {
+      lines.push_back(d.Bytes(d.LineStart(i), d.LineTextEnd(i) - d.LineStart(i)));
+    }
+    return lines;
+  }
+
+  test::TempDir dir_;
+  std::string path_;
+  std::unique_ptr<TextDocument> document_;
+};
+
+TEST_F(TextDocumentTest, LinesEndAtLfWithTheCrBeforeItAndTheLastMayHaveNoEnd) {
+  const struct {
+    std::string bytes;
+    std::vector<std::string> lines;
+    bool crlf;
+  } cases[] = {
+      {"", {""}, false},
+      {"one line", {"one line"}, false},
+      {"a\nb", {"a", "b"}, false},
+      {"a\nb\n", {"a", "b", ""}, false},
+      {"a\r\nb\r\n", {"a", "b", ""}, true},
+      {"\n\n", {"", "", ""}, false},
+      {"a\r\r\nb", {"a\r", "b"}, true},  // a CR alone is a character
+      {"a\rb\n", {"a\rb", ""}, false},
+      {"x\ny\r\nz", {"x", "y", "z"}, false},  // the first line end decides Enter's
+  };
+  for (const auto& c : cases) {
+    const TextDocument& d = Open(c.bytes);
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(Lines(d), c.lines);
+    EXPECT_EQ(d.CrLf(), c.crlf);
+    EXPECT_FALSE(d.IsModified());
+    EXPECT_EQ(d.LineOf(d.Size()), static_cast<int64_t>(c.lines.size()) - 1);
+    EXPECT_EQ(Contents(d), c.bytes);
+  }
+}
+
+// Lines far apart and a line longer than the index's steps (64 lines, 1 MiB).
+TEST_F(TextDocumentTest, LongFilesAndLongLinesMapBothWays) {
+  std::string bytes;
+  std::vector<int64_t> starts;
+  for (int i = 0; i < 1000; ++i) {
+    starts.push_back(static_cast<int64_t>(bytes.size()));
+    bytes += "line " + std::to_string(i) + (i == 500 ? std::string(3 << 20, 'x') : std::string()) + "\r\n";
+  }
+  starts.push_back(static_cast<int64_t>(bytes.size()));
+  bytes += "last";
+  const TextDocument& d = Open(bytes);
+  ASSERT_EQ(d.LineCount(), 1001);
+  for (const int64_t line : {0, 1, 63, 64, 65, 499, 500, 501, 502, 999, 1000}) {
+    EXPECT_EQ(d.LineStart(line), starts[static_cast<std::size_t>(line)]) << line;
+    EXPECT_EQ(d.LineOf(starts[static_cast<std::size_t>(line)]), line) << line;
+    EXPECT_EQ(d.LineOf(d.LineTextEnd(line)), line) << line;
+  }
+  EXPECT_EQ(d.LineTextEnd(500) - d.LineStart(500), 8 + (3 << 20));
+  EXPECT_EQ(d.ColumnOf(d.LineTextEnd(500)), 8 + (3 << 20));
+  EXPECT_EQ(d.LineOf(starts[500] + (2 << 20)), 500);
+  EXPECT_EQ(d.OffsetOfColumn(500, 2 << 20), starts[500] + (2 << 20));
+  EXPECT_EQ(d.LineTextEnd(1000), d.Size());
+  EXPECT_EQ(d.WidestLine(), 8 + (3 << 20));
+}
+
+// The two encodings: UTF-8 when all of the file is, else Windows-1252 with
+// one byte a character; an invalid byte far from the start decides too.
+TEST_F(TextDocumentTest, EncodingAndColumnsFollowTheWholeFile) {
+  const TextDocument& utf8 = Open("caf\xC3\xA9 \xE2\x82\xAC!\n");
+  EXPECT_EQ(utf8.Encoding(), ListingEncoding::Utf8);
+  EXPECT_EQ(utf8.ColumnOf(utf8.LineTextEnd(0)), 7);
+  EXPECT_EQ(utf8.OffsetOfColumn(0, 4), 5);
+  EXPECT_EQ(utf8.NextChar(3), 5);
+  EXPECT_EQ(utf8.PreviousChar(9), 6);
+  EXPECT_EQ(utf8.Characters(0, utf8.Size(), 100), U"caf\u00E9 \u20AC!\n");
+
+  std::string late(200000, 'a');
+  late += "caf\xE9";
+  const TextDocument& w1252 = Open("\xC3\xA9" + late);
+  EXPECT_EQ(w1252.Encoding(), ListingEncoding::Windows1252);
+  EXPECT_EQ(w1252.ColumnOf(2), 2);
+  EXPECT_EQ(w1252.Characters(0, 2, 10), U"\u00C3\u00A9");
+  EXPECT_EQ(Contents(w1252), "\xC3\xA9" + late);
+}
+
+// Edits at the start, inside, at the end and across the pieces earlier
+// edits made; each undone and redone to the same bytes.
+TEST_F(TextDocumentTest, EditsUndoAndRedoAtPieceBoundaries) {
+  TextDocument& d = Open("0123456789\nabcdefghij\n");
+  std::vector<std::string> states{Contents(d)};
+  const auto step = [&](auto edit) {
+    edit();
+    states.push_back(Contents(d));
+  };
+  step([&] { d.Insert(0, "<", 0); });
+  step([&] { d.Insert(d.Size(), ">", 0); });
+  step([&] { d.Insert(6, "\r\nnew\r\n", 0); });  // inside the file's piece
+  step([&] { d.Erase(4, 6, 0); });               // across the inserted piece's start
+  step([&] { d.Erase(0, 2, 0); });
+  step([&] { d.Insert(d.Size() - 1, "\xE2\x82\xAC", 0); });
+  EXPECT_EQ(states.back(), "12w\r\n56789\nabcdefghij\n\xE2\x82\xAC>");
+  EXPECT_EQ(Lines(d), (std::vector<std::string>{"12w", "56789", "abcdefghij", "\xE2\x82\xAC>"}));
+  EXPECT_TRUE(d.IsModified());
+  for (std::size_t i = states.size() - 1; i > 0; --i) {
+    ASSERT_GE(d.Undo(), 0);
+    EXPECT_EQ(Contents(d), states[i - 1]) << i;
+  }
+  EXPECT_EQ(d.Undo(), -1);
+  EXPECT_FALSE(d.IsModified());
+  for (std::size_t i = 1; i < states.size(); ++i) {
+    ASSERT_GE(d.Redo(), 0);
+    EXPECT_EQ(Contents(d), states[i]) << i;
+    EXPECT_EQ(static_cast<int64_t>(Lines(d).size()), d.LineCount());
+  }
+  // Saved here: undoing leaves the saved text, redoing comes back to it.
+  d.MarkSaved();
+  EXPECT_FALSE(d.IsModified());
+  d.Undo();
+  EXPECT_TRUE(d.IsModified());
+  d.Redo();
+  EXPECT_FALSE(d.IsModified());
+  // Typing one character after another is undone as one.
+  d.Insert(0, "a", 0);
+  d.Insert(1, "b", 1);
+  d.Insert(2, "c", 2);
+  EXPECT_EQ(d.Bytes(0, 3), "abc");
+  EXPECT_EQ(d.Undo(), 0);
+  EXPECT_EQ(Contents(d), states.back());
+}
+
+TEST_F(TextDocumentTest, AnEmptyFileOpensUnmodifiedAndTakesText) {
+  TextDocument& d = Open("");
+  EXPECT_FALSE(d.IsModified());
+  EXPECT_EQ(d.LineCount(), 1);
+  d.Insert(0, "x\ny", 0);
+  EXPECT_EQ(Lines(d), (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(Contents(d), "x\ny");
+  d.Undo();
+  EXPECT_FALSE(d.IsModified());
+  EXPECT_EQ(d.Size(), 0);
+}
+
+// A file replaced on disk (rename) is still read as opened; one changed in
+// place is seen, and its bytes are not saved as if they were the old ones.
+TEST_F(TextDocumentTest, AFileChangedOnDiskIsSeenAndNotSavedFrom) {
+  TextDocument& d = Open("first\n");
+  test::WriteFile(dir_ / "new.txt", "replaced\n");
+  ASSERT_EQ(std::rename((dir_ / "new.txt").c_str(), path_.c_str()), 0);
+  EXPECT_FALSE(d.OriginalChanged());
+  EXPECT_EQ(Contents(d), "first\n");
+
+  TextDocument& e = Open("second\n", "appended.txt");
+  test::WriteFile(path_ + ".tmp", "");  // a moment passes for the times
+  FILE* f = std::fopen(path_.c_str(), "ab");
+  ASSERT_NE(f, nullptr);
+  std::fputs("more\n", f);
+  std::fclose(f);
+  EXPECT_TRUE(e.OriginalChanged());
+  e.Insert(0, "x", 0);
+  EXPECT_THROW(Contents(e), Exception);
+}
+
+TEST_F(TextDocumentTest, FindLooksOnThenWrapsRound) {
+  const TextDocument& d = Open("Alpha beta ALPHA gamma alpha");
+  const auto find = [&](const std::string& what, bool matchCase, int64_t from) {
+    TextSearch search(d, what, matchCase, from);
+    while (!search.Step(3)) {
+    }
+    return search.Found();
+  };
+  EXPECT_EQ(find("alpha", true, 0), 23);
+  EXPECT_EQ(find("alpha", false, 1), 11);
+  EXPECT_EQ(find("alpha", false, 12), 23);
+  EXPECT_EQ(find("alpha", false, 24), 0);   // round to the start
+  EXPECT_EQ(find("Alpha", true, 1), 0);     // the match the search began inside
+  EXPECT_EQ(find("delta", false, 5), -1);
+}
+
+}  // namespace
+}  // namespace ov
