@@ -36,18 +36,8 @@
 namespace ov {
 namespace {
 
-class NoHelp : public HelpViewer {
- public:
-  std::vector<int64_t> topics;
-  void WinHelp(const std::string&, int command, int64_t data) override {
-    if (command == HELP_CONTEXT) topics.push_back(data);
-  }
-};
-
-class NoShell : public Launcher {
- public:
-  LaunchResult ShellExecute(const std::string&, const std::string&) override { return {}; }
-};
+using test::NoHelp;
+using test::NoShell;
 
 class NotepadTest : public ::testing::Test {
  protected:
