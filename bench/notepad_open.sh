@@ -13,6 +13,11 @@ work=$(mktemp -d -p "${BENCH_DIR:-/dev/shm}" octaview-notepad-bench.XXXXXX)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # A desktop editor's session may have mounted its document portal in the
+  # home it was given.
+  for mount in $(awk -v w="$work" 'index($2, w) == 1 {print $2}' /proc/mounts); do
+    fusermount -u "$mount" 2>/dev/null || fusermount3 -u "$mount" 2>/dev/null || umount "$mount" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -36,7 +41,7 @@ done
 
 # Another editor on the same 20 MB listing: exec to its window, exec to the
 # end of its loading (its processor time still for a second), peak memory.
-editor=$(command -v gnome-text-editor || command -v gedit || true)
+editor=$(command -v gedit || command -v gnome-text-editor || true)
 echo
 if [ -z "$editor" ]; then
   echo "gedit / GNOME Text Editor: not installed here, so not compared (apt-get install -y gedit)"
@@ -56,7 +61,10 @@ echo "$(basename "$editor") on the 20 MB listing, load average $(cut -d' ' -f1-3
 for _ in 1 2 3; do
   home=$(mktemp -d -p "$work" home.XXXXXX)
   start=$(date +%s%N)
-  HOME="$home" XDG_CONFIG_HOME="$home" dbus-run-session -- "$editor" "$work/listing-20MB.txt" >/dev/null 2>&1 &
+  # A session of its own (setsid), so that the editor, its bus and whatever
+  # the bus starts end together.
+  HOME="$home" XDG_CONFIG_HOME="$home" XDG_RUNTIME_DIR="$home" GTK_USE_PORTAL=0 \
+    setsid dbus-run-session -- "$editor" "$work/listing-20MB.txt" >/dev/null 2>&1 &
   runner=$!
   pids+=($runner)
   shown=""
@@ -68,12 +76,13 @@ for _ in 1 2 3; do
   last=$(ticks "$pid")
   loaded=$(date +%s%N)
   still=0
-  for _ in $(seq 1 1200); do
+  busy=1
+  for _ in $(seq 1 600); do
     sleep 0.1
     now=$(ticks "$pid")
     if [ "$now" = "$last" ]; then
       still=$((still + 1))
-      [ $still -ge 10 ] && break
+      [ $still -ge 10 ] && { busy=0; break; }
     else
       still=0
       last=$now
@@ -81,13 +90,17 @@ for _ in 1 2 3; do
     fi
   done
   peak=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
-  if [ -n "$shown" ]; then
+  if [ -n "$shown" ] && [ $busy -eq 1 ]; then
+    awk -v s="$start" -v w="$shown" -v p="$peak" 'BEGIN {
+      printf "    window %.3f s from exec; still using the processor 60 s after its window showed; peak memory so far %.1f MiB\n",
+        (w - s) / 1e9, p / 1024 }'
+  elif [ -n "$shown" ]; then
     awk -v s="$start" -v w="$shown" -v l="$loaded" -v p="$peak" 'BEGIN {
       printf "    window %.3f s from exec; loaded (processor still) %.3f s from exec; peak memory %.1f MiB\n",
         (w - s) / 1e9, (l - s) / 1e9, p / 1024 }'
   else
     echo "    no window within 30 s"
   fi
-  kill "$pid" "$runner" 2>/dev/null || true
+  kill -- "-$runner" 2>/dev/null || true
   wait "$runner" 2>/dev/null || true
 done
