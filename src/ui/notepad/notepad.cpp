@@ -550,8 +550,18 @@ bool NotepadWindow::SaveAs(const std::string& path) {
   // The file on disk is now the text: read from it afresh, the cursor kept.
   // The history of edits goes with the text it was made on.
   const int64_t at = CursorOffset();
+  // The same text: a comparison made on it still holds.
+  std::vector<int64_t> differences = differences_;
+  const int64_t differing = differing_;
+  const QString found = lblDifference_->text();
   const bool opened = ov::RunReaction(dialogs_, [&] { Open(path); });
-  if (opened) SetCursorOffset(at);
+  if (opened) {
+    differences_ = std::move(differences);
+    differing_ = differing;
+    lblDifference_->setText(found);
+    SetCursorOffset(at);
+    ShowMarks();
+  }
   return opened;
 }
 

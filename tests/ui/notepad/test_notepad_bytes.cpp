@@ -251,6 +251,13 @@ TEST_F(NotepadBytesTest, CompareWithMarksTheDifferingCellsAndF8WalksThem) {
       EXPECT_EQ(window->CellStatus().toStdString().substr(0, 6 + byte.size()), "Byte " + byte + ":");
     }
     EXPECT_EQ(walk, c.walk);
+    // Saving the listing keeps the marks: its bytes are where they were.
+    ASSERT_TRUE(window->Save());
+    // Shown once the lines of the file read afresh are known.
+    for (int i = 0; i < 500 && MarkedDifferences(*window).size() < c.marked.size(); ++i) QTest::qWait(10);
+    marked = MarkedDifferences(*window);
+    if (marked.size() > c.marked.size()) marked.resize(c.marked.size());
+    EXPECT_EQ(marked, c.marked);
     if (c.walk.empty()) {
       EXPECT_EQ(dialogs_.messages.size(), 5u);  // "There is no difference to go to."
     }
