@@ -82,6 +82,7 @@ bool ListFile(const ListingJob& job, ProgressSink& progress, const CheckOnceOpen
   if (skipped > 0) input.SkipTo(skipped);
   // The first block is one read: less than a MiB.
   input.ReadExact(block.get(), first);
+  progress.SetPosition(static_cast<int64_t>(first));
   progress.SetPosition(progress.GetMax());
 
   WriterListing text(*listing);
