@@ -13,6 +13,8 @@
 #include "ui/common/app_values.h"
 #include "ui/common/dialogs.h"
 #include "ui/notepad/notepad.h"
+#include "ui/notepad/open_failure.h"
+#include "ui/notepad/single_instance.h"
 #include "ui/common/reaction.h"
 
 namespace ov {
@@ -41,14 +43,19 @@ int RunNotepad(QApplication& app, HelpViewer& help, Launcher& shell, const char*
   InstallFontSubstitutes();
   QtDialogs dialogs;
 
+  // A Notepad of this user that shows the file already takes it over.
+  NotepadInstance instance(path);
+  if (instance.HandOver()) return 0;
+
   int64_t size = 0;
-  if (!RunReaction(dialogs, [&] { size = MeasureFile(path); })) return 1;
+  if (!RunReaction(dialogs, [&] { NamingTheFile(path, [&] { size = MeasureFile(path); }); })) return 1;
   if (size > kNotepadMaxBytes) {
     OpenElsewhere(dialogs, path, size);
     return 0;
   }
   NotepadWindow window(SettingsFilePath(), help, shell, dialogs);
   if (!RunReaction(dialogs, [&] { window.Open(path); })) return 1;
+  instance.Listen([&window] { return window.RaiseAndReload(); });
   window.show();
   app.exec();
   help.WinHelp(ApplicationHelpFile(), HelpViewer::HELP_QUIT, 0);

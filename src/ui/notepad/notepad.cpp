@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -32,7 +33,11 @@
 #include "ui/about/TavrixAbout.h"
 #include "ui/common/app_values.h"
 #include "ui/common/dialogs.h"
+#include "ui/common/screen_centre.h"
+#include "ui/notepad/disk_guard.h"
 #include "ui/notepad/listing_cells.h"
+#include "ui/notepad/listing_font.h"
+#include "ui/notepad/open_failure.h"
 #include "ui/notepad/notepad_prompts.h"
 #include "ui/common/reaction.h"
 #include "ui_notepad.h"
@@ -41,6 +46,8 @@ namespace {
 
 const char kSettingsSection[] = "Notepad";
 const char kWordWrapKey[] = "WordWrap";
+// What the byte's label says to a screen reader when there is no byte.
+const char kNoCell[] = "No byte under the cursor";
 
 QString DisplayName(const std::string& path) {
   QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
@@ -72,9 +79,11 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
   if (const char* log = std::getenv("OCTAVIEW_NOTEPAD_STATUS_LOG")) statusLog_ = log;
 
   QPlainTextEdit* text = ui_->txtText;
-  text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  text->setFont(ov::ListingFont());
   lblCell_ = new QLabel(this);
-  lblCell_->setAccessibleName(QStringLiteral("Byte under the cursor"));
+  // Its accessible name is the text it shows (ShowCellStatus).
+  lblCell_->setAccessibleName(QLatin1String(kNoCell));
+  lblCell_->setAccessibleDescription(QStringLiteral("Byte under the cursor"));
   lblPosition_ = new QLabel(this);
   lblPosition_->setAccessibleName(QStringLiteral("Line and column"));
   lblEncoding_ = new QLabel(this);
@@ -96,6 +105,12 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
   connect(text, &QPlainTextEdit::cursorPositionChanged, this, &NotepadWindow::CursorMoved);
   connect(text->document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
 
+  guard_ = new ov::DiskGuard(*this, dialogs_,
+                             {[this] { return ui_->txtText->document()->isModified(); },
+                              [this] { return ReloadKeepingCursor(); }, [this] { return DisplayName(path_); }});
+  // 1180 pixels wide suits most screens, not all.
+  ov::KeepOnScreenWhenShown(this);
+
   const bool wrap = ov::TIniFile(settingsPath_).ReadString(kSettingsSection, kWordWrapKey, "0") == "1";
   ui_->mnuWordWrap->setChecked(wrap);
   ApplyWordWrap(wrap);
@@ -108,12 +123,19 @@ NotepadWindow::~NotepadWindow() = default;
 QPlainTextEdit* NotepadWindow::Editor() const { return ui_->txtText; }
 
 void NotepadWindow::Open(const std::string& path) {
-  ov::InputFile file(path);
-  const int64_t size = file.Size();
-  if (size > std::numeric_limits<int>::max()) throw ov::Exception(path + " is too large to open here.");
-  QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-  file.ReadExact(reinterpret_cast<uint8_t*>(bytes.data()), static_cast<std::size_t>(size));
-  file.Close();
+  QByteArray bytes;
+  ov::DiskRecord read;
+  ov::NamingTheFile(path, [&] {
+    ov::InputFile file(path);
+    // What the descriptor that is read names, before a byte is read: a
+    // change while reading shows as a change.
+    read = ov::RecordOfDescriptor(file.Fd());
+    const int64_t size = file.Size();
+    if (size > std::numeric_limits<int>::max()) throw ov::Exception(path + " is too large to open here.");
+    bytes = QByteArray(static_cast<qsizetype>(size), Qt::Uninitialized);
+    file.ReadExact(reinterpret_cast<uint8_t*>(bytes.data()), static_cast<std::size_t>(size));
+    file.Close();
+  });
 
   ov::DecodedText decoded = ov::DecodeText(bytes);
   bytes = QByteArray();
@@ -126,8 +148,48 @@ void NotepadWindow::Open(const std::string& path) {
   crlf_ = decoded.crlf;
   uniformLineEnds_ = decoded.uniformLineEnds;
   lblEncoding_->setText(ov::EncodingName(encoding_) + (crlf_ ? QStringLiteral("  CR LF") : QStringLiteral("  LF")));
+  guard_->Holds(path, read);
   ShowTitle();
   CursorMoved();
+}
+
+bool NotepadWindow::ReloadKeepingCursor() {
+  QPlainTextEdit* text = ui_->txtText;
+  const QTextCursor before = text->textCursor();
+  const int block = before.blockNumber();
+  const int column = before.positionInBlock();
+  const auto cell = ov::CellAt(*text->document(), block, column);
+  const int scrolled = text->verticalScrollBar()->value();
+  if (!ov::RunReaction(dialogs_, [&] { Open(path_); })) return false;
+
+  QTextCursor after(text->document());
+  const int raw = cell ? ov::RawCellPosition(*text->document(), cell->byteNumber) : -1;
+  if (raw >= 0) {
+    // The same row of the byte's segment (RAW, ASC or HEX), at the same
+    // place in its cell.
+    const QTextBlock rawRow = text->document()->findBlock(raw);
+    const QTextBlock row = text->document()->findBlockByNumber(rawRow.blockNumber() + block - cell->rawBlock);
+    const int inCell = column - cell->column;
+    after.setPosition(row.isValid() ? row.position() + (raw - rawRow.position()) + inCell : raw);
+  } else {
+    const QTextBlock row = text->document()->findBlockByNumber(std::min(block, text->document()->blockCount() - 1));
+    after.setPosition(row.position() + std::min(column, row.length() - 1));
+  }
+  text->setTextCursor(after);
+  text->verticalScrollBar()->setValue(scrolled);
+  text->ensureCursorVisible();
+  return true;
+}
+
+bool NotepadWindow::RaiseAndReload() {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  if (ui_->txtText->document()->isModified()) {
+    guard_->LookNow();
+    return true;
+  }
+  return ReloadKeepingCursor();
 }
 
 void NotepadWindow::ShowTitle() {
@@ -162,10 +224,15 @@ void NotepadWindow::CursorMoved() {
     status = QStringLiteral("Byte %1: decimal %2, hex %3").arg(cell->byteNumber).arg(cell->decimal, cell->hex);
   }
   text->setExtraSelections(marks);
-  if (status != lblCell_->text()) {
-    lblCell_->setText(status);
-    if (!statusLog_.isEmpty()) AppendLine(statusLog_, status);
-  }
+  if (status != lblCell_->text()) ShowCellStatus(status);
+}
+
+void NotepadWindow::ShowCellStatus(const QString& status) {
+  lblCell_->setText(status);
+  // A screen reader hears what is shown: the name changes with the text,
+  // and the change is announced as a name change.
+  lblCell_->setAccessibleName(status.isEmpty() ? QLatin1String(kNoCell) : status);
+  if (!statusLog_.isEmpty()) AppendLine(statusLog_, status);
 }
 
 bool NotepadWindow::GoToByte(int64_t byteNumber) {
@@ -256,9 +323,10 @@ bool NotepadWindow::Save() {
     mnuSaveAsClick();
     return !ui_->txtText->document()->isModified();
   }
-  if (!LineEndsMayChange()) return false;
+  if (!guard_->MaySave() || !LineEndsMayChange()) return false;
   const bool saved = ov::RunReaction(dialogs_, [&] { WriteFile(path_); });
   if (saved) {
+    guard_->Saved(path_);
     ui_->txtText->document()->setModified(false);
     uniformLineEnds_ = true;
   }
@@ -269,6 +337,7 @@ bool NotepadWindow::SaveAs(const std::string& path) {
   if (!LineEndsMayChange()) return false;
   const bool saved = ov::RunReaction(dialogs_, [&] { WriteFile(path); });
   if (!saved) return false;
+  guard_->Saved(path);
   uniformLineEnds_ = true;
   path_ = path;
   ui_->txtText->document()->setModified(false);

@@ -24,6 +24,7 @@ class NotepadWindow;
 }
 namespace ov {
 class Dialogs;
+class DiskGuard;
 class HelpViewer;
 class Launcher;
 }
@@ -64,6 +65,10 @@ class NotepadWindow : public QMainWindow {
   // not all come back as they were is written only when the user agrees.
   bool Save();
   bool SaveAs(const std::string& path);
+  // Brings the window to the front and, unless it holds changes of its own,
+  // reads the file again (with changes, says whether the file changed): what
+  // a second start on the same file asks for. True when the window shows it.
+  bool RaiseAndReload();
 
  public slots:
   void mnuSaveClick();
@@ -86,11 +91,18 @@ class NotepadWindow : public QMainWindow {
   void ShowTitle();
   void ApplyWordWrap(bool wrap);
   void WriteFile(const std::string& path);
+  // Reads the file again, the cursor on the byte it was on (off the cells,
+  // at its line and column); false, after saying why, when it cannot.
+  bool ReloadKeepingCursor();
+  void ShowCellStatus(const QString& status);
 
   std::unique_ptr<Ui::NotepadWindow> ui_;
   QLabel* lblCell_ = nullptr;
   QLabel* lblPosition_ = nullptr;
   QLabel* lblEncoding_ = nullptr;
+  // Save never overwrites what it did not show: the file as it was read, and
+  // watched while the window is open.
+  ov::DiskGuard* guard_ = nullptr;
   std::string settingsPath_;
   ov::HelpViewer& help_;
   ov::Launcher& shell_;

@@ -1,11 +1,15 @@
 // What the Notepad tests share: a listing of known bytes written by the
-// listing code itself, and dialogs that record instead of showing.
+// listing code itself, dialogs that record instead of showing, and a help
+// viewer and shell that do nothing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "listing/listing.h"
+#include "platform/help.h"
+#include "platform/launcher.h"
 #include "support/string_output.h"
 #include "ui/common/dialogs.h"
 
@@ -40,6 +44,27 @@ class RecordingDialogs : public Dialogs {
   }
   void ShowError(const std::string& text) override { errors.push_back(text); }
   bool ExecuteOpenDialog(OpenDialogState&) override { return false; }
+  std::vector<std::string> choices;
+  int choice = 0;                  // the button pressed in every choice
+  std::function<void()> onChoice;  // runs while a choice is "open"
+  int AskChoice(const std::string& text, const std::vector<std::string>&) override {
+    choices.push_back(text);
+    if (onChoice) onChoice();
+    return choice;
+  }
+};
+
+class NoHelp : public HelpViewer {
+ public:
+  std::vector<int64_t> topics;
+  void WinHelp(const std::string&, int command, int64_t data) override {
+    if (command == HELP_CONTEXT) topics.push_back(data);
+  }
+};
+
+class NoShell : public Launcher {
+ public:
+  LaunchResult ShellExecute(const std::string&, const std::string&) override { return {}; }
 };
 
 }  // namespace ov::test

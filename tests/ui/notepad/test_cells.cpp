@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "notepad/notepad_fixture.h"
+#include "ui/notepad/notepad_fixture.h"
 #include "ui/notepad/listing_cells.h"
 
 namespace ov {
