@@ -1,9 +1,13 @@
 // What the Notepad tests share: a listing of known bytes written by the
 // listing code itself, dialogs that record instead of showing, and a help
-// viewer and shell that do nothing.
+// viewer and shell that do nothing, and a fixture that opens windows on
+// them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +15,9 @@
 #include "platform/help.h"
 #include "platform/launcher.h"
 #include "support/string_output.h"
+#include "support/temp_dir.h"
 #include "ui/common/dialogs.h"
+#include "ui/notepad/notepad.h"
 
 namespace ov::test {
 
@@ -65,6 +71,26 @@ class NoHelp : public HelpViewer {
 class NoShell : public Launcher {
  public:
   LaunchResult ShellExecute(const std::string&, const std::string&) override { return {}; }
+};
+
+// Notepad windows on files of a fresh folder, with the doubles above.
+class NotepadWindowTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<NotepadWindow> OpenWindow(const std::string& path) {
+    auto window = std::make_unique<NotepadWindow>(dir_ / "Octaview.INI", help_, shell_, dialogs_);
+    window->Open(path);
+    return window;
+  }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::string path = dir_ / name;
+    WriteFile(path, bytes);
+    return path;
+  }
+
+  TempDir dir_;
+  NoHelp help_;
+  NoShell shell_;
+  RecordingDialogs dialogs_;
 };
 
 }  // namespace ov::test

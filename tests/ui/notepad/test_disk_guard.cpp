@@ -38,18 +38,8 @@ namespace {
 // each wait ends as soon as what it waits for is there.
 constexpr int kWaitMs = 20000;
 
-class DiskGuardTest : public ::testing::Test {
+class DiskGuardTest : public test::NotepadWindowTest {
  protected:
-  std::unique_ptr<NotepadWindow> OpenWindow(const std::string& path) {
-    auto window = std::make_unique<NotepadWindow>(dir_ / "Octaview.INI", help_, shell_, dialogs_);
-    window->Open(path);
-    return window;
-  }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = dir_ / name;
-    test::WriteFile(path, bytes);
-    return path;
-  }
   static std::string Shown(const NotepadWindow& window) { return window.Editor()->toPlainText().toStdString(); }
   static DiskBar* Bar(const NotepadWindow& window) { return window.findChild<DiskBar*>(); }
   static void Type(NotepadWindow& window, const QString& text) {
@@ -57,11 +47,6 @@ class DiskGuardTest : public ::testing::Test {
     end.movePosition(QTextCursor::End);
     end.insertText(text);
   }
-
-  test::TempDir dir_;
-  test::NoHelp help_;
-  test::NoShell shell_;
-  test::RecordingDialogs dialogs_;
 };
 
 // The text as the editor shows it: lines, without their CR.

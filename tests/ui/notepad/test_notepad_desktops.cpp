@@ -61,7 +61,7 @@ void ExpectOnScreen(QWidget* window, const char* what) {
                                     << "x" << frame.height() << " on " << area.width() << "x" << area.height();
 }
 
-class DesktopTest : public ::testing::Test {
+class DesktopTest : public NotepadWindowTest {
  protected:
   void SetUp() override {
     run_ = ThisRun();
@@ -80,19 +80,12 @@ class DesktopTest : public ::testing::Test {
   }
 
   std::unique_ptr<NotepadWindow> OpenNotepad() {
-    const std::string path = dir_ / "listing.txt";
-    WriteFile(path, ListingOf(Counting(200)));
-    auto window = std::make_unique<NotepadWindow>(dir_ / "Octaview.INI", help_, shell_, dialogs_);
-    window->Open(path);
+    auto window = OpenWindow(Write("listing.txt", ListingOf(Counting(200))));
     window->show();
     return window;
   }
 
   const DesktopRun* run_ = nullptr;
-  TempDir dir_;
-  NoHelp help_;
-  NoShell shell_;
-  RecordingDialogs dialogs_;
 };
 
 TEST_F(DesktopTest, TheListingIsInAFixedPitchFont) {

@@ -33,29 +33,14 @@
 namespace ov {
 namespace {
 
-class NotepadTest : public ::testing::Test {
+class NotepadTest : public test::NotepadWindowTest {
  protected:
-  std::unique_ptr<NotepadWindow> OpenWindow(const std::string& path) {
-    auto window = std::make_unique<NotepadWindow>(dir_ / "Octaview.INI", help_, shell_, dialogs_);
-    window->Open(path);
-    return window;
-  }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = dir_ / name;
-    test::WriteFile(path, bytes);
-    return path;
-  }
   // The text of the highlighted cells, top row first.
   static std::vector<std::string> Marked(const NotepadWindow& window) {
     std::vector<std::string> marked;
     for (const auto& mark : window.Editor()->extraSelections()) marked.push_back(mark.cursor.selectedText().toStdString());
     return marked;
   }
-
-  test::TempDir dir_;
-  test::NoHelp help_;
-  test::NoShell shell_;
-  test::RecordingDialogs dialogs_;
 };
 
 TEST_F(NotepadTest, GoToByteHighlightsTheCellInAllThreeRows) {
