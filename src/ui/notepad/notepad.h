@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 
@@ -20,12 +21,14 @@
 
 class QCloseEvent;
 class QLabel;
+class QTimer;
 
 namespace Ui {
 class NotepadWindow;
 }
 namespace ov {
 class Dialogs;
+class DiskGuard;
 class HelpViewer;
 class Launcher;
 class ListingView;
@@ -80,6 +83,10 @@ class NotepadWindow : public QMainWindow {
   // back byte for byte, line ends included.
   bool Save();
   bool SaveAs(const std::string& path);
+  // Brings the window to the front and, unless it holds changes of its own,
+  // reads the file again (with changes, says whether the file changed): what
+  // a second start on the same file asks for. True when the window shows it.
+  bool RaiseAndReload();
 
  public slots:
   void mnuSaveClick();
@@ -105,11 +112,30 @@ class NotepadWindow : public QMainWindow {
   // Waits, with progress, until the document's lines are all known; false
   // when the user stopped waiting.
   bool LinesReady();
+  // Reads the file again, the cursor on the byte it was on; false, after
+  // saying why, when it cannot.
+  bool ReloadKeepingCursor();
+  // A reload the file's watch asks for: at once, or once the last reading's
+  // lines are found and kReloadGapMs has passed. True unless it failed.
+  bool ReloadSoon();
+  void ScheduleReload();
+  // The document reads unedited text from a file changed in place.
+  bool ReadsChangedFile() const;
+  void ShowCellStatus(const QString& status);
 
   std::unique_ptr<Ui::NotepadWindow> ui_;
   QLabel* lblCell_ = nullptr;
   QLabel* lblPosition_ = nullptr;
   QLabel* lblEncoding_ = nullptr;
+  // Save never overwrites what it did not show: the file as it was read, and
+  // watched while the window is open.
+  ov::DiskGuard* guard_ = nullptr;
+  QTimer* reloadTimer_ = nullptr;
+  QElapsedTimer lastReload_;
+  bool reloadWaiting_ = false;
+  // A Save As the guard's question offered: the user was told the unedited
+  // text comes from the file as it is now.
+  bool rescuing_ = false;
   std::string settingsPath_;
   ov::HelpViewer& help_;
   ov::Launcher& shell_;

@@ -36,31 +36,8 @@
 namespace ov {
 namespace {
 
-class NoHelp : public HelpViewer {
- public:
-  std::vector<int64_t> topics;
-  void WinHelp(const std::string&, int command, int64_t data) override {
-    if (command == HELP_CONTEXT) topics.push_back(data);
-  }
-};
-
-class NoShell : public Launcher {
- public:
-  LaunchResult ShellExecute(const std::string&, const std::vector<std::string>&) override { return {}; }
-};
-
-class NotepadTest : public ::testing::Test {
+class NotepadTest : public test::NotepadWindowTest {
  protected:
-  std::unique_ptr<NotepadWindow> OpenWindow(const std::string& path) {
-    auto window = std::make_unique<NotepadWindow>(dir_ / "Octaview.INI", help_, shell_, dialogs_);
-    window->Open(path);
-    return window;
-  }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = dir_ / name;
-    test::WriteFile(path, bytes);
-    return path;
-  }
   // The text of the highlighted cells, top row first.
   static std::vector<std::string> Marked(const NotepadWindow& window) {
     std::vector<std::string> marked;
@@ -69,11 +46,6 @@ class NotepadTest : public ::testing::Test {
     }
     return marked;
   }
-
-  test::TempDir dir_;
-  NoHelp help_;
-  NoShell shell_;
-  test::RecordingDialogs dialogs_;
 };
 
 TEST_F(NotepadTest, GoToByteHighlightsTheCellInAllThreeRows) {
@@ -439,6 +411,27 @@ TEST_F(NotepadTest, EveryControlHasAnAccessibleName) {
   std::sort(heard.begin(), heard.end());
   EXPECT_EQ(heard, (std::vector<std::string>{"Byte number", "Cancel", "Cancel", "Find Next", "Find what", "Go To",
                                              "Match case"}));
+}
+
+// The status bar's byte reaches a screen reader: the label's accessible name
+// is what it shows. (QWidget announces each change of the name; the offscreen
+// platform has no accessibility bus to carry it.)
+TEST_F(NotepadTest, TheByteUnderTheCursorIsTheStatusLabelsAccessibleName) {
+  const auto window = OpenWindow(Write("listing.txt", test::ListingOf(test::Counting(120))));
+  window->show();
+  QLabel* byte = nullptr;
+  for (QLabel* label : window->statusBar()->findChildren<QLabel*>()) {
+    if (label->accessibleDescription() == QLatin1String("Byte under the cursor")) byte = label;
+  }
+  ASSERT_NE(byte, nullptr);
+  const auto heard = [&] { return QAccessible::queryAccessibleInterface(byte)->text(QAccessible::Name).toStdString(); };
+  EXPECT_EQ(heard(), "No byte under the cursor");
+  ASSERT_TRUE(window->GoToByte(53));
+  EXPECT_EQ(heard(), "Byte 53: decimal 52, hex 34");
+  ASSERT_TRUE(window->GoToByte(120));
+  EXPECT_EQ(heard(), "Byte 120: decimal 119, hex 77");
+  ASSERT_TRUE(window->GoToLine(1));
+  EXPECT_EQ(heard(), "No byte under the cursor");
 }
 
 }  // namespace
