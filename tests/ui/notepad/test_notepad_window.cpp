@@ -212,18 +212,21 @@ TEST_F(NotepadTest, AFailedSaveSaysSoAndKeepsTheFile) {
   EXPECT_FALSE(window->IsModified());
   ASSERT_TRUE(window->Editor()->InsertText(QStringLiteral("x")));
   EXPECT_TRUE(window->IsModified());
-  // A file changed in place since it was opened is not saved from.
+  // A file changed in place since it was opened is not saved over: Save
+  // asks first (tests/ui/notepad/test_disk_guard.cpp), and Cancel writes
+  // nothing.
   test::WriteFile(path, "caf\xE9\r\nchanged by another program\r\n");
+  dialogs_.choice = 2;
   EXPECT_FALSE(window->Save());
-  ASSERT_EQ(dialogs_.errors.size(), 1u);
-  EXPECT_NE(dialogs_.errors[0].find("changed on disk"), std::string::npos) << dialogs_.errors[0];
+  EXPECT_EQ(dialogs_.choices.size(), 1u);
+  EXPECT_TRUE(dialogs_.errors.empty());
   EXPECT_EQ(test::ReadFile(path), "caf\xE9\r\nchanged by another program\r\n");
   EXPECT_TRUE(window->IsModified());
 
   // A place no one can create a file in: /proc refuses whoever asks.
   const auto utf8 = OpenWindow(Write("plain.txt", "plain\n"));
   EXPECT_FALSE(utf8->SaveAs("/proc/octaview-notepad.txt"));
-  EXPECT_EQ(dialogs_.errors.size(), 2u);
+  EXPECT_EQ(dialogs_.errors.size(), 1u);
   EXPECT_NE(utf8->windowTitle().indexOf(QStringLiteral("plain.txt")), -1);
 }
 
