@@ -37,6 +37,20 @@ inline std::vector<uint8_t> Counting(int n) {
   return bytes;
 }
 
+// The help viewer and the desktop, recording what was asked of them.
+class NoHelp : public HelpViewer {
+ public:
+  std::vector<int64_t> topics;
+  void WinHelp(const std::string&, int command, int64_t data) override {
+    if (command == HELP_CONTEXT) topics.push_back(data);
+  }
+};
+
+class NoShell : public Launcher {
+ public:
+  LaunchResult ShellExecute(const std::string&, const std::vector<std::string>&) override { return {}; }
+};
+
 class RecordingDialogs : public Dialogs {
  public:
   std::vector<std::string> messages;
@@ -49,7 +63,11 @@ class RecordingDialogs : public Dialogs {
     return answer;
   }
   void ShowError(const std::string& text) override { errors.push_back(text); }
-  bool ExecuteOpenDialog(OpenDialogState&) override { return false; }
+  // The open dialog: confirms `chosen` when set, else is cancelled; the
+  // titles it was shown with are kept.
+  std::string chosen;
+  std::vector<std::string> openTitles;
+  bool ExecuteOpenDialog(OpenDialogState& state) override;
   std::vector<std::string> choices;
   std::vector<std::vector<std::string>> buttons;  // each choice's, in order
   int choice = 0;                  // the button pressed in every choice
@@ -60,19 +78,6 @@ class RecordingDialogs : public Dialogs {
     if (onChoice) onChoice();
     return choice;
   }
-};
-
-class NoHelp : public HelpViewer {
- public:
-  std::vector<int64_t> topics;
-  void WinHelp(const std::string&, int command, int64_t data) override {
-    if (command == HELP_CONTEXT) topics.push_back(data);
-  }
-};
-
-class NoShell : public Launcher {
- public:
-  LaunchResult ShellExecute(const std::string&, const std::vector<std::string>&) override { return {}; }
 };
 
 // Notepad windows on files of a fresh folder, with the doubles above.
@@ -96,3 +101,12 @@ class NotepadWindowTest : public ::testing::Test {
 };
 
 }  // namespace ov::test
+
+#include "ui/common/open_dialog.h"
+
+inline bool ov::test::RecordingDialogs::ExecuteOpenDialog(OpenDialogState& state) {
+  openTitles.push_back(state.Title);
+  if (chosen.empty()) return false;
+  state.FileName = chosen;
+  return true;
+}

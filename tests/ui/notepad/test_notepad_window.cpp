@@ -380,7 +380,7 @@ TEST_F(NotepadTest, EveryControlHasAnAccessibleName) {
   for (QLabel* label : window->statusBar()->findChildren<QLabel*>()) {
     if (!label->accessibleName().isEmpty()) statusNames << label->accessibleName();
   }
-  EXPECT_EQ(statusNames.size(), 3) << statusNames.join(QStringLiteral(", ")).toStdString();
+  EXPECT_EQ(statusNames.size(), 4) << statusNames.join(QStringLiteral(", ")).toStdString();
   for (const char* name : {"mnuFile", "mnuEdit", "mnuFormat", "mnuHelp"}) {
     QMenu* menu = window->findChild<QMenu*>(QLatin1String(name));
     ASSERT_NE(menu, nullptr) << name;
