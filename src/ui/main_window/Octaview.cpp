@@ -293,6 +293,9 @@ void TfrmOctaview::cmdProcessClick() {
   // The message box is modal, so the editor starts only after the
   // completion box is closed.
   ov::EditorLauncher editor(*launcher_);
+  // A run that stops early (the settings cannot be saved, a file cannot be
+  // opened) must not leave the last run's "Complete" on show.
+  progress_->SetStatus("");
   ov::RunProcessCommand(request, *progress_, *dialogs_, &editor);
 }
 

@@ -1,6 +1,7 @@
 // Another program holds the settings folder's lock (a window stopped with
 // Ctrl+Z in the middle of a save, a stuck network file system): each save
 // gives up after its short wait with the error box, and the window goes on.
+#include <QLabel>
 #include <QPushButton>
 #include <QWindow>
 
@@ -125,6 +126,30 @@ TEST_F(HeldLockTest, SetEditorAndProcessEndWithTheErrorBoxThenWorkOnceTheLockIsF
   EXPECT_NE(ReadFile(output).find("Size : 100 of 100 Bytes\r\n"), std::string::npos);
   EXPECT_EQ(Recorded("Files", "Input"), input);
   EXPECT_EQ(Recorded("Files", "Output"), output);
+}
+
+// A run that gave up must not leave the last run's "Complete" on show, or a
+// user would take the old listing for a new one.
+TEST_F(HeldLockTest, ProcessThatCannotSaveTheSettingsLeavesNoCompleteInTheStatusBar) {
+  OpenWithEditor("/opt/tools/ed");
+  const std::string input = dir / "input.bin";
+  const std::string output = dir / "listing.txt";
+  WriteFile(input, std::string(100, 'x'));
+  dialogs.openScripts = {ChooseFile(input), ChooseFile(output)};
+  Find<QPushButton>("cmdBrowse")->click();
+  Find<QPushButton>("cmdBrowseOut")->click();
+  QTest::mouseClick(Find("cmdProcess"), Qt::LeftButton);
+  ASSERT_EQ(Find<QLabel>("ssbPanel0")->text(), QStringLiteral("Complete"));
+
+  FolderLockHolder holder(dir.Path());
+  ASSERT_TRUE(holder.Holding());
+  log.entries.clear();
+  {
+    HangGuard guard;
+    QTest::mouseClick(Find("cmdProcess"), Qt::LeftButton);
+  }
+  EXPECT_EQ(log.entries, std::vector<std::string>{Unwritable()});
+  EXPECT_EQ(Find<QLabel>("ssbPanel0")->text().toStdString(), "");
 }
 
 }  // namespace
