@@ -34,17 +34,25 @@ double ContrastRatio(const QColor& a, const QColor& b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor ReadableLinkColour(const QPalette& palette) {
-  const QColor link = palette.color(QPalette::Active, QPalette::Link);
-  const QColor window = palette.color(QPalette::Active, QPalette::Window);
-  const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
-  // Steps of a twentieth of the way: the first that reads is taken. The
-  // window text itself reads (else no text would), so the walk ends there.
+QColor ReadableColour(const QColor& colour, const QColor& background, const QColor& toward) {
+  // Steps of a twentieth of the way: the first that reads is taken.
   for (int step = 0; step <= 20; ++step) {
-    const QColor candidate = Mix(link, text, step / 20.0);
-    if (ContrastRatio(candidate, window) >= kReadableContrast) return candidate;
+    const QColor candidate = Mix(colour, toward, step / 20.0);
+    if (ContrastRatio(candidate, background) >= kReadableContrast) return candidate;
   }
-  return text;
+  return toward;
+}
+
+QColor StrongestOn(const QColor& background) {
+  return ContrastRatio(Qt::black, background) >= ContrastRatio(Qt::white, background) ? QColor(Qt::black)
+                                                                                      : QColor(Qt::white);
+}
+
+QColor ReadableLinkColour(const QPalette& palette) {
+  // The window text itself reads (else no text would), so the walk ends there.
+  return ReadableColour(palette.color(QPalette::Active, QPalette::Link),
+                        palette.color(QPalette::Active, QPalette::Window),
+                        palette.color(QPalette::Active, QPalette::WindowText));
 }
 
 }  // namespace ov

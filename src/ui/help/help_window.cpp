@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "ui/common/readable_colours.h"
 #include "ui/common/screen_centre.h"
 #include "ui_help_window.h"
 
@@ -128,6 +129,36 @@ void FitTabsSide(QWidget* window, QTabWidget* tabs, const QTreeView* contents) {
   }
 }
 
+// Some desktops' entries and selections read poorly (Qt's own selection blue
+// under white text is 3.7:1): the view's text is made to read on both row
+// colours, and the selection's colour on its text, as little changed as may be.
+void MakeEntriesReadable(QAbstractItemView* view) {
+  QPalette p = view->palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    QColor text = p.color(group, QPalette::Text);
+    for (QPalette::ColorRole row : {QPalette::Base, QPalette::AlternateBase}) {
+      const QColor background = p.color(group, row);
+      text = ReadableColour(text, background, StrongestOn(background));
+    }
+    p.setColor(group, QPalette::Text, text);
+    const QColor selected = p.color(group, QPalette::HighlightedText);
+    p.setColor(group, QPalette::Highlight,
+               ReadableColour(p.color(group, QPalette::Highlight), selected, StrongestOn(selected)));
+  }
+  view->setPalette(p);
+}
+
+// The topic's links in the desktop's link colour where that reads on the
+// topic's background, else moved toward the topic's text until it does. The
+// document takes its link colour when it is parsed, so this rule goes in its
+// style sheet.
+QString ReadableLinkStyle(const QTextBrowser* browser) {
+  const QPalette& p = browser->palette();
+  const QColor link = ReadableColour(p.color(QPalette::Active, QPalette::Link), p.color(QPalette::Active, QPalette::Base),
+                                     p.color(QPalette::Active, QPalette::Text));
+  return QStringLiteral("a { color: %1; }").arg(link.name());
+}
+
 // A plain widget is a "filler" to a screen reader; the help window is a
 // top-level window of its own, named by its title.
 QAccessibleInterface* HelpFrameFactory(const QString& className, QObject* object) {
@@ -216,6 +247,7 @@ void HelpWindow::LoadHelpData() {
   QHelpContentWidget* contents = engine_->contentWidget();
   contents->setObjectName(QStringLiteral("trvContents"));
   contents->setHeaderHidden(true);
+  MakeEntriesReadable(contents);
   tabs_->widget(0)->layout()->addWidget(contents);
   connect(contents, &QHelpContentWidget::linkActivated, this, &HelpWindow::ShowHelpLink);
   connect(engine_->contentModel(), &QHelpContentModel::contentsCreated, contents, [this, contents] {
@@ -225,6 +257,7 @@ void HelpWindow::LoadHelpData() {
 
   QHelpIndexWidget* index = engine_->indexWidget();
   index->setObjectName(QStringLiteral("lstIndex"));
+  MakeEntriesReadable(index);
   tabs_->widget(1)->layout()->addWidget(index);
   connect(index, &QHelpIndexWidget::documentActivated, this,
           [this](const QHelpLink& document, const QString&) { ShowHelpLink(document.url); });
@@ -399,6 +432,7 @@ void HelpWindow::Render(const Location& at) {
     QFile file(PageFile(at.page));
     if (file.open(QIODevice::ReadOnly)) html = QString::fromUtf8(file.readAll());
   }
+  ui_->txtTopic->document()->setDefaultStyleSheet(ReadableLinkStyle(ui_->txtTopic));
   ui_->txtTopic->setHtml(html);
 }
 

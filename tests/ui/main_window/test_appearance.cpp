@@ -8,8 +8,12 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QHelpContentWidget>
+#include <QHelpEngine>
+#include <QHelpIndexWidget>
 #include <QHash>
 #include <QScreen>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,16 +23,21 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "support/ui_doubles.h"
 #include "ui/about/TavrixAbout.h"
 #include "ui/common/readable_colours.h"
+#include "ui/help/help_window.h"
 
 namespace ov::test {
 namespace {
@@ -251,6 +260,80 @@ TEST_P(AppearanceTest, AboutLinkReadsOnTheWindowAndDisclaimerFits) {
   const QFontMetrics metrics = box.lblComments->fontMetrics();
   for (const QString& line : box.lblComments->text().split(QLatin1Char('\n')))
     EXPECT_LE(metrics.horizontalAdvance(line), box.lblComments->contentsRect().width()) << line.toStdString();
+}
+
+// Where the first few links of the topic shown lie, each on one line, in the
+// text browser's viewport: each is scrolled into view and measured there.
+std::vector<Shown> ShownLinks(QTextBrowser* topic) {
+  std::vector<Shown> shown;
+  QScrollBar* scroll = topic->verticalScrollBar();
+  for (QTextBlock block = topic->document()->begin(); block.isValid() && shown.size() < 3; block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd() && shown.size() < 3; ++it) {
+      const QTextFragment part = it.fragment();
+      if (!part.isValid() || !part.charFormat().isAnchor()) continue;
+      QTextCursor cursor(topic->document());
+      cursor.setPosition(part.position());
+      scroll->setValue(scroll->value() + topic->cursorRect(cursor).top());
+      const QRect start = topic->cursorRect(cursor);
+      cursor.setPosition(part.position() + part.length());
+      const QRect end = topic->cursorRect(cursor);
+      const QRect area(start.topLeft(), QPoint(end.left() - 1, start.bottom()));
+      if (start.top() == end.top() && end.left() > start.left() + 2 && topic->viewport()->rect().contains(area))
+        shown.push_back(Measure(topic->viewport(), area));
+    }
+  }
+  return shown;
+}
+
+// The help window's texts as drawn: the topic's links on the topic's
+// background, and the Contents and Index entries, plain, on the alternate
+// row colour and selected.
+TEST_P(AppearanceTest, HelpLinksAndEntriesReadOnTheirBackgrounds) {
+  HelpWindow help;
+  help.WinHelp("OCTAVIEW.HLP", HelpViewer::HELP_CONTEXT, 160);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
+  auto* topic = help.findChild<QTextBrowser*>(QStringLiteral("txtTopic"));
+  ASSERT_NE(topic, nullptr);
+  const std::vector<Shown> links = ShownLinks(topic);
+  ASSERT_FALSE(links.empty());
+  for (const Shown& link : links) {
+    std::printf("contrast %s help link %.2f\n", GetParam().name, link.Contrast());
+    EXPECT_GE(link.Contrast(), kReadableContrast)
+        << "link " << qPrintable(link.text.name()) << " on " << qPrintable(link.background.name());
+  }
+
+  help.WinHelp("OCTAVIEW.HLP", HelpViewer::HELP_FINDER, 0);
+  QHelpContentModel* contents = help.HelpEngine()->contentModel();
+  QHelpIndexModel* index = help.HelpEngine()->indexModel();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return !contents->isCreatingContents() && contents->rowCount() > 0 && !index->isCreatingIndex() &&
+           index->rowCount() > 2;
+  }));
+  auto* tree = help.findChild<QHelpContentWidget*>();
+  auto* list = help.findChild<QHelpIndexWidget*>();
+  ASSERT_NE(tree, nullptr);
+  ASSERT_NE(list, nullptr);
+  auto* tabs = help.findChild<QTabWidget*>();
+  ASSERT_NE(tabs, nullptr);
+  const std::pair<QAbstractItemView*, const char*> views[] = {{tree, "contents"}, {list, "index"}};
+  for (const auto& [view, name] : views) {
+    tabs->setCurrentIndex(tabs->indexOf(view->parentWidget()) >= 0 ? tabs->indexOf(view->parentWidget()) : 0);
+    if (auto* asTree = qobject_cast<QTreeView*>(view)) asTree->expandAll();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QApplication::processEvents();
+    // The first row selected, the next plain, the one after on the alternate colour if the view has one.
+    auto* treeView = qobject_cast<QTreeView*>(view);
+    QModelIndex item = view->model()->index(0, 0);
+    for (int row = 0; row < 3; ++row) {
+      const char* what = row == 0 ? "selected" : "entry";
+      if (row > 0) item = treeView != nullptr ? treeView->indexBelow(item) : view->model()->index(row, 0);
+      ASSERT_TRUE(item.isValid()) << name << " row " << row;
+      const Shown entry = Measure(view->viewport(), view->visualRect(item));
+      std::printf("contrast %s help %s %s %.2f\n", GetParam().name, name, what, entry.Contrast());
+      EXPECT_GE(entry.Contrast(), kReadableContrast) << name << " row " << row << " " << qPrintable(entry.text.name())
+                                                     << " on " << qPrintable(entry.background.name());
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, AppearanceTest, ::testing::ValuesIn(kLooks),
