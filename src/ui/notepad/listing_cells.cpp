@@ -96,4 +96,11 @@ int RawCellPosition(const QTextDocument& document, int64_t fileByte) {
   return raw.position() + kLabelWidth + cell * kCellWidth;
 }
 
+HexRowsByteSource ListedBytes(const QTextDocument& document) {
+  const int firstRaw = FirstRawBlock(document);
+  return HexRowsByteSource(firstRaw, firstRaw < 0 ? 0 : document.blockCount(), [&document](int64_t line) {
+    return document.findBlockByNumber(static_cast<int>(line)).text().toStdString();
+  });
+}
+
 }  // namespace ov

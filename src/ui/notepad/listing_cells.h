@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "listing/byte_search.h"
+
 class QTextDocument;
 
 namespace ov {
@@ -35,5 +37,11 @@ int64_t ListingFirstByte(const QTextDocument& document);
 // The document position of byte `byteNumber`'s RAW cell, or -1 when the
 // listing holds no such byte.
 int RawCellPosition(const QTextDocument& document, int64_t byteNumber);
+
+// The listed bytes, read back from the HEX rows of the document as it stands
+// (see HexRowsByteSource); index 0 is byte ListingFirstByte. Empty when the
+// text has no segment. The document must outlive the source and stay
+// unchanged while it is used.
+HexRowsByteSource ListedBytes(const QTextDocument& document);
 
 }  // namespace ov

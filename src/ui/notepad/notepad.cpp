@@ -178,6 +178,15 @@ bool NotepadWindow::GoToByte(int64_t byteNumber) {
   return true;
 }
 
+std::string NotepadWindow::HeldBytes() const {
+  const QTextDocument& document = *ui_->txtText->document();
+  const int64_t count = ov::ListedBytes(document).Size();
+  if (count == 0) return "This listing holds no bytes.";
+  const int64_t first = ov::ListingFirstByte(document);
+  if (count == 1) return "This listing holds byte " + std::to_string(first) + " alone.";
+  return "This listing holds bytes " + std::to_string(first) + " to " + std::to_string(first + count - 1) + ".";
+}
+
 bool NotepadWindow::GoToLine(int line) {
   const QTextBlock block = ui_->txtText->document()->findBlockByNumber(line - 1);
   if (line < 1 || !block.isValid()) return false;
@@ -316,7 +325,7 @@ void NotepadWindow::mnuGoToByteClick() {
                      std::numeric_limits<int64_t>::max(), byte)) {
     return;
   }
-  if (!GoToByte(byte)) dialogs_.ShowMessage("This listing holds no byte " + std::to_string(byte) + ".");
+  if (!GoToByte(byte)) dialogs_.ShowMessage(HeldBytes());
 }
 
 void NotepadWindow::ApplyWordWrap(bool wrap) {

@@ -55,6 +55,9 @@ class NotepadWindow : public QMainWindow {
   // file (a listing that starts at byte K holds K onwards); false when the
   // listing holds no such byte.
   bool GoToByte(int64_t byteNumber);
+  // Which bytes the listing holds, as Go To Byte says it: "This listing
+  // holds bytes 38 to 137."
+  std::string HeldBytes() const;
   // Moves the cursor to the start of line `line` (from 1); false past the end.
   bool GoToLine(int line);
   // Looks for `text` after the cursor, wrapping round to the start once.

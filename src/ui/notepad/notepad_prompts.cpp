@@ -9,6 +9,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
+#include "platform/strtoint.h"
+
 namespace ov {
 
 namespace {
@@ -62,13 +66,18 @@ bool AskNumber(QWidget* owner, const QString& title, const QString& label, int64
   layout->addWidget(Buttons(box, QStringLiteral("Go &To")));
   for (;;) {
     if (box.exec() != QDialog::Accepted) return false;
-    bool ok = false;
-    const qlonglong n = field->text().trimmed().toLongLong(&ok);
-    if (ok && n >= 1 && n <= highest) {
-      value = n;
+    const SizeText typed = ReadSizeText(field->text().trimmed().toStdString());
+    if (typed.reading == SizeText::Reading::Count && typed.count >= 1 && typed.count <= highest) {
+      value = typed.count;
       return true;
     }
-    QMessageBox::information(&box, title, QStringLiteral("Give a whole number from 1 to %1.").arg(highest));
+    const QString range = highest == std::numeric_limits<int64_t>::max()
+                              ? QStringLiteral("of 1 or more")
+                              : QStringLiteral("from 1 to %1").arg(highest);
+    QMessageBox::information(&box, title,
+                             QStringLiteral("Give a whole number %1: decimal (300), hex ($12C, 0x12C or x12C), "
+                                            "with k, M or G for units of 1024, 1024\u00b2 or 1024\u00b3 (4k).")
+                                 .arg(range));
     field->selectAll();
   }
 }

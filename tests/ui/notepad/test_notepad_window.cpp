@@ -145,26 +145,54 @@ TEST_F(NotepadTest, AListingPastTheFilesFirstByteCountsTheFilesBytes) {
     EXPECT_EQ(status(), c.secondStatus);
 
     // Edit, Go To Byte off the cells proposes the listing's first byte; the
-    // byte before it is refused in words.
+    // byte before it is refused with the range the listing holds. Numbers
+    // are typed as the size field takes them: hex after 0x, $ or x.
     ASSERT_TRUE(window->GoToLine(1));
-    dialogs_.messages.clear();
-    QString proposed;
-    QTimer::singleShot(0, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      auto* box = qobject_cast<QDialog*>(modal);
-      QLineEdit* field = box ? box->findChild<QLineEdit*>() : nullptr;
-      if (!field) {  // not the prompt: closed unanswered, and the checks below fail
-        if (modal) modal->close();
-        return;
-      }
-      proposed = field->text();
-      field->setText(QString::number(c.first - 1));
-      box->accept();
-    });
-    window->mnuGoToByteClick();
-    EXPECT_EQ(proposed.toStdString(), std::to_string(c.first));
-    EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"This listing holds no byte " + std::to_string(c.first - 1) + "."});
+    const auto goToByte = [&](const QString& typed) {
+      QString proposed;
+      QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* box = qobject_cast<QDialog*>(modal);
+        QLineEdit* field = box ? box->findChild<QLineEdit*>() : nullptr;
+        if (!field) {  // not the prompt: closed unanswered, and the checks below fail
+          if (modal) modal->close();
+          return;
+        }
+        proposed = field->text();
+        field->setText(typed);
+        box->accept();
+      });
+      dialogs_.messages.clear();
+      window->mnuGoToByteClick();
+      return proposed.toStdString();
+    };
+    EXPECT_EQ(goToByte(QString::number(c.first - 1)), std::to_string(c.first));
+    EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"This listing holds bytes " + std::to_string(c.first) +
+                                                          " to " + std::to_string(c.last) + "."});
+    goToByte(QStringLiteral("0x") + QString::number(c.first + 50, 16));
+    EXPECT_TRUE(dialogs_.messages.empty());
+    EXPECT_EQ(status(), c.secondStatus);
+    goToByte(QStringLiteral(" $") + QString::number(c.last, 16).toUpper());
+    EXPECT_EQ(status(), c.lastStatus);
   }
+}
+
+TEST_F(NotepadTest, GoToByteTakesUnitsAndSaysWhatAnEmptyListingHolds) {
+  auto window = OpenWindow(Write("listing.txt", test::ListingOf(test::Counting(3000))));
+  ASSERT_TRUE(window->GoToLine(1));
+  QTimer::singleShot(0, [] {
+    if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      box->findChild<QLineEdit*>()->setText(QStringLiteral("2k"));
+      box->accept();
+    }
+  });
+  window->mnuGoToByteClick();
+  EXPECT_EQ(window->CellStatus().toStdString(), "Byte 2048: decimal 255, hex FF");  // 2047 mod 256
+  EXPECT_EQ(window->HeldBytes(), "This listing holds bytes 1 to 3000.");
+  window = OpenWindow(Write("empty.txt", test::ListingOf({})));
+  EXPECT_EQ(window->HeldBytes(), "This listing holds no bytes.");
+  window = OpenWindow(Write("one.txt", test::ListingOf({7})));
+  EXPECT_EQ(window->HeldBytes(), "This listing holds byte 1 alone.");
 }
 
 TEST_F(NotepadTest, FindMovesToTheNextMatchAndWrapsRound) {
