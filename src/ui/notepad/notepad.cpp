@@ -1,6 +1,9 @@
 #include "ui/notepad/notepad.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QColor>
 #include <QFile>
 #include <QFileDialog>
@@ -32,7 +35,9 @@
 #include "ui/about/TavrixAbout.h"
 #include "ui/common/app_values.h"
 #include "ui/common/dialogs.h"
+#include "ui/notepad/byte_margin.h"
 #include "ui/notepad/listing_cells.h"
+#include "ui/notepad/values_panel.h"
 #include "ui/notepad/notepad_prompts.h"
 #include "ui/common/reaction.h"
 #include "ui_notepad.h"
@@ -79,15 +84,32 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
   lblPosition_->setAccessibleName(QStringLiteral("Line and column"));
   lblEncoding_ = new QLabel(this);
   lblEncoding_->setAccessibleName(QStringLiteral("Encoding"));
+  lblMatch_ = new QLabel(this);
+  lblMatch_->setAccessibleName(QStringLiteral("Byte search"));
   ui_->ssbStatus->addWidget(lblCell_, 1);
+  ui_->ssbStatus->addPermanentWidget(lblMatch_);
   ui_->ssbStatus->addPermanentWidget(lblPosition_);
   ui_->ssbStatus->addPermanentWidget(lblEncoding_);
+
+  // The byte numbers' margin takes the editor's place, the editor beside it.
+  takeCentralWidget();
+  setCentralWidget(ByteMargin::Around(text, margin_));
+  values_ = new ValuesPanel(this);
+  addDockWidget(Qt::RightDockWidgetArea, values_);
+  values_->hide();
+  connect(values_, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+    ui_->mnuValues->setChecked(shown);
+    if (shown) ShowValues();
+  });
 
   connect(ui_->mnuSave, &QAction::triggered, this, &NotepadWindow::mnuSaveClick);
   connect(ui_->mnuSaveAs, &QAction::triggered, this, &NotepadWindow::mnuSaveAsClick);
   connect(ui_->mnuExit, &QAction::triggered, this, &QWidget::close);
   connect(ui_->mnuFind, &QAction::triggered, this, &NotepadWindow::mnuFindClick);
   connect(ui_->mnuFindNext, &QAction::triggered, this, &NotepadWindow::mnuFindNextClick);
+  connect(ui_->mnuFindPrevious, &QAction::triggered, this, &NotepadWindow::mnuFindPreviousClick);
+  connect(ui_->mnuValues, &QAction::triggered, this, &NotepadWindow::mnuValuesClick);
+  connect(ui_->mnuByteNumbersHex, &QAction::triggered, this, &NotepadWindow::mnuByteNumbersHexClick);
   connect(ui_->mnuGoTo, &QAction::triggered, this, &NotepadWindow::mnuGoToClick);
   connect(ui_->mnuGoToByte, &QAction::triggered, this, &NotepadWindow::mnuGoToByteClick);
   connect(ui_->mnuWordWrap, &QAction::triggered, this, &NotepadWindow::mnuWordWrapClick);
@@ -95,6 +117,11 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
   connect(ui_->mnuAbout, &QAction::triggered, this, &NotepadWindow::mnuAboutClick);
   connect(text, &QPlainTextEdit::cursorPositionChanged, this, &NotepadWindow::CursorMoved);
   connect(text->document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
+  connect(text->document(), &QTextDocument::contentsChanged, this, [this] {
+    matchAt_ = -1;
+    matchCount_ = -1;
+    lblMatch_->clear();
+  });
 
   const bool wrap = ov::TIniFile(settingsPath_).ReadString(kSettingsSection, kWordWrapKey, "0") == "1";
   ui_->mnuWordWrap->setChecked(wrap);
@@ -161,11 +188,67 @@ void NotepadWindow::CursorMoved() {
     }
     status = QStringLiteral("Byte %1: decimal %2, hex %3").arg(cell->byteNumber).arg(cell->decimal, cell->hex);
   }
+  if (matchAt_ >= 0) {
+    // Every cell of the match, in all three rows; a very long pattern
+    // highlights its first 4096 bytes.
+    QTextCharFormat look;
+    look.setBackground(QColor(150, 210, 255));
+    look.setForeground(Qt::black);
+    const int64_t first = ov::ListingFirstByte(document) + matchAt_;
+    const int64_t cells = std::min<int64_t>(static_cast<int64_t>(findPattern_.size()), 4096);
+    for (int64_t i = 0; i < cells; ++i) {
+      const int position = ov::RawCellPosition(document, first + i);
+      if (position < 0) break;
+      QTextBlock row = document.findBlock(position);
+      const int column = position - row.position();
+      for (int r = 0; r < 3 && row.isValid(); ++r, row = row.next()) {
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = QTextCursor(row);
+        mark.cursor.setPosition(row.position() + column);
+        mark.cursor.setPosition(row.position() + column + 3, QTextCursor::KeepAnchor);
+        mark.format = look;
+        // Under the cursor's own cell mark, which stays on top.
+        marks.prepend(mark);
+      }
+    }
+  }
   text->setExtraSelections(marks);
   if (status != lblCell_->text()) {
     lblCell_->setText(status);
-    if (!statusLog_.isEmpty()) AppendLine(statusLog_, status);
+    Log(status);
   }
+  ShowValues();
+}
+
+void NotepadWindow::Log(const QString& line) {
+  if (!statusLog_.isEmpty()) AppendLine(statusLog_, line);
+}
+
+void NotepadWindow::ShowValues() {
+  if (values_ == nullptr || values_->isHidden()) return;
+  QPlainTextEdit* text = ui_->txtText;
+  const QTextDocument& document = *text->document();
+  const QTextCursor cursor = text->textCursor();
+  const auto cellAt = [&](int position) {
+    const QTextBlock block = document.findBlock(position);
+    return ov::CellAt(document, block.blockNumber(), position - block.position());
+  };
+  const auto cell = cellAt(cursor.position());
+  std::vector<uint8_t> bytes;
+  if (cell) ov::ListedBytes(document).Read(cell->byteNumber - ov::ListingFirstByte(document), 8, bytes);
+  values_->ShowBytes(cell ? cell->byteNumber : 0, bytes);
+  int64_t firstSelected = 0;
+  int64_t lastSelected = 0;
+  if (cursor.hasSelection()) {
+    // The end is the position after the last selected character.
+    const auto from = cellAt(cursor.selectionStart());
+    const auto to = cellAt(cursor.selectionEnd() - 1);
+    if (from && to) {
+      firstSelected = std::min(from->byteNumber, to->byteNumber);
+      lastSelected = std::max(from->byteNumber, to->byteNumber);
+    }
+  }
+  values_->ShowSelection(firstSelected, lastSelected);
 }
 
 bool NotepadWindow::GoToByte(int64_t byteNumber) {
@@ -197,13 +280,14 @@ bool NotepadWindow::GoToLine(int line) {
   return true;
 }
 
-bool NotepadWindow::FindText(const QString& what, bool matchCase) {
-  const QTextDocument::FindFlags flags = matchCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
+bool NotepadWindow::FindText(const QString& what, bool matchCase, bool forward) {
+  QTextDocument::FindFlags flags = matchCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
+  if (!forward) flags |= QTextDocument::FindBackward;
   QPlainTextEdit* text = ui_->txtText;
   if (text->find(what, flags)) return true;
-  // Past the last match: once more from the top, so Find Next goes round.
+  // Past the last match: once more from the other end, so Find Next goes round.
   const QTextCursor before = text->textCursor();
-  text->moveCursor(QTextCursor::Start);
+  text->moveCursor(forward ? QTextCursor::Start : QTextCursor::End);
   if (text->find(what, flags)) return true;
   text->setTextCursor(before);
   return false;
@@ -294,20 +378,134 @@ void NotepadWindow::mnuSaveAsClick() {
   if (!chosen.isEmpty()) SaveAs(QFile::encodeName(chosen).toStdString());
 }
 
+bool NotepadWindow::OverSlices(int64_t begin, int64_t end, bool backward,
+                               const std::function<bool(int64_t, int64_t)>& step) {
+  // A slice is quick enough that Esc is answered at once.
+  constexpr int64_t kSlice = int64_t{1} << 20;
+  QElapsedTimer clock;
+  clock.start();
+  std::unique_ptr<QProgressDialog> progress;
+  const int64_t total = end - begin;
+  for (int64_t done = 0; done < total;) {
+    const int64_t n = std::min(kSlice, total - done);
+    const int64_t from = backward ? end - done - n : begin + done;
+    if (step(from, from + n)) return true;
+    done += n;
+    if (!progress && done < total && clock.elapsed() > 200) {
+      progress = std::make_unique<QProgressDialog>(QStringLiteral("Looking through the listed bytes..."),
+                                                   QStringLiteral("Stop"), 0, 1000, this);
+      progress->setWindowTitle(QStringLiteral("Find"));
+      progress->setAccessibleName(QStringLiteral("Find progress"));
+      progress->setWindowModality(Qt::WindowModal);
+      progress->setMinimumDuration(0);
+    }
+    if (progress) {
+      progress->setValue(static_cast<int>(done * 1000 / total));
+      QCoreApplication::processEvents();
+      if (progress->wasCanceled()) {
+        stopped_ = true;
+        return false;
+      }
+    }
+  }
+  return false;
+}
+
+bool NotepadWindow::FindBytes(const std::vector<uint8_t>& pattern, bool forward) {
+  const QTextDocument& document = *ui_->txtText->document();
+  if (pattern != findPattern_) {
+    findPattern_ = pattern;
+    matchCount_ = -1;
+  }
+  stopped_ = false;
+  const ov::HexRowsByteSource source = ov::ListedBytes(document);
+  const int64_t size = source.Size();
+  if (pattern.empty() || size == 0) return false;
+  const QTextCursor cursor = ui_->txtText->textCursor();
+  const auto cell = ov::CellAt(document, cursor.blockNumber(), cursor.positionInBlock());
+  const int64_t firstByte = ov::ListingFirstByte(document);
+  const int64_t here = cell ? cell->byteNumber - firstByte : (forward ? -1 : size);
+
+  int64_t at = -1;
+  const auto find = [&](int64_t from, int64_t to) {
+    at = forward ? ov::FindBytesForward(source, pattern, from, to) : ov::FindBytesBackward(source, pattern, from, to);
+    return at >= 0;
+  };
+  // After the cursor's byte (before it, going back), then round from the
+  // other end up to it.
+  const bool found = forward ? OverSlices(here + 1, size, false, find) || (!stopped_ && OverSlices(0, here + 1, false, find))
+                             : OverSlices(0, here, true, find) || (!stopped_ && OverSlices(here, size, true, find));
+  if (!found) {
+    lblMatch_->setText(stopped_ ? QStringLiteral("Search stopped") : QString());
+    return false;
+  }
+  matchAt_ = at;
+  GoToByte(firstByte + at);
+
+  if (matchCount_ < 0) {
+    int64_t count = 0;
+    const auto tally = [&](int64_t from, int64_t to) {
+      count += ov::CountBytes(source, pattern, from, to);
+      return false;
+    };
+    OverSlices(0, size, false, tally);
+    if (!stopped_) matchCount_ = count;
+  }
+  int64_t before = 0;
+  if (matchCount_ >= 0 && !stopped_) {
+    OverSlices(0, at, false, [&](int64_t from, int64_t to) {
+      before += ov::CountBytes(source, pattern, from, to);
+      return false;
+    });
+  }
+  const QString status = matchCount_ < 0 || stopped_
+                             ? QStringLiteral("Match at byte %1").arg(firstByte + at)
+                             : QStringLiteral("match %1 of %2").arg(before + 1).arg(matchCount_);
+  lblMatch_->setText(status);
+  lblMatch_->setAccessibleName(status);
+  Log(status);
+  stopped_ = false;
+  return true;
+}
+
+QString NotepadWindow::MatchStatus() const { return lblMatch_->text(); }
+
 void NotepadWindow::mnuFindClick() {
-  if (!ov::AskFind(this, findText_, findMatchCase_)) return;
+  if (!ov::AskFind(this, findText_, findMatchCase_, findBytes_)) return;
   mnuFindNextClick();
 }
 
-void NotepadWindow::mnuFindNextClick() {
+void NotepadWindow::FindAgain(bool forward) {
   if (findText_.isEmpty()) {
     mnuFindClick();
     return;
   }
-  if (!FindText(findText_, findMatchCase_)) {
+  if (findBytes_) {
+    std::string why;
+    const auto pattern = ov::ParseBytePattern(findText_.toStdString(), why);
+    if (!pattern) {
+      dialogs_.ShowMessage(why);
+      return;
+    }
+    if (!FindBytes(*pattern, forward) && MatchStatus().isEmpty()) {
+      dialogs_.ShowMessage("Cannot find the bytes " + findText_.toStdString());
+    }
+    return;
+  }
+  matchAt_ = -1;
+  lblMatch_->clear();
+  if (!FindText(findText_, findMatchCase_, forward)) {
     dialogs_.ShowMessage("Cannot find \"" + findText_.toStdString() + "\"");
   }
 }
+
+void NotepadWindow::mnuFindNextClick() { FindAgain(true); }
+
+void NotepadWindow::mnuFindPreviousClick() { FindAgain(false); }
+
+void NotepadWindow::mnuValuesClick() { values_->setVisible(ui_->mnuValues->isChecked()); }
+
+void NotepadWindow::mnuByteNumbersHexClick() { margin_->SetHex(ui_->mnuByteNumbersHex->isChecked()); }
 
 void NotepadWindow::mnuGoToClick() {
   const int lines = ui_->txtText->document()->blockCount();

@@ -11,11 +11,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/notepad/text_encoding.h"
 
+class ByteMargin;
 class QCloseEvent;
+class ValuesPanel;
 class QLabel;
 class QPlainTextEdit;
 
@@ -60,8 +64,19 @@ class NotepadWindow : public QMainWindow {
   std::string HeldBytes() const;
   // Moves the cursor to the start of line `line` (from 1); false past the end.
   bool GoToLine(int line);
-  // Looks for `text` after the cursor, wrapping round to the start once.
-  bool FindText(const QString& text, bool matchCase);
+  // Looks for `text` after the cursor (before it when not `forward`),
+  // going round to the other end once.
+  bool FindText(const QString& text, bool matchCase, bool forward = true);
+  // Looks for `pattern` in the listed bytes (read back from the HEX rows),
+  // after the cursor's byte or before it, going round once. A match puts the
+  // cursor on its first byte and highlights all its cells; the status bar
+  // says "match k of n". False when there is none, or when Esc stopped a
+  // long search.
+  bool FindBytes(const std::vector<uint8_t>& pattern, bool forward);
+  // What the status bar says of the last byte search: "match 2 of 5".
+  QString MatchStatus() const;
+  ValuesPanel* Values() const { return values_; }
+  ByteMargin* Margin() const { return margin_; }
   // Writes the text to the current file; false (after saying why) when it
   // could not, with the file left as it was. A file whose line ends would
   // not all come back as they were is written only when the user agrees.
@@ -73,6 +88,9 @@ class NotepadWindow : public QMainWindow {
   void mnuSaveAsClick();
   void mnuFindClick();
   void mnuFindNextClick();
+  void mnuFindPreviousClick();
+  void mnuValuesClick();
+  void mnuByteNumbersHexClick();
   void mnuGoToClick();
   void mnuGoToByteClick();
   void mnuWordWrapClick();
@@ -86,6 +104,14 @@ class NotepadWindow : public QMainWindow {
   // True unless saving would change line ends and the user says not to.
   bool LineEndsMayChange();
   void CursorMoved();
+  void ShowValues();
+  void FindAgain(bool forward);
+  // Runs step(from, to) over [begin, end) in slices of the listed bytes, the
+  // last slice first when `backward`; stops when step returns true (true),
+  // or when the user presses Esc or Stop on the progress shown once it
+  // takes longer than 0.2 s (false, with stopped_ set).
+  bool OverSlices(int64_t begin, int64_t end, bool backward, const std::function<bool(int64_t, int64_t)>& step);
+  void Log(const QString& line);
   void ShowTitle();
   void ApplyWordWrap(bool wrap);
   void WriteFile(const std::string& path);
@@ -94,6 +120,9 @@ class NotepadWindow : public QMainWindow {
   QLabel* lblCell_ = nullptr;
   QLabel* lblPosition_ = nullptr;
   QLabel* lblEncoding_ = nullptr;
+  QLabel* lblMatch_ = nullptr;
+  ValuesPanel* values_ = nullptr;
+  ByteMargin* margin_ = nullptr;
   std::string settingsPath_;
   ov::HelpViewer& help_;
   ov::Launcher& shell_;
@@ -106,6 +135,14 @@ class NotepadWindow : public QMainWindow {
   bool uniformLineEnds_ = true;
   QString findText_;
   bool findMatchCase_ = false;
+  bool findBytes_ = false;
+  std::vector<uint8_t> findPattern_;
+  // The byte match shown (index in the listed bytes, from 0) and how many
+  // there are; -1 when none is shown or they are not counted yet. Any edit
+  // forgets both.
+  int64_t matchAt_ = -1;
+  int64_t matchCount_ = -1;
+  bool stopped_ = false;
   // Where every change of the cell status is appended, one a line, when
   // OCTAVIEW_NOTEPAD_STATUS_LOG names a file: the key-driven tests read it.
   QByteArray statusLog_;
