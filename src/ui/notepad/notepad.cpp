@@ -503,7 +503,15 @@ void NotepadWindow::mnuFindNextClick() { FindAgain(true); }
 
 void NotepadWindow::mnuFindPreviousClick() { FindAgain(false); }
 
-void NotepadWindow::mnuValuesClick() { values_->setVisible(ui_->mnuValues->isChecked()); }
+void NotepadWindow::mnuValuesClick() {
+  values_->setVisible(ui_->mnuValues->isChecked());
+  // Wide enough for a 64-bit value in full: the dock would take its table's
+  // narrow hint.
+  if (values_->isVisible() && !values_->isFloating()) {
+    resizeDocks({values_}, {values_->fontMetrics().horizontalAdvance(QStringLiteral("float64 little-endian  -1.2345678901234567e-308")) + 40},
+                Qt::Horizontal);
+  }
+}
 
 void NotepadWindow::mnuByteNumbersHexClick() { margin_->SetHex(ui_->mnuByteNumbersHex->isChecked()); }
 
