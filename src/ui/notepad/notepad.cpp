@@ -380,8 +380,9 @@ void NotepadWindow::mnuSaveAsClick() {
 
 bool NotepadWindow::OverSlices(int64_t begin, int64_t end, bool backward,
                                const std::function<bool(int64_t, int64_t)>& step) {
-  // A slice is quick enough that Esc is answered at once.
-  constexpr int64_t kSlice = int64_t{1} << 20;
+  // A slice of rows read back from the document is quick enough that Esc
+  // and painting are answered at once.
+  constexpr int64_t kSlice = int64_t{1} << 16;
   QElapsedTimer clock;
   clock.start();
   std::unique_ptr<QProgressDialog> progress;
@@ -437,6 +438,7 @@ bool NotepadWindow::FindBytes(const std::vector<uint8_t>& pattern, bool forward)
                              : OverSlices(0, here, true, find) || (!stopped_ && OverSlices(here, size, true, find));
   if (!found) {
     lblMatch_->setText(stopped_ ? QStringLiteral("Search stopped") : QString());
+    if (stopped_) Log(lblMatch_->text());
     return false;
   }
   matchAt_ = at;
