@@ -130,7 +130,13 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
   CursorMoved();
 }
 
-NotepadWindow::~NotepadWindow() = default;
+NotepadWindow::~NotepadWindow() {
+  // The children outlive this part of the window: the dock says it is hidden
+  // and the document may change as they go, and neither may reach us then.
+  disconnect(values_, nullptr, this, nullptr);
+  disconnect(ui_->txtText->document(), nullptr, this, nullptr);
+  disconnect(ui_->txtText, nullptr, this, nullptr);
+}
 
 QPlainTextEdit* NotepadWindow::Editor() const { return ui_->txtText; }
 
