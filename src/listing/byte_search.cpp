@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "listing/listing.h"
 #include "listing/windows1252.h"
 
 namespace ov {
@@ -136,13 +137,13 @@ HexRowsByteSource::HexRowsByteSource(int64_t firstRawLine, int64_t lineCount, Li
   const int64_t firstHex = firstRawLine + 2;
   if (firstRawLine < 0 || lineCount <= firstHex) return;
   segments_ = (lineCount - 1 - firstHex) / kLinesPerSegment + 1;
-  size_ = (segments_ - 1) * kBytesPerSegment + static_cast<int64_t>(Segment(segments_ - 1).size());
+  size_ = (segments_ - 1) * int64_t{kSegmentBytes} + static_cast<int64_t>(Segment(segments_ - 1).size());
 }
 
 const std::vector<uint8_t>& HexRowsByteSource::Segment(int64_t segment) const {
   if (segment != cachedSegment_) {
     cached_ = HexRowBytes(lineText_(firstRawLine_ + segment * kLinesPerSegment + 2));
-    if (cached_.size() > kBytesPerSegment) cached_.resize(kBytesPerSegment);
+    if (cached_.size() > static_cast<std::size_t>(kSegmentBytes)) cached_.resize(static_cast<std::size_t>(kSegmentBytes));
     cachedSegment_ = segment;
   }
   return cached_;
@@ -153,8 +154,8 @@ void HexRowsByteSource::Read(int64_t index, int64_t count, std::vector<uint8_t>&
   if (index < 0 || count <= 0) return;
   const int64_t end = std::min(size_, index + count);
   while (index < end) {
-    const int64_t segment = index / kBytesPerSegment;
-    const auto cell = static_cast<std::size_t>(index % kBytesPerSegment);
+    const int64_t segment = index / int64_t{kSegmentBytes};
+    const auto cell = static_cast<std::size_t>(index % int64_t{kSegmentBytes});
     const std::vector<uint8_t>& bytes = Segment(segment);
     // A row that lost cells ends what can be read: no byte after it is known
     // to be where the numbering says.
@@ -163,7 +164,7 @@ void HexRowsByteSource::Read(int64_t index, int64_t count, std::vector<uint8_t>&
     out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(cell),
                bytes.begin() + static_cast<std::ptrdiff_t>(cell + take));
     index += static_cast<int64_t>(take);
-    if (bytes.size() < kBytesPerSegment && index < end) return;
+    if (bytes.size() < static_cast<std::size_t>(kSegmentBytes) && index < end) return;
   }
 }
 

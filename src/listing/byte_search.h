@@ -62,7 +62,6 @@ class HexRowsByteSource : public ByteSource {
 
  private:
   static constexpr int64_t kLinesPerSegment = 7;
-  static constexpr std::size_t kBytesPerSegment = 50;
   const std::vector<uint8_t>& Segment(int64_t segment) const;
 
   int64_t firstRawLine_ = 0;

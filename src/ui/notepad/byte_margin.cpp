@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "listing/listing.h"
 #include "ui/notepad/listing_cells.h"
 
 namespace {
@@ -55,7 +56,7 @@ void ByteMargin::Refit() {
   // Wide enough for the number a segment near the end would have.
   const QTextDocument& document = *editor_->document();
   const bool listing = ov::ListedBytes(document).Size() > 0;
-  const int64_t highest = ov::ListingFirstByte(document) + int64_t{document.blockCount()} / kLinesPerSegment * 50;
+  const int64_t highest = ov::ListingFirstByte(document) + int64_t{document.blockCount()} / kLinesPerSegment * ov::kSegmentBytes;
   const QString widest = hex_ ? QStringLiteral("0x") + QString::number(highest, 16).toUpper() : QString::number(highest);
   setFixedWidth(listing ? fontMetrics().horizontalAdvance(widest) + 2 * kPadding : 0);
   update();
