@@ -491,7 +491,7 @@ TEST_F(NotepadTest, FindBytesAcrossSegmentsInBothEncodingsAfterASkip) {
                              encoding + " input.bin listing.txt";
     ASSERT_EQ(std::system(list.c_str()), 0) << list;
     const auto window = OpenWindow(dir_ / "listing.txt");
-    EXPECT_EQ(window->Encoding(), std::string(encoding) == "utf-8" ? TextEncoding::kUtf8 : TextEncoding::kWindows1252);
+    EXPECT_EQ(window->Encoding(), std::string(encoding) == "utf-8" ? ListingEncoding::Utf8 : ListingEncoding::Windows1252);
     ASSERT_TRUE(window->GoToLine(1));
     const auto find = [&](const char* typed, bool forward = true) {
       std::string why;
@@ -558,11 +558,8 @@ TEST_F(NotepadTest, ValuesPanelReadsTheBytesFromTheCursorOn) {
   EXPECT_EQ(table->item(2, 0)->data(Qt::AccessibleTextRole).toString().toStdString(), "Hex: 89");
   // Cells selected from byte 3's HEX cell back to byte 12's RAW cell.
   EXPECT_EQ(value("Selection length"), "\u2014");
-  QTextCursor selection = window->Editor()->textCursor();
-  const QTextBlock raw = window->Editor()->document()->findBlockByNumber(5);
-  selection.setPosition(raw.next().next().position() + 5 + 2 * 3 + 1);
-  selection.setPosition(raw.position() + 5 + 11 * 3 + 2, QTextCursor::KeepAnchor);
-  window->Editor()->setTextCursor(selection);
+  const TextDocument& text = window->Document();
+  window->Editor()->Select(text.OffsetOfColumn(7, 5 + 2 * 3 + 1), text.OffsetOfColumn(5, 5 + 11 * 3 + 2));
   EXPECT_EQ(value("Selection first byte"), "3");
   EXPECT_EQ(value("Selection last byte"), "12");
   EXPECT_EQ(value("Selection length"), "10");
