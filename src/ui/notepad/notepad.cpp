@@ -95,8 +95,7 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
   ui_->ssbStatus->addPermanentWidget(lblPosition_);
   ui_->ssbStatus->addPermanentWidget(lblEncoding_);
 
-  // The byte numbers' margin takes the editor's place, the editor beside it.
-  takeCentralWidget();
+  // The byte numbers stand in the view's own left margin.
   margin_ = new ByteMargin(text);
   values_ = new ValuesPanel(this);
   addDockWidget(Qt::RightDockWidgetArea, values_);
@@ -334,6 +333,9 @@ bool NotepadWindow::GoToLine(int64_t line) {
 }
 
 std::string NotepadWindow::HeldBytes() const {
+  // Counted over every line: the window has shown progress for them already
+  // (Go To Byte waits for them first), so this wait is short.
+  document_->WaitForLines();
   const auto place = ov::FindListingPlace(*document_);
   const int64_t count = place ? ov::ListedBytes(*document_, *place).Size() : 0;
   if (count == 0) return "This listing holds no bytes.";
