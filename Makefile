@@ -65,18 +65,21 @@ test: setup-test build build-asan build-fuzz
 bench: setup-test build
 	bash bench/listing_speed.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-window-bench
 	bash bench/notepad_open.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-notepad-bench
+	bash bench/compare_speed.sh $(BUILD)/octaview-list
 
-# The long run, not part of `make test`: SOAK_CLI_RUNS octaview-list runs over
-# random inputs and sizes, each listing decoded back to the input's bytes;
-# then SOAK_WINDOW_RUNS Process commands in the real window (offscreen), its
-# memory and descriptors sampled every 20 runs and judged for growth.
+# The long run: SOAK_CLI_RUNS octaview-list runs over random inputs, offsets,
+# sizes and encodings, from files and standard input (endless too), each
+# listing decoded back to the input's bytes; then SOAK_WINDOW_RUNS Process
+# commands in the real window (offscreen), its memory and descriptors sampled
+# every 20 runs and judged for growth. The suite (`make test`, `make check`)
+# runs a short one: 300 runs and 60 Process commands.
 SOAK_CLI_RUNS ?= 2000
 SOAK_WINDOW_RUNS ?= 200
 soak: setup-test build
 	python3 tests/soak/cli_soak.py $(BUILD)/octaview-list $(SOAK_CLI_RUNS)
 	$(BUILD)/tests/soak/octaview-window-soak $(SOAK_WINDOW_RUNS) 20
 
-.PHONY: package install built
+.PHONY: package install uninstall built
 # Neither builds as root in someone else's build folder: the files a build
 # leaves there would then belong to root and break that user's next build.
 built:
@@ -96,9 +99,15 @@ package: setup
 	cd $(BUILD) && cpack -G DEB
 
 # Installs a finished build (`make build` first, as yourself) into /usr/local
-# (PREFIX=/usr, DESTDIR=/tmp/stage as usual); run as root or with sudo.
+# (PREFIX=/usr, DESTDIR=/tmp/stage as usual); run as root or with sudo. What
+# it puts there, files and the folders it creates, is noted in
+# $(BUILD)/install_record.txt for `make uninstall` with the same PREFIX and
+# DESTDIR, which removes exactly that (tools/install.sh).
 install: built
-	cmake --install $(BUILD) --strip $(if $(PREFIX),--prefix $(PREFIX))
+	bash tools/install.sh install $(BUILD)
+
+uninstall:
+	bash tools/install.sh uninstall $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

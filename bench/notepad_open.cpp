@@ -18,6 +18,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -37,7 +38,7 @@ class NoHelp : public ov::HelpViewer {
 
 class NoLauncher : public ov::Launcher {
  public:
-  ov::LaunchResult ShellExecute(const std::string&, const std::string&) override { return {}; }
+  ov::LaunchResult ShellExecute(const std::string&, const std::vector<std::string>&) override { return {}; }
 };
 
 double Seconds(std::chrono::steady_clock::time_point since) {

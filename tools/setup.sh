@@ -13,9 +13,10 @@ build_packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # the help window (QtHelp, its SQLite plugin) and qhelpgenerator, which builds the help
   qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
-  # the windows' font (Liberation Sans, whose widths the layout was drawn for); the
-  # listing opens in the editor through xdg-open; the Debian package
-  fonts-liberation2 xdg-utils dpkg-dev
+  # the main window's font (Liberation Sans, whose widths the layout was drawn for)
+  # and the dialogs' (DejaVu Sans, fontconfig's sans-serif), as the package depends
+  # on them; the listing opens in the editor through xdg-open; the Debian package
+  fonts-liberation2 fonts-dejavu-core xdg-utils dpkg-dev
 )
 test_packages=(
   # end-to-end tests and screenshots: a real X server, a window manager, real input
@@ -29,8 +30,8 @@ test_packages=(
   desktop-file-utils appstream librsvg2-bin man-db lintian
   # the documents folder an installed copy proposes the listing in
   xdg-user-dirs
-  # the windows' looks under the desktop's other styles, qt6ct and the DejaVu fallback
-  adwaita-qt6 qt6ct fonts-dejavu-core
+  # the windows' looks under the desktop's other styles
+  adwaita-qt6 qt6ct
   # benchmarks
   xxd time
   # the long run (make soak) decodes listings in Python

@@ -8,10 +8,14 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "cli/commands.h"
+#include "cli/messages.h"
+#include "cli/terminal_progress.h"
 #include "engine/listing_job.h"
 #include "listing/listing.h"
 #include "engine/progress_state.h"
@@ -27,12 +31,18 @@ namespace {
 const char kUsageLine[] = "usage: octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT LISTING\n";
 const char kHelp[] =
     "usage: octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT LISTING\n"
+    "       octaview-list --compare OTHER [OPTION]... INPUT LISTING\n"
+    "       octaview-list --reverse [--force] LISTING OUTPUT\n"
     "Writes a byte-by-byte listing of SIZE bytes of INPUT, from its start or\n"
     "after OFFSET bytes, to LISTING.\n"
-    "INPUT - reads standard input to its end; LISTING - writes to standard output.\n"
+    "INPUT - reads standard input, only as far as the listing needs: OFFSET + SIZE\n"
+    "bytes, or to its end for --size all. The header then gives its total as\n"
+    "\"of at least N Bytes\" (the N bytes read) unless it ended sooner. Past the\n"
+    "listing's first MiB the bytes wait in a temporary file in $TMPDIR (or /tmp).\n"
+    "LISTING - writes to standard output; /dev/null throws the listing away.\n"
     "\n"
     "  -s, --size SIZE      how much to list (default 1k):\n"
-    "                         all           the whole input\n"
+    "                         all           the whole input, in any case (ALL)\n"
     "                         COUNT[UNIT]   at most COUNT bytes; COUNT in decimal\n"
     "                                       (300) or hexadecimal ($40, 0x40, x40),\n"
     "                                       UNIT k or K (1024), m or M (1024^2),\n"
@@ -42,8 +52,9 @@ const char kHelp[] =
     "                                       size field (' 12', +12)\n"
     "  -j, --skip OFFSET    start after OFFSET bytes (default 0), in the words of\n"
     "                       COUNT[UNIT] above; the header then says \"from byte\n"
-    "                       OFFSET+1\"; past the end nothing is listed. Standard\n"
-    "                       input reads the skipped bytes and drops them.\n"
+    "                       OFFSET+1\"; past the end nothing is listed and it\n"
+    "                       says the end + 1. Standard input reads the skipped\n"
+    "                       bytes and drops them.\n"
     "  --encoding ENCODING  how bytes 127-255 and the input's name are written:\n"
     "                         utf-8         (the default) as their Windows-1252\n"
     "                                       characters in UTF-8 (E9 as \u00e9), seven\n"
@@ -54,115 +65,37 @@ const char kHelp[] =
     "                                       character, for tools and editors that\n"
     "                                       read Windows-1252; editors may\n"
     "                                       misalign the rows\n"
+    "  --compare OTHER      list only the segments in which INPUT differs from\n"
+    "                       OTHER, each under a line naming its bytes and with a\n"
+    "                       fourth row, OTH, holding OTHER's hex value under\n"
+    "                       every differing cell; past the end of a file its\n"
+    "                       cells show --. --skip and --size apply to both\n"
+    "                       files; SIZE defaults to all. The header gives both\n"
+    "                       sizes, the count of differing bytes and the first.\n"
+    "  --reverse            turn LISTING back into bytes, written to OUTPUT: the\n"
+    "                       HEX row holds each byte, and a RAW or ASC cell that\n"
+    "                       disagrees with it is an error, nothing written. A\n"
+    "                       listing made with --skip K writes its bytes at\n"
+    "                       offset K of OUTPUT, the rest kept; any other\n"
+    "                       replaces OUTPUT's contents. LISTING - reads standard\n"
+    "                       input, OUTPUT - writes the bytes alone to standard\n"
+    "                       output.\n"
+    "  --force              with --reverse: take the HEX rows as they are\n"
     "  -h, --help           show this text\n"
     "  -V, --version        show the version\n"
     "\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 usage error.\n"
-    "When INPUT cannot be read to the end, a LISTING file is left empty; standard\n"
-    "output holds what was sent before.\n"
+    "With --compare, as cmp: 0 the compared bytes are the same, 1 they differ,\n"
+    "2 trouble (a usage error, a file that could not be read or written).\n"
+    "With --reverse: 1 also for a damaged listing or a cell that disagrees.\n"
+    "When INPUT cannot be read as far as listed, a LISTING file is left empty;\n"
+    "standard output holds what was sent before.\n"
     "The settings file is neither read nor written. See octaview-list(1).\n";
-
-// How the header and the messages name a hyphen.
-const char kStdinName[] = "(standard input)";
-const char kStdoutName[] = "(standard output)";
-
-// Set while a progress line stands on the terminal, for the signal handler.
-volatile std::sig_atomic_t gProgressShown = 0;
-
-// Interrupted (Ctrl-C, kill): clear the progress line, then die of the
-// signal as if it had not been caught.
-extern "C" void ClearProgressAndDie(int sig) {
-  if (gProgressShown) (void)!::write(STDERR_FILENO, "\r\033[K", 4);
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
-}
-
-// Progress on a terminal: one line on standard error, redrawn when the
-// shown value grows, and cleared at the end whatever happens. A position
-// that drops under the same status is the reset before the next status
-// and is not drawn; nor is anything before the first status.
-class TerminalProgress : public ov::ProgressState {
- public:
-  explicit TerminalProgress(bool enabled) : enabled_(enabled) {
-    if (!enabled_) return;
-    for (int sig : {SIGINT, SIGTERM}) {
-      struct sigaction old {};
-      // A signal ignored by whoever started us (nohup, a background job)
-      // stays ignored.
-      if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-      struct sigaction sa {};
-      sa.sa_handler = ClearProgressAndDie;
-      sigemptyset(&sa.sa_mask);
-      ::sigaction(sig, &sa, nullptr);
-    }
-  }
-  ~TerminalProgress() override { Clear(); }
-
-  void SetStatus(const std::string& text) override {
-    ProgressState::SetStatus(text);
-    shownPercent_ = -1;
-  }
-  void SetPosition(int64_t value) override {
-    ProgressState::SetPosition(value);
-    if (!enabled_ || Status().empty()) return;
-    int64_t span = GetMax() - GetMin();
-    int percent = span <= 0 ? 100 : static_cast<int>((ShownPosition() - GetMin()) * 100 / span);
-    if (percent <= shownPercent_) return;
-    shownPercent_ = percent;
-    std::fprintf(stderr, "\r%s %3d%%", Status().c_str(), percent);
-    drawn_ = true;
-    gProgressShown = 1;
-  }
-  // For a stream of unknown length: the bytes read so far, in whole MiB.
-  void ShowBytesRead(int64_t bytes) override {
-    if (!enabled_ || Status().empty()) return;
-    const int mib = static_cast<int>(std::min<int64_t>(bytes >> 20, INT_MAX));
-    if (mib <= shownPercent_) return;
-    shownPercent_ = mib;
-    std::fprintf(stderr, "\r%s %d MiB", Status().c_str(), mib);
-    drawn_ = true;
-    gProgressShown = 1;
-  }
-  void Clear() {
-    if (drawn_) std::fputs("\r\033[K", stderr);
-    drawn_ = false;
-    gProgressShown = 0;
-  }
-
- private:
-  bool enabled_;
-  bool drawn_ = false;
-  int shownPercent_ = -1;
-};
 
 int Usage(const std::string& what) {
   std::fprintf(stderr, "octaview-list: %s\n%sTry 'octaview-list --help' for more information.\n",
                what.c_str(), kUsageLine);
   return 2;
-}
-
-int Fail(const std::string& path, const std::string& message) {
-  if (path.empty()) {
-    std::fprintf(stderr, "octaview-list: %s\n", message.c_str());
-  } else {
-    std::fprintf(stderr, "octaview-list: %s: %s\n", ov::Shown(path).c_str(), message.c_str());
-  }
-  return 1;
-}
-
-// The window's text for an I/O error, with a reason after the codes that
-// say nothing to a Unix user ("I/O error 32").
-std::string IoMessage(const ov::EInOutError& e) {
-  std::string text = e.Message();
-  if (text.rfind("I/O error ", 0) != 0) return text;
-  std::string reason;
-  if (e.SysErrno() != 0) {
-    reason = std::strerror(e.SysErrno());
-    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
-  } else if (e.ErrorCode() == 32) {
-    reason = "the listing is the input file, or another program is writing it";
-  }
-  return reason.empty() ? text : text + " (" + reason + ")";
 }
 
 // --help and --version: the text on standard output, which may be closed.
@@ -174,7 +107,7 @@ int Print(const std::string& text) {
     out->Close();
     return 0;
   } catch (const ov::EInOutError& e) {
-    return e.SysErrno() == EPIPE ? 0 : Fail(kStdoutName, IoMessage(e));
+    return e.SysErrno() == EPIPE ? 0 : ov::Fail(ov::kStdoutName, ov::IoMessage(e));
   }
 }
 
@@ -191,10 +124,11 @@ int64_t ParseSkip(const std::string& text, std::string& error) {
 }
 
 // A size option as a limit in bytes; std::nullopt (with `all` set) for the
-// whole input. Takes every count the window's typed size takes, with a unit.
-// Returns the usage message in `error` when the text is wrong.
+// whole input, `all` in any case as --encoding takes its names. Takes every
+// count the window's typed size takes, with a unit. Returns the usage
+// message in `error` when the text is wrong.
 std::optional<int64_t> ParseSize(const std::string& text, bool& all, std::string& error) {
-  all = text == "all";
+  all = text.size() == 3 && ::strncasecmp(text.c_str(), "all", 3) == 0;
   if (all) return std::nullopt;
   const ov::SizeText size = ov::ReadSizeText(text);
   const std::string shown = ov::Shown(text);
@@ -211,26 +145,38 @@ std::optional<int64_t> ParseSize(const std::string& text, bool& all, std::string
   return std::nullopt;
 }
 
-// The listing goes to a regular file: named (and so created as one), or
-// standard output redirected to a file. Never a terminal or a pipe.
-bool ListingIsAFile(const std::string& listing) {
-  struct stat st;
-  if (listing == "-") return ::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode);
-  if (::stat(listing.c_str(), &st) != 0) return errno == ENOENT;
-  return S_ISREG(st.st_mode);
-}
-
 // The options, in the order of kOptions.
-enum OptionIndex { kHelpOption, kVersionOption, kSkipOption, kSizeOption, kEncodingOption };
+enum OptionIndex {
+  kHelpOption,
+  kVersionOption,
+  kSkipOption,
+  kSizeOption,
+  kEncodingOption,
+  kCompareOption,
+  kReverseOption,
+  kForceOption
+};
 
-const std::vector<ov::OptionName> kOptions = {{"--help", "-h", false},
-                                              {"--version", "-V", false},
-                                              {"--skip", "-j", true},
-                                              {"--size", "-s", true},
-                                              {"--encoding", "", true}};
+const std::vector<ov::OptionName> kOptions = {{"--help", "-h", false},     {"--version", "-V", false},
+                                              {"--skip", "-j", true},      {"--size", "-s", true},
+                                              {"--encoding", "", true},    {"--compare", "", true},
+                                              {"--reverse", "", false},    {"--force", "", false}};
 
 // What each option's missing value is called, in the order of kOptions.
-const char* const kValueNames[] = {"", "", "an OFFSET", "a SIZE", "an ENCODING"};
+const char* const kValueNames[] = {"", "", "an OFFSET", "a SIZE", "an ENCODING", "a file OTHER", "", ""};
+
+// What is wrong with the choice of command, if anything: --compare and
+// --reverse exclude each other, --force belongs to --reverse, and --reverse
+// takes where the bytes go from the listing itself.
+std::string CommandMistake(const std::optional<std::string>& compareWith, bool reverse, bool force,
+                           bool listingOptions) {
+  if (compareWith && reverse) return "--compare and --reverse do not go together";
+  if (force && !reverse) return "--force goes with --reverse only";
+  if (reverse && listingOptions) {
+    return "--reverse takes no --skip, --size or --encoding: the listing's header says where its bytes go";
+  }
+  return std::string();
+}
 
 }  // namespace
 
@@ -239,6 +185,11 @@ int main(int argc, char** argv) {
   int64_t limit = 1024;  // the window's first choice, First 1K
   ov::ListingEncoding encoding = ov::ListingEncoding::Utf8;
   int64_t skip = 0;
+  // Which of the three commands, and what was given for it.
+  std::optional<std::string> compareWith;
+  bool reverse = false;
+  bool force = false;
+  bool sizeGiven = false, skipGiven = false, encodingGiven = false;
   std::string paths[2];
   int pathCount = 0;
   ov::OptionReader reader(std::vector<std::string>(argv + 1, argv + argc), kOptions);
@@ -257,26 +208,48 @@ int main(int argc, char** argv) {
         switch (item.option) {
           case kHelpOption: return Print(kHelp);
           case kVersionOption: return Print("octaview-list " OCTAVIEW_VERSION "\n");
-          case kSkipOption: skip = ParseSkip(item.value, error); break;
+          case kSkipOption:
+            skip = ParseSkip(item.value, error);
+            skipGiven = true;
+            break;
           case kSizeOption:
             if (const std::optional<int64_t> parsed = ParseSize(item.value, all, error)) limit = *parsed;
+            sizeGiven = true;
             break;
           case kEncodingOption:
             if (const std::optional<ov::ListingEncoding> named = ov::ListingEncodingNamed(item.value))
               encoding = *named;
             else
               error = "invalid encoding '" + ov::Shown(item.value) + "' (use utf-8 or windows-1252)";
+            encodingGiven = true;
             break;
+          case kCompareOption: compareWith = item.value; break;
+          case kReverseOption: reverse = true; break;
+          case kForceOption: force = true; break;
         }
         if (!error.empty()) return Usage(error);
         break;
       }
     }
   }
-  if (pathCount == 0) return Usage("missing INPUT and LISTING operands");
-  if (pathCount == 1) return Usage("missing LISTING operand after '" + ov::Shown(paths[0]) + "'");
+  if (const std::string wrong = CommandMistake(compareWith, reverse, force, skipGiven || sizeGiven || encodingGiven);
+      !wrong.empty()) {
+    return Usage(wrong);
+  }
+  const char* const operands = reverse ? "LISTING and OUTPUT" : "INPUT and LISTING";
+  if (pathCount == 0) return Usage(std::string("missing ") + operands + " operands");
+  if (pathCount == 1) {
+    return Usage(std::string("missing ") + (reverse ? "OUTPUT" : "LISTING") + " operand after '" +
+                 ov::Shown(paths[0]) + "'");
+  }
   for (const std::string& path : paths) {
     if (ov::IsBlank(path)) return Usage("blank operand '" + ov::Shown(path) + "'");
+  }
+  if (compareWith) {
+    if (ov::IsBlank(*compareWith)) return Usage("blank operand '" + ov::Shown(*compareWith) + "'");
+    // Each file is read twice: once to count the differences the header
+    // gives, once to list them.
+    if (*compareWith == "-" || paths[0] == "-") return Usage("--compare reads files: INPUT and OTHER cannot be -");
   }
   const std::string& inputPath = paths[0];
   const std::string& listingPath = paths[1];
@@ -288,38 +261,33 @@ int main(int argc, char** argv) {
   // a full disk, instead of the program being killed.
   std::signal(SIGXFSZ, SIG_IGN);
 
+  // Progress only where it cannot mix with what is written.
+  ov::TerminalProgress progress(::isatty(STDERR_FILENO) == 1 && ov::OutputIsAFile(listingPath));
+  if (reverse) return ov::RunReverse({inputPath, listingPath, force}, progress);
+  if (compareWith) {
+    // cmp's habit: the whole of both files unless a size is given.
+    std::optional<int64_t> compared;
+    if (sizeGiven && !all) compared = limit;
+    return ov::RunCompare({*compareWith, inputPath, listingPath, skip, compared, encoding}, progress);
+  }
+
   ov::ListingJob job;
   job.fromStandardInput = inputPath == "-";
   job.inputPath = job.fromStandardInput ? std::string() : inputPath;
   job.toStandardOutput = listingPath == "-";
   job.listingPath = job.toStandardOutput ? std::string() : listingPath;
+  job.nullDeviceTakesListing = true;
   if (!all) job.limit = limit;
   job.skip = skip;
-  job.shownName = job.fromStandardInput ? kStdinName : inputPath;
+  job.shownName = job.fromStandardInput ? ov::kStdinName : inputPath;
   job.encoding = encoding;
 
-  TerminalProgress progress(::isatty(STDERR_FILENO) == 1 && ListingIsAFile(listingPath));
   try {
     ov::RunListingJob(job, progress);
     progress.Clear();
     return 0;
-  } catch (const ov::EInOutError& e) {
+  } catch (...) {
     progress.Clear();
-    if (e.SysErrno() == EPIPE) {
-      // The reader has gone (e.g. `| head`): end as quietly as cat would.
-      std::signal(SIGPIPE, SIG_DFL);
-      std::raise(SIGPIPE);
-      return 141;
-    }
-    return Fail(e.Path() == "-" ? kStdoutName : e.Path(), IoMessage(e));
-  } catch (const ov::EOutOfMemory& e) {
-    progress.Clear();
-    return Fail(inputPath == "-" ? kStdinName : inputPath, e.Message());
-  } catch (const std::bad_alloc&) {
-    progress.Clear();
-    return Fail(inputPath == "-" ? kStdinName : inputPath, ov::EOutOfMemory().Message());
-  } catch (const ov::Exception& e) {
-    progress.Clear();
-    return Fail("", e.Message());
+    return ov::ReportFailure(inputPath == "-" ? ov::kStdinName : inputPath, 1);
   }
 }

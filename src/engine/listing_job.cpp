@@ -24,6 +24,11 @@ namespace {
 // refused with error 32, the sharing violation.
 std::unique_ptr<BufferedWriter> OpenListing(const ListingJob& job, int inputFd) {
   if (job.toStandardOutput) return StandardOutputFile();
+  // Checked before the same-file refusal: the null device read as the
+  // input loses nothing by being written.
+  if (job.nullDeviceTakesListing) {
+    if (std::unique_ptr<BufferedWriter> sink = NullDeviceOutput(job.listingPath)) return sink;
+  }
   if (NamesSameFile(inputFd, job.listingPath)) throw EInOutError(32, 0, job.listingPath);
   return CreateOutputFile(job.listingPath);
 }
@@ -75,12 +80,9 @@ bool ListFile(const ListingJob& job, ProgressSink& progress, const CheckOnceOpen
   progress.SetStatus("Reading File");
   progress.Repaint();
   if (skipped > 0) input.SkipTo(skipped);
-  for (std::size_t done = 0; done < first;) {
-    const std::size_t part = std::min(first - done, kReadBlockBytes);
-    input.ReadExact(block.get() + done, part);
-    done += part;
-    progress.SetPosition(static_cast<int64_t>(done));
-  }
+  // The first block is one read: less than a MiB.
+  input.ReadExact(block.get(), first);
+  progress.SetPosition(static_cast<int64_t>(first));
   progress.SetPosition(progress.GetMax());
 
   WriterListing text(*listing);
@@ -94,9 +96,11 @@ bool ListFile(const ListingJob& job, ProgressSink& progress, const CheckOnceOpen
   return true;
 }
 
-// Standard input cannot be measured first: it is read to its end, the
-// listed bytes kept (beyond the first block in a temporary file), then
-// listed.
+// Standard input cannot be measured first: it is read only as far as the
+// listing needs (to its end for all of it), the listed bytes kept (beyond
+// the first block in a temporary file), then listed. A stream that had not
+// ended by then may go on for ever: its total is given as the bytes read,
+// "at least" that many.
 bool ListStandardInput(const ListingJob& job, ProgressSink& progress, const CheckOnceOpened& check) {
   struct stat st;
   if (::fstat(STDIN_FILENO, &st) != 0) throw EInOutError(IoCodeForErrno(errno, ""), errno, job.shownName);
@@ -123,7 +127,9 @@ bool ListStandardInput(const ListingJob& job, ProgressSink& progress, const Chec
   WriterListing text(*listing);
   ListBytes(in.head.data(), kListBlockBytes,
             DiscardingOnFailure(*listing, [&](std::size_t count) { in.ReadKept(in.head.data(), count); }), in.kept,
-            ListingHead{job.shownName, job.totalText ? *job.totalText : std::to_string(in.total),
+            ListingHead{job.shownName,
+                        job.totalText ? *job.totalText
+                                      : (in.ended ? "" : "at least ") + std::to_string(in.total),
                         std::min(skip, in.total), job.encoding},
             text, progress);
   listing->Close();

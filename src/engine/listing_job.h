@@ -12,23 +12,25 @@
 
 namespace ov {
 
-constexpr std::size_t kReadBlockBytes = std::size_t{1} << 20;
-
 struct ListingJob {
   // The input: a file (or block device), measured before it is read, or
-  // standard input, read to its end.
+  // standard input, read as far as the listing needs (see ReadStream).
   std::string inputPath;
   bool fromStandardInput = false;
   // The listing: a file, created or emptied, or standard output.
   std::string listingPath;
   bool toStandardOutput = false;
+  // A listing path naming the null device writes there (octaview-list's
+  // check that an input reads); otherwise it is refused as any device.
+  bool nullDeviceTakesListing = false;
   // The listing starts after this many bytes of the input (none past its
   // end); standard input reads and drops them.
   int64_t skip = 0;
   // At most this many bytes are listed; none means the rest of the input.
   std::optional<int64_t> limit;
   // The input's size as the header states it; none means the size measured
-  // (a file) or the count of bytes read (standard input).
+  // (a file) or the count of bytes read (standard input), "at least" that
+  // many when it had not ended.
   std::optional<std::string> totalText;
   // The input as the header names it.
   std::string shownName;

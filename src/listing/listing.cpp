@@ -256,4 +256,26 @@ void WriteSegment(ListingOutput& listing, const uint8_t* bytes, int64_t n, int64
   listing.Commit(static_cast<std::size_t>(p - start));
 }
 
+char* PutCells(char* p, ListingRow row, const uint8_t* bytes, int count, ListingEncoding encoding) {
+  const CellTables& t = Tables();
+  if (row == ListingRow::Raw && encoding == ListingEncoding::Utf8) {
+    for (int j = 0; j < count; ++j) {
+      const VariableCell& cell = t.rawUtf8[bytes[j]];
+      std::memcpy(p, cell.bytes, sizeof cell.bytes);
+      p += cell.size;
+    }
+    return p;
+  }
+  const char(*cells)[4] = row == ListingRow::Raw ? t.raw : row == ListingRow::Asc ? t.asc : t.hex;
+  for (int j = 0; j < count; ++j) {
+    std::memcpy(p, cells[bytes[j]], 4);
+    p += 3;
+  }
+  return p;
+}
+
+std::size_t CellsRoom(int count) { return kMaxCellBytes * static_cast<std::size_t>(std::max(count, 0)) + kCellSpare; }
+
+const std::string& SegmentRulers() { return Tables().rulers; }
+
 }  // namespace ov

@@ -46,4 +46,15 @@ int64_t HeaderFirstByte(std::string_view headerLine);
 void WriteSegment(ListingOutput& listing, const uint8_t* bytes, int64_t n, int64_t k,
                   ListingEncoding encoding = ListingEncoding::Utf8);
 
+// For segments of other shapes (a comparison's): the cells of `count`
+// bytes of one row, without its label or line end, written at `p`; returns
+// where they end. Bytes up to CellsRoom(count) from `p` may be touched.
+enum class ListingRow { Raw, Asc, Hex };
+char* PutCells(char* p, ListingRow row, const uint8_t* bytes, int count,
+               ListingEncoding encoding = ListingEncoding::Utf8);
+std::size_t CellsRoom(int count);
+// The tens ruler, the units ruler and the rule over every segment, with
+// their line ends.
+const std::string& SegmentRulers();
+
 }  // namespace ov

@@ -1,6 +1,7 @@
 #include "platform/errors.h"
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 #include "platform/text.h"
@@ -22,6 +23,13 @@ std::string EInOutError::TextFor(int code) {
 
 ENotAFile::ENotAFile(const std::string& path, const std::string& kind)
     : EInOutError(OwnText{}, 5, Shown(path) + " is " + kind + ", not a file.") {}
+
+ETemporaryFolder::ETemporaryFolder(int sysErrno, const std::string& folder, bool fromTmpdir)
+    : EInOutError(OwnText{}, IoCodeForErrno(sysErrno, folder),
+                  "temporary folder " + Shown(folder) +
+                      (fromTmpdir ? " (from TMPDIR): " : " (set TMPDIR to choose another): ") +
+                      std::strerror(sysErrno),
+                  sysErrno) {}
 
 std::string LineBreakInNameText(const std::string& path) {
   return Shown(path) + " has a line break in its name. Rename it to list it.";

@@ -36,7 +36,8 @@ class EInOutError : public Exception {
  protected:
   // For a subclass whose message is its own text, naming the file itself.
   struct OwnText {};
-  EInOutError(OwnText, int code, std::string message) : Exception(std::move(message)), code_(code), errno_(0) {}
+  EInOutError(OwnText, int code, std::string message, int sysErrno = 0)
+      : Exception(std::move(message)), code_(code), errno_(sysErrno) {}
 
  private:
   int code_;
@@ -52,6 +53,15 @@ class EInOutError : public Exception {
 class ENotAFile : public EInOutError {
  public:
   ENotAFile(const std::string& path, const std::string& kind);
+};
+
+// A fault of the temporary folder, where a stream's bytes wait until they
+// are listed: the message names the folder and says where it came from
+// (TMPDIR, or /tmp when that is unset), then the system's reason, since
+// the fault is the folder's and not the stream's.
+class ETemporaryFolder : public EInOutError {
+ public:
+  ETemporaryFolder(int sysErrno, const std::string& folder, bool fromTmpdir);
 };
 
 // The plain message for a name holding CR or LF, which no line of the

@@ -6,6 +6,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "platform/errors.h"
@@ -171,14 +172,17 @@ std::unique_ptr<BufferedWriter> WriterTo(std::string path, UniqueFd owned, int s
 
 }  // namespace
 
-std::unique_ptr<BufferedWriter> CreateOutputFile(const std::string& path) {
-  // The listing's name becomes a line of the settings file and is handed to
-  // the editor: one with a line break is refused wherever it comes from.
-  if (HoldsLineBreak(path)) throw Exception(LineBreakInNameText(path));
+UniqueFd OpenToWriteInPlace(const std::string& path, bool& created) {
   RefuseAsListing(path);
-  // Not emptied on opening: only once it is known to be a file that no one
-  // else is writing.
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
+  // Made here, or there before: only a file made here is the caller's to
+  // remove again.
+  constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  UniqueFd fd(::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666));
+  created = static_cast<bool>(fd);
+  if (!fd && errno == EEXIST) fd.Reset(::open(path.c_str(), kFlags));
+  // A link to a file still to be made: made through the link, and left to
+  // stand as the caller's.
+  if (!fd && errno == ENOENT) fd.Reset(::open(path.c_str(), kFlags | O_CREAT, 0666));
   if (!fd) {
     const int err = errno;
     // A FIFO without a reader or a socket that appeared since the look.
@@ -195,11 +199,35 @@ std::unique_ptr<BufferedWriter> CreateOutputFile(const std::string& path) {
     const int err = errno;
     // A file system without locks still gets its listing.
     if (err != EINVAL && err != ENOLCK && err != EOPNOTSUPP) {
+      if (created) ::unlink(path.c_str());
       if (err == EAGAIN || err == EACCES) throw EInOutError(32, 0, path);
       RaiseIoError(err, path);
     }
   }
+  return fd;
+}
+
+std::unique_ptr<BufferedWriter> CreateOutputFile(const std::string& path) {
+  // The listing's name becomes a line of the settings file and is handed to
+  // the editor: one with a line break is refused wherever it comes from.
+  if (HoldsLineBreak(path)) throw Exception(LineBreakInNameText(path));
+  // Not emptied on opening: only once it is known to be a file that no one
+  // else is writing.
+  bool created = false;
+  UniqueFd fd = OpenToWriteInPlace(path, created);
   if (::ftruncate(fd.Get(), 0) != 0) RaiseIoError(errno, path);
+  return WriterTo(path, std::move(fd), STDOUT_FILENO);
+}
+
+std::unique_ptr<BufferedWriter> NullDeviceOutput(const std::string& path) {
+  // Linux's null device is character device 1:3, by any name.
+  const auto isNull = [](const struct stat& st) { return S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3); };
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !isNull(st)) return nullptr;
+  // Nothing to lock or empty there. What was opened is checked again: the
+  // name may have changed since the look.
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd || ::fstat(fd.Get(), &st) != 0 || !isNull(st)) return nullptr;
   return WriterTo(path, std::move(fd), STDOUT_FILENO);
 }
 

@@ -68,6 +68,12 @@ bool FileExists(const std::string& path);
 // FIFO, socket or device. Looks without opening; any other path passes.
 void RefuseAsListing(const std::string& path);
 
+// A regular file opened for writing where it stands, created when missing
+// (`created` says so) and never emptied, locked for writing like a listing
+// file (a second writer fails with code 32). Only a regular file is taken;
+// nothing that names a FIFO, socket or device is opened.
+UniqueFd OpenToWriteInPlace(const std::string& path, bool& created);
+
 // A listing file: created, or emptied when it exists. Only a regular file is
 // taken, under a name without a line break. It stays locked for writing
 // until closed: a second writer of the same file, in this or another
@@ -75,6 +81,9 @@ void RefuseAsListing(const std::string& path);
 // nothing. Readers are not hindered. Full buffers are written on a writer
 // thread while the next one fills; Close closes the file.
 std::unique_ptr<BufferedWriter> CreateOutputFile(const std::string& path);
+// A writer to the null device when `path` names it (checked again once
+// open), else nullptr: a listing thrown away, to see that an input reads.
+std::unique_ptr<BufferedWriter> NullDeviceOutput(const std::string& path);
 // The process's standard output, written the same way; Close flushes it but
 // leaves it open.
 std::unique_ptr<BufferedWriter> StandardOutputFile();

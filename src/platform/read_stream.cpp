@@ -14,6 +14,7 @@ namespace ov {
 
 namespace {
 constexpr std::size_t kBlock = std::size_t{64} << 10;
+}  // namespace
 
 // One read, waiting out a descriptor that another program left non-blocking.
 std::size_t ReadSome(int fd, uint8_t* buf, std::size_t n, const std::string& name) {
@@ -28,33 +29,60 @@ std::size_t ReadSome(int fd, uint8_t* buf, std::size_t n, const std::string& nam
   }
 }
 
-// An unnamed file in the temporary folder, gone with its descriptor.
-UniqueFd TemporaryFile(const std::string& name) {
+// The temporary folder: TMPDIR, or /tmp when it is unset or empty.
+struct TemporaryFolder {
+  std::string path;
+  bool fromTmpdir;
+};
+TemporaryFolder TheTemporaryFolder() {
   const char* dir = std::getenv("TMPDIR");
-  const std::string folder = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+  if (dir != nullptr && *dir != '\0') return {dir, true};
+  return {"/tmp", false};
+}
+
+[[noreturn]] void RaiseTemporaryFolderError(int err) {
+  const TemporaryFolder folder = TheTemporaryFolder();
+  throw ETemporaryFolder(err, folder.path, folder.fromTmpdir);
+}
+
+// An unnamed file in the temporary folder, gone with its descriptor.
+UniqueFd TemporaryFile() {
+  const std::string folder = TheTemporaryFolder().path;
   UniqueFd fd(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
   if (fd) return fd;
   // A file system without unnamed files: a named one, unlinked at once.
   std::string path = folder + "/octaview-XXXXXX";
   fd.Reset(::mkostemp(path.data(), O_CLOEXEC));
-  if (!fd) RaiseIoError(errno, name);
+  if (!fd) RaiseTemporaryFolderError(errno);
   ::unlink(path.c_str());
   return fd;
 }
-}  // namespace
 
-void StreamBytes::ReadKept(uint8_t* into, std::size_t n) { ReadExactly(spool.Get(), into, n, name); }
+void StreamBytes::ReadKept(uint8_t* into, std::size_t n) {
+  // Every kept byte was written there: reading them back fails only with the
+  // temporary file.
+  try {
+    ReadExactly(spool.Get(), into, n, std::string());
+  } catch (const EInOutError& e) {
+    RaiseTemporaryFolderError(e.SysErrno() != 0 ? e.SysErrno() : EIO);
+  }
+}
 
 StreamBytes ReadStream(int fd, int64_t skip, int64_t limit, std::size_t inMemory, const std::string& name,
                        const std::function<void(int64_t)>& onRead) {
   StreamBytes r;
-  r.name = name;
   std::vector<uint8_t> block(kBlock);
   int64_t toSkip = std::max<int64_t>(skip, 0);
   int64_t toKeep = limit < 0 ? INT64_MAX : limit;
-  for (;;) {
-    const std::size_t got = ReadSome(fd, block.data(), block.size(), name);
-    if (got == 0) break;
+  while (limit < 0 || toSkip > 0 || toKeep > 0) {
+    // Never past the bytes still needed, skipped ones first.
+    const int64_t wanted = toSkip > 0 ? toSkip : toKeep;
+    const std::size_t got =
+        ReadSome(fd, block.data(), static_cast<std::size_t>(std::min<int64_t>(wanted, kBlock)), name);
+    if (got == 0) {
+      r.ended = true;
+      break;
+    }
     r.total += static_cast<int64_t>(got);
     const uint8_t* p = block.data();
     std::size_t left = got;
@@ -70,12 +98,12 @@ StreamBytes ReadStream(int fd, int64_t skip, int64_t limit, std::size_t inMemory
     const std::size_t toHead = std::min(kept, inMemory - r.head.size());
     r.head.insert(r.head.end(), p, p + toHead);
     if (kept > toHead) {
-      if (!r.spool) r.spool = TemporaryFile(name);
-      if (const int err = WriteAll(r.spool.Get(), p + toHead, kept - toHead)) RaiseIoError(err, name);
+      if (!r.spool) r.spool = TemporaryFile();
+      if (const int err = WriteAll(r.spool.Get(), p + toHead, kept - toHead)) RaiseTemporaryFolderError(err);
     }
     onRead(r.total);
   }
-  if (r.spool && ::lseek(r.spool.Get(), 0, SEEK_SET) < 0) RaiseIoError(errno, name);
+  if (r.spool && ::lseek(r.spool.Get(), 0, SEEK_SET) < 0) RaiseTemporaryFolderError(errno);
   return r;
 }
 

@@ -165,6 +165,8 @@ TEST_F(CliTest, SizeOptions) {
       // What the window's typed size takes: leading blanks and a plus sign.
       {"-s ' 12'", "12"},           {"--size=+12", "12"},        {"-s '  $10'", "16"},
       {"-s ' +2k'", "2048"},        {"-s '$7FFFFFFF'", "1200000"},
+      // all, in any case, as --encoding takes its names.
+      {"--size ALL", "1200000"},    {"-s All", "1200000"},       {"--size=aLL", "1200000"},
   };
   for (const auto& [option, n] : cases) {
     // Only the header is read; the program ends on the closed pipe.
@@ -198,7 +200,7 @@ TEST_F(CliTest, SkipListsTheBytesFromTheOffset) {
       {"in.bin", "--skip 0x600", false, 1537, "all", "in.bin Size : 0 of 1536 Bytes from byte 1537"},
       {"in.bin", "--skip 5000", false, 5001, "all", "in.bin Size : 0 of 1536 Bytes from byte 1537"},
       {"in.bin", "--skip 49", true, 50, "all", "(standard input) Size : 1487 of 1536 Bytes from byte 50"},
-      {"in.bin", "--skip 36 -s 9", true, 37, "9", "(standard input) Size : 9 of 1536 Bytes from byte 37"},
+      {"in.bin", "--skip 36 -s 9", true, 37, "9", "(standard input) Size : 9 of at least 45 Bytes from byte 37"},
       {"in.bin", "--skip 5000", true, 5001, "all", "(standard input) Size : 0 of 1536 Bytes from byte 1537"},
       {"big.bin", "--skip 1000001", false, 1000002, "all", "big.bin Size : 1199999 of 2200000 Bytes from byte 1000002"},
       {"big.bin", "--skip 77", true, 78, "all", "(standard input) Size : 2199923 of 2200000 Bytes from byte 78"},
@@ -281,9 +283,9 @@ TEST_F(CliTest, StandardInputOfEveryKind) {
   Result named = Run("\"$L\" --size 100 in.bin -");
   ASSERT_EQ(named.status, 0);
   const std::string body = named.out.substr(named.out.find("\r\n"));
-  const std::string header = std::string(30, ' ') + "File Name : (standard input) Size : 100 of 3000 Bytes";
+  const std::string header = std::string(30, ' ') + "File Name : (standard input) Size : 100 of at least 100 Bytes";
   // A pipe, a file and a pipe that delivers in small pieces; the size keeps
-  // the first bytes and the total counts them all.
+  // the first bytes, and only they are read.
   for (const std::string line : {"cat in.bin | \"$L\" --size 100 - out.txt", "\"$L\" -s 100 - out.txt < in.bin",
                                   "(head -c 7 in.bin; sleep 0.2; tail -c +8 in.bin) | \"$L\" -s 100 -- - out.txt"}) {
     std::remove((dir / "out.txt").c_str());
@@ -309,16 +311,93 @@ TEST_F(CliTest, StandardInputOfEveryKind) {
 }
 
 TEST_F(CliTest, StandardInputKeepsOnlyTheListedBytes) {
-  // 512 MiB through a pipe: kept whole, the program would need as much
-  // memory; listing 1 KiB of it must stay small.
-  Result r = Run("head -c 512M /dev/zero | /usr/bin/time -f %M -o rss \"$L\" - out.txt");
+  // 512 MiB through a pipe, read to its end: kept whole, the program would
+  // need as much memory; listing its last MiB must stay small.
+  Result r = Run("head -c 512M /dev/zero | /usr/bin/time -f %M -o rss \"$L\" --size all --skip 511m - out.txt");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string listing = ReadFile(dir / "out.txt");
   EXPECT_EQ(listing.substr(0, listing.find("\r\n")),
-            std::string(30, ' ') + "File Name : (standard input) Size : 1024 of 536870912 Bytes");
+            std::string(30, ' ') + "File Name : (standard input) Size : 1048576 of 536870912 Bytes from byte 535822337");
   const long rssKiB = std::atol(ReadFile(dir / "rss").c_str());
   EXPECT_GT(rssKiB, 0);
   EXPECT_LT(rssKiB, 128 * 1024) << "peak resident KiB";
+}
+
+// Standard input is read only as far as the listing needs, OFFSET + SIZE
+// bytes: an endless one ends at once (each run under a timeout), and what
+// follows is left to the next reader. The total is exact when the input
+// ended sooner; otherwise the header says it is at least the bytes read.
+TEST_F(CliTest, StandardInputIsReadOnlyAsFarAsTheListingNeeds) {
+  ASSERT_EQ(Run("yes | head -c 1024 > y.bin && head -c 1024 /dev/zero > z.bin").status, 0);
+  const struct {
+    std::string line, header, sameBodyAs;
+  } cases[] = {
+      {"yes | timeout 10 \"$L\" --size 1k - out.txt && cat out.txt", "1024 of at least 1024 Bytes", "y.bin"},
+      {"cat /dev/zero | timeout 10 \"$L\" - -", "1024 of at least 1024 Bytes", "z.bin"},
+      {"cat /dev/zero | timeout 10 \"$L\" --skip 100 -s 10 - -", "10 of at least 110 Bytes from byte 101",
+       "--skip 100 -s 10 z.bin"},
+      {"cat /dev/zero | timeout 10 \"$L\" --skip 2m -s 0x10 - -", "16 of at least 2097168 Bytes from byte 2097153",
+       "-s 16 z.bin"},
+      // Exactly the bytes needed: a following byte is not waited for.
+      {"head -c 110 /dev/zero | timeout 10 \"$L\" -s 110 - -", "110 of at least 110 Bytes", "-s 110 z.bin"},
+      // An input that ends sooner has its exact total, as a file.
+      {"head -c 109 /dev/zero | timeout 10 \"$L\" -s 110 - -", "109 of 109 Bytes", "-s 109 z.bin"},
+      {"head -c 90 /dev/zero | timeout 10 \"$L\" --skip 100 - -", "0 of 90 Bytes from byte 91", "--skip 2000 z.bin"},
+      // --size all reads to the end.
+      {"head -c 3000 /dev/zero | timeout 10 \"$L\" -s all --skip 2900 - -", "100 of 3000 Bytes from byte 2901",
+       "-s 100 z.bin"},
+  };
+  for (const auto& c : cases) {
+    Result r = Run(c.line);
+    ASSERT_EQ(r.status, 0) << c.line << ": " << r.err;
+    EXPECT_EQ(r.err, "") << c.line;
+    EXPECT_EQ(r.out.substr(0, r.out.find("\r\n")),
+              std::string(30, ' ') + "File Name : (standard input) Size : " + c.header)
+        << c.line;
+    // The body is that of the same bytes in a file.
+    Result same = Run("\"$L\" " + c.sameBodyAs + " -");
+    ASSERT_EQ(same.status, 0) << c.sameBodyAs;
+    EXPECT_TRUE(r.out.substr(r.out.find("\r\n")) == same.out.substr(same.out.find("\r\n"))) << c.line;
+  }
+  // What the listing does not need stays in the pipe for the next reader.
+  Result rest = Run("printf 'abcdefghijKLMN' | { timeout 10 \"$L\" --skip 3 -s 7 - out.txt; cat; }");
+  EXPECT_EQ(rest.status, 0) << rest.err;
+  EXPECT_EQ(rest.out, "KLMN");
+  EXPECT_NE(ReadFile(dir / "out.txt").find("RAW| d  e  f  g  h  i  j  \r\n"), std::string::npos);
+}
+
+// Standard input listed past its first MiB waits in a temporary file. A
+// fault of its folder names that folder and TMPDIR, which chooses it, never
+// the input; the listing is left empty. unshare gives the run a mount of its
+// own (a read-only or a small tmpfs) without touching the machine's.
+TEST_F(CliTest, FaultsOfTheTemporaryFolderNameItAndTmpdir) {
+  ASSERT_EQ(Run("unshare -rm true").status, 0) << "unshare -rm (util-linux) is needed for the mounts of this test";
+  WriteFile(dir / "file", "x");
+  ASSERT_EQ(::mkdir((dir / "ro").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((dir / "small").c_str(), 0755), 0);
+  const auto list = [](const std::string& env) { return "head -c 3M /dev/zero | " + env + " \"$L\" --size all - out.txt"; };
+  const struct {
+    std::string line, err;
+  } cases[] = {
+      {list("TMPDIR=nope"), "temporary folder nope (from TMPDIR): No such file or directory"},
+      {list("TMPDIR=file"), "temporary folder file (from TMPDIR): Not a directory"},
+      {"unshare -rm sh -c 'mount -t tmpfs -o ro tmpfs ro && " + list("TMPDIR=ro") + "'",
+       "temporary folder ro (from TMPDIR): Read-only file system"},
+      {"unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs small && " + list("TMPDIR=small") + "'",
+       "temporary folder small (from TMPDIR): No space left on device"},
+      {"unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs /tmp && " + list("env -u TMPDIR") + "'",
+       "temporary folder /tmp (set TMPDIR to choose another): No space left on device"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(dir / "out.txt", "an earlier listing\r\n");
+    Result r = Run(c.line);
+    EXPECT_EQ(r.status, 1) << c.line;
+    EXPECT_EQ(r.err, "octaview-list: " + c.err + "\n") << c.line;
+    EXPECT_EQ(ReadFile(dir / "out.txt").size(), 0u) << c.line;
+  }
+  // Within the first MiB no temporary file is needed.
+  Result small = Run("head -c 1000000 /dev/zero | TMPDIR=nope \"$L\" --size all - out.txt");
+  EXPECT_EQ(small.status, 0) << small.err;
 }
 
 TEST_F(CliTest, ErrorsNameTheFileAndUseTheWindowMessages) {

@@ -42,7 +42,7 @@ TEST_F(CliSpecialTest, SpecialFilesAreRefusedAtOnce) {
       {"fifo out.txt", "octaview-list: fifo is a FIFO (named pipe), not a file.\n"},
       {"in.bin fifo", "octaview-list: fifo is a FIFO (named pipe), not a file.\n"},
       {"--size all /dev/zero out.txt", "octaview-list: /dev/zero is a character device, not a file.\n"},
-      {"in.bin /dev/null", "octaview-list: /dev/null is a character device, not a file.\n"},
+      {"in.bin /dev/zero", "octaview-list: /dev/zero is a character device, not a file.\n"},
   };
   for (const auto& [args, err] : cases) {
     Result r = Run(args);
@@ -53,6 +53,28 @@ TEST_F(CliSpecialTest, SpecialFilesAreRefusedAtOnce) {
   struct stat st;
   ASSERT_EQ(::stat((dir / "fifo").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// The null device is the one device a listing may go to, by its name or a
+// link to it, as with standard output sent there: the input is read and
+// listed, the listing thrown away. The device stays what it is.
+TEST_F(CliSpecialTest, TheNullDeviceIsAListing) {
+  WriteFile(dir / "in.bin", std::string(3000, 'a'));
+  ASSERT_EQ(::symlink("/dev/null", (dir / "sink").c_str()), 0);
+  for (const std::string args : {"in.bin /dev/null", "--size all in.bin sink", "- /dev/null < in.bin",
+                                 "- /dev/null < /dev/null"}) {
+    Result r = Run(args);
+    EXPECT_EQ(r.status, 0) << args;
+    EXPECT_EQ(r.err, "") << args;
+  }
+  // Whatever reads it still finds it empty: nothing was kept there.
+  EXPECT_EQ(ReadFile("/dev/null"), "");
+  struct stat st;
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0666, 0666u);
+  // An input that cannot be read still fails.
+  EXPECT_EQ(Run("missing.bin /dev/null").err, "octaview-list: missing.bin: File not found\n");
 }
 
 TEST_F(CliSpecialTest, ALineBreakInANameIsRefusedBeforeTheListingIsTouched) {

@@ -12,7 +12,7 @@ build=${1:?usage: run.sh BUILD_DIR [SECONDS] [TARGET...]}
 seconds=${2:-60}
 shift $(( $# < 2 ? $# : 2 ))
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(settings strtoint listing)
+[ ${#targets[@]} -eq 0 ] && targets=(settings strtoint listing reverse)
 
 here=$(cd "$(dirname "$0")" && pwd)
 findings=$here/findings
@@ -20,7 +20,7 @@ mkdir -p "$findings"
 
 # Longest input per target: settings values reach past the 2047-byte cut;
 # a listing of a few hundred bytes already spans several segments.
-declare -A max_len=([settings]=8192 [strtoint]=64 [listing]=4096)
+declare -A max_len=([settings]=8192 [strtoint]=64 [listing]=4096 [reverse]=8192)
 
 failed=()
 for t in "${targets[@]}"; do
@@ -42,7 +42,7 @@ for t in "${targets[@]}"; do
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
   if [ $rc -ne 0 ]; then
     echo "fuzz_$t: FINDING (exit $rc); the input is in $findings/, the report in $log:" >&2
-    grep -E -m 20 'ERROR|SUMMARY|^settings:|^listing:|^StrToInt|^model|Test unit written' "$log" >&2
+    grep -E -m 20 'ERROR|SUMMARY|^settings:|^listing:|^reverse:|^StrToInt|^model|Test unit written' "$log" >&2
     failed+=("$t")
   else
     echo "fuzz_$t: ${runs:-?} runs, ${rate:-?} per second, nothing found"

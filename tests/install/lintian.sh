@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # lintian on the Debian package of a finished build (the package `make
-# package` makes, built here into a temporary folder): no error, no warning
-# and no info tag that tests/install/lintian-info.txt does not explain (one
-# "tag: reason" a line). Needs no network. Usage: lintian.sh BUILD_DIR
+# package` makes, built here into a temporary folder), showing every tag down
+# to info and pedantic ones (--display-info --pedantic; --info only adds each
+# tag's explanation): no error, no warning and no info or pedantic tag that
+# tests/install/lintian-info.txt does not explain (one "tag: reason" a line).
+# Needs no network.
+# Usage: lintian.sh BUILD_DIR
 set -uo pipefail
 build=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
@@ -18,15 +21,15 @@ if ! (cd "$build" && cpack -G DEB -B "$work" > "$work/cpack.log" 2>&1); then
   exit 1
 fi
 deb=$(ls "$work"/octaview_*.deb)
-lintian --info --fail-on error,warning "$deb" > "$work/lintian.out" 2>&1
+lintian --display-info --pedantic --info --fail-on error,warning "$deb" > "$work/lintian.out" 2>&1
 status=$?
 cat "$work/lintian.out"
 failed=0
 [ "$status" -eq 0 ] || { echo "FAIL: lintian found errors or warnings (exit $status)"; failed=1; }
-# An info tag that is not explained yet is a change to look at.
+# An info or pedantic tag that is not explained yet is a change to look at.
 while IFS= read -r line; do
   tag=$(awk '{print $3}' <<< "$line")
-  grep -q "^$tag[ :]" "$here/lintian-info.txt" || { echo "FAIL: a new info tag, not in lintian-info.txt: $line"; failed=1; }
-done < <(grep -E '^I: ' "$work/lintian.out")
+  grep -q "^$tag[ :]" "$here/lintian-info.txt" || { echo "FAIL: a new tag, not in lintian-info.txt: $line"; failed=1; }
+done < <(grep -E '^[IP]: ' "$work/lintian.out")
 [ "$failed" -eq 0 ] && echo "PASS: lintian $(basename "$deb"): no error, no warning"
 exit "$failed"

@@ -18,7 +18,11 @@ examples=(
   "0 octaview-list gzip -c notes.txt | octaview-list -s 4k - -"
   "0 octaview-list head -c 64 /dev/urandom | octaview-list --size 0x40 - random.txt"
   "0 octaview-list head -c 4096 /dev/urandom | octaview-list --size all - out.txt"
+  "0 octaview-list octaview-list --size 4k - out.txt < /dev/urandom"
   "1 octaview-list octaview-list missing.bin out.txt"
+  "0 octaview-list octaview-list --compare old.bin new.bin - | less -S"
+  "0 octaview-list octaview-list --skip 16 --size 8 image.png width.txt"
+  "0 octaview-list octaview-list --reverse width.txt image.png"
   "0 octaview octaview --version"
   "0 octaview octaview-list --size 8k data.bin listing.txt"
 )
@@ -51,6 +55,9 @@ done
 head -c 3000 /dev/urandom > "$work/photo.jpg"
 head -c 9000 /dev/urandom > "$work/data.bin"
 seq 1 2000 > "$work/notes.txt"
+head -c 5000 /dev/urandom > "$work/old.bin"
+{ head -c 1000 "$work/old.bin"; printf x; tail -c +1002 "$work/old.bin"; } > "$work/new.bin"
+head -c 3000 /dev/urandom > "$work/image.png"
 mkdir "$work/bin"
 ln -s "$(realpath "$build/octaview-list")" "$work/bin/octaview-list"
 ln -s "$(realpath "$build/octaview")" "$work/bin/octaview"
@@ -73,6 +80,8 @@ for e in "${examples[@]}"; do
     case $cmd in
       *" out.txt"|*" random.txt"|*" listing.txt")
         grep -q 'File Name : ' "$work/${cmd##* }" || fail "$page(1): '$cmd' wrote no listing" ;;
+      *" out.txt < "*)
+        grep -q 'File Name : ' "$work/out.txt" || fail "$page(1): '$cmd' wrote no listing" ;;
       *" - -"|*" - | less")
         grep -q 'File Name : ' "$work/stdout" || fail "$page(1): '$cmd' printed no listing" ;;
       "octaview --version")

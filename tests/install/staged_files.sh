@@ -70,9 +70,14 @@ grep -q '<screenshot type="default">' "$metainfo" || fail "metainfo has no scree
 for tag in '<project_license>MIT</project_license>' '<url type="help">' '<url type="bugtracker">'; do
   grep -qF "$tag" "$metainfo" || fail "metainfo lacks $tag"
 done
-# The release of the changelog's latest entry, with notes.
-version=$(gzip -dc "$prefix/share/doc/octaview/changelog.gz" | sed -n '1s/^octaview (\([^)]*\)).*/\1/p')
-[ -n "$version" ] || fail "changelog.gz starts with no version"
+# Every release of NEWS ("VERSION (YYYY-MM-DD)" lines, newest first), with
+# its date, in the metainfo and in the changelog, the newest with notes.
+source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+history=$(sed -n 's/^\([0-9][0-9.]*\) (\([0-9-]*\))$/\1 \2/p' "$source_dir/NEWS")
+[ -n "$history" ] || fail "NEWS names no release"
+releases=$(sed -n 's/.*<release version="\([^"]*\)" date="\([^"]*\)">.*/\1 \2/p' "$metainfo")
+[ "$releases" = "$history" ] || fail "the metainfo's releases differ from NEWS: $(diff <(echo "$history") <(echo "$releases"))"
+version=${history%% *}
 notes=$(sed -n "/<release version=\"$version\"/,/<\/release>/p" "$metainfo")
 grep -q '<li>' <<< "$notes" || fail "the metainfo has no notes for release $version"
 
@@ -82,8 +87,10 @@ grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
 grep -qx 'License: Expat' "$copyright" || fail "copyright names no licence"
 if command -v dpkg-parsechangelog > /dev/null; then
   gzip -dc "$prefix/share/doc/octaview/changelog.gz" > "$stage/changelog"
-  parsed=$(dpkg-parsechangelog -l "$stage/changelog" -S Version 2>&1)
-  [ "$parsed" = "$version" ] || fail "changelog.gz: dpkg-parsechangelog says: $parsed"
+  parsed=$(dpkg-parsechangelog -l "$stage/changelog" --format rfc822 --all 2>&1)
+  entries=$(paste -d ' ' <(sed -n 's/^Version: //p' <<< "$parsed") \
+    <(sed -n 's/^Date: //p' <<< "$parsed" | while read -r d; do date -u -d "$d" +%F; done))
+  [ "$entries" = "$history" ] || fail "changelog.gz's entries differ from NEWS: $(diff <(echo "$history") <(echo "$entries")) $parsed"
 fi
 
 # 4. Icons: the SVG renders, each PNG is as large as its folder says.
@@ -121,7 +128,7 @@ check_completion() {  # expected, then the words
   got=$(complete_line "$@")
   [ "$got" = "$expected" ] || fail "completing '$*': got '$got', expected '$expected'"
 }
-check_completion "-- --encoding --help --size --skip --version " octaview-list --
+check_completion "-- --compare --encoding --force --help --reverse --size --skip --version " octaview-list --
 check_completion "--size --skip " octaview-list --s
 check_completion "1k 8k all " octaview-list --size ""
 check_completion "all " octaview-list -s a
@@ -136,7 +143,7 @@ check_completion "- --other.bin alpha.bin beta.txt " octaview-list --encoding ut
 check_completion "alpha.bin " octaview-list al
 check_completion "- --other.bin alpha.bin beta.txt " octaview-list ""
 check_completion "- --other.bin alpha.bin beta.txt " octaview-list --size 8k in.bin ""
-check_completion "- -- --encoding --help --size --skip --version " octaview-list -
+check_completion "- -- --compare --encoding --force --help --reverse --size --skip --version " octaview-list -
 check_completion "" octaview-list in.bin out.txt ""
 check_completion "" octaview-list --version ""
 check_completion "--other.bin " octaview-list -- --o

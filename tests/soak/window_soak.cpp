@@ -4,8 +4,8 @@
 // Fails when either keeps growing, or when a Process does not complete.
 // Usage: octaview-window-soak [RUNS [EVERY]]
 //
-// Growth: the samples up to the warm-up (the first WARM_UP runs) are left
-// out: caches (fonts, glyphs, the allocator's arenas) fill there. After it, a
+// Growth: the samples up to the warm-up (the first 40 runs, or half of a
+// shorter run such as the one `make test` makes) are left out: caches (fonts, glyphs, the allocator's arenas) fill there. After it, a
 // leak only ever adds, so its samples never fall and the last stands well
 // above the warm-up's; a healthy run at its plateau wobbles both ways or stays
 // flat. So the run fails when the samples after the warm-up never fall AND
@@ -20,6 +20,7 @@
 #include <dirent.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -90,9 +91,10 @@ bool KeepsGrowing(const std::vector<Sample>& samples, std::size_t warm, Field fi
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 200;
   const int every = argc > 2 ? std::atoi(argv[2]) : 20;
-  if (runs < 2 * kWarmUpRuns || every <= 0 || kWarmUpRuns % every != 0) {
-    std::fprintf(stderr, "usage: octaview-window-soak [RUNS (at least %d) [EVERY (dividing %d)]]\n",
-                 2 * kWarmUpRuns, kWarmUpRuns);
+  // Whole sampling periods, at least one, and as many after as before.
+  const int warmUp = every > 0 ? std::min(kWarmUpRuns, runs / 2 / every * every) : 0;
+  if (every <= 0 || warmUp < every) {
+    std::fprintf(stderr, "usage: octaview-window-soak [RUNS [EVERY (at most a quarter of RUNS)]]\n");
     return 2;
   }
 
@@ -159,7 +161,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  const std::size_t warm = kWarmUpRuns / every - 1;
+  const std::size_t warm = static_cast<std::size_t>(warmUp / every - 1);
   const Sample &first = samples[warm], &last = samples.back();
   std::printf("window soak: from run %d to %d: VmRSS %+ld KiB, descriptors %+d\n", first.run, last.run,
               last.rssKiB - first.rssKiB, last.descriptors - first.descriptors);

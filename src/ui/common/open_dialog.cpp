@@ -4,9 +4,16 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStringList>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
 
 #include "ui/common/screen_centre.h"
 #include "ui/common/stat_icon_provider.h"
@@ -46,6 +53,43 @@ QString QtNameFilter(const std::string& description, const std::string& patterns
 }
 
 // ---- The dialog --------------------------------------------------------------------
+
+void FitFileDialogColumns(QFileDialog& dialog) {
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (model == nullptr || view == nullptr) return;
+  // What still runs past the list's edge comes off the name column, which
+  // elides a long name but keeps its heading.
+  const auto narrowName = [view] {
+    QHeaderView* header = view->header();
+    const int overflow = header->length() - view->viewport()->width();
+    if (overflow > 0)
+      header->resizeSection(0, std::max(header->sectionSizeHint(0), header->sectionSize(0) - overflow));
+  };
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [&dialog, view, narrowName] {
+    QHeaderView* header = view->header();
+    // QTreeView's own measure is protected there, public in its base.
+    const QAbstractItemView* items = view;
+    for (int column = 1; column < header->count(); ++column) {
+      if (header->isSectionHidden(column)) continue;
+      const int needed = std::max(items->sizeHintForColumn(column), header->sectionSizeHint(column));
+      if (needed > header->sectionSize(column)) header->resizeSection(column, needed);
+    }
+    const int overflow = header->length() - view->viewport()->width();
+    const QRect screen = dialog.screen()->availableGeometry();
+    QRect frame = dialog.geometry();
+    if (overflow > 0 && frame.width() < screen.width()) {
+      // Wider about its centre, as it was shown, and still on the screen.
+      const int grow = std::min(overflow, screen.width() - frame.width());
+      frame.adjust(-grow / 2, 0, grow - grow / 2, 0);
+      if (frame.left() < screen.left()) frame.moveLeft(screen.left());
+      if (frame.right() > screen.right()) frame.moveRight(screen.right());
+      dialog.setGeometry(frame);
+    }
+    // Measured again once the wider dialog is laid out.
+    QTimer::singleShot(0, view, narrowName);
+  });
+}
 
 namespace {
 
@@ -129,6 +173,7 @@ int SelectedPair(const QStringList& nameFilters, const QStringList& descriptions
 bool QtDialogs::ExecuteOpenDialog(OpenDialogState& state) {
   OpenFileDialog dialog(owner_, (state.Options & ofPathMustExist) != 0);
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  FitFileDialogColumns(dialog);
   dialog.setIconProvider(&DialogIconProvider());
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode((state.Options & ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

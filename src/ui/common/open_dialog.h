@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QFileDialog;
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +40,14 @@ std::vector<std::pair<std::string, std::string>> SplitFilter(const std::string& 
 // means every file; the description is shown unchanged (the dialog hides the
 // pattern part we append).
 QString QtNameFilter(const std::string& description, const std::string& patterns);
+
+// Qt's file dialog opens with fixed widths for its Size, Type and Date
+// Modified columns, which the texts it shows there ("66.29 KiB", the
+// locale's date and time) can exceed in any font: they come up cut. Once a
+// folder is read, each column after the name takes its widest text and the
+// dialog widens, within the screen, so that all of them show. Call it once
+// the dialog is set not to use the native one.
+void FitFileDialogColumns(QFileDialog& dialog);
 
 // The desktop's open-file dialog component: its properties persist from one
 // Execute to the next; each use sets some of them and finds the rest as the

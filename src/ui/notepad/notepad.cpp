@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QThread>
 
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,11 +34,14 @@
 #include "platform/durable_replace.h"
 #include "ui/about/TavrixAbout.h"
 #include "ui/common/app_values.h"
+#include "listing/reverse.h"
 #include "ui/common/dialogs.h"
 #include "ui/notepad/byte_margin.h"
 #include "ui/notepad/values_panel.h"
+#include "ui/common/open_dialog.h"
 #include "ui/common/reaction.h"
 #include "ui/notepad/document_cells.h"
+#include "ui/notepad/listing_bytes.h"
 #include "ui/notepad/listing_view.h"
 #include "ui/notepad/notepad_prompts.h"
 #include "ui/notepad/text_document.h"
@@ -65,6 +70,56 @@ void AppendLine(const QByteArray& file, const QString& line) {
   (void)!::write(log.Get(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+// The progress of writing a listing's bytes: a box past 0.2 s; Stop while
+// the listing is read, before anything is written.
+class WritingProgress : public ov::ProgressSink {
+ public:
+  WritingProgress(QWidget* owner, QString title) : owner_(owner), title_(std::move(title)) { clock_.start(); }
+  int64_t GetMin() override { return min_; }
+  void SetMin(int64_t value) override { min_ = value; }
+  int64_t GetMax() override { return max_; }
+  void SetMax(int64_t value) override { max_ = std::max<int64_t>(value, min_); }
+  void SetStatus(const std::string& text) override {
+    reading_ = text == "Reading Listing";
+    status_ = QString::fromStdString(text);
+    if (box_) box_->setLabelText(status_);
+  }
+  void SetPosition(int64_t value) override {
+    if (!box_ && clock_.elapsed() >= 200) {
+      box_ = std::make_unique<QProgressDialog>(status_, QStringLiteral("Stop"), 0, 1000, owner_);
+      box_->setWindowTitle(title_);
+      box_->setAccessibleName(status_);
+      box_->setWindowModality(Qt::WindowModal);
+      box_->setMinimumDuration(0);
+      box_->show();
+    }
+    if (!box_) return;
+    const int64_t span = std::max<int64_t>(1, max_ - min_);
+    box_->setValue(static_cast<int>(std::clamp<int64_t>((value - min_) * 1000 / span, 0, 999)));
+    QApplication::processEvents();
+    if (box_->wasCanceled() && reading_) throw ov::Exception("Stopped. Nothing was written");
+  }
+  void Repaint() override {
+    if (box_) QApplication::processEvents();
+  }
+
+ private:
+  QWidget* owner_;
+  QString title_;
+  QString status_;
+  QElapsedTimer clock_;
+  std::unique_ptr<QProgressDialog> box_;
+  int64_t min_ = 0;
+  int64_t max_ = 1;
+  bool reading_ = false;
+};
+
+// The reader's "line N: ..." as a sentence of its own.
+std::string Capitalized(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
 }  // namespace
 
 NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov::Launcher& shell,
@@ -90,7 +145,10 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
   lblEncoding_->setAccessibleName(QStringLiteral("Encoding"));
   lblMatch_ = new QLabel(this);
   lblMatch_->setAccessibleName(QStringLiteral("Byte search"));
+  lblDifference_ = new QLabel(this);
+  lblDifference_->setAccessibleName(QStringLiteral("Differences"));
   ui_->ssbStatus->addWidget(lblCell_, 1);
+  ui_->ssbStatus->addWidget(lblDifference_);
   ui_->ssbStatus->addPermanentWidget(lblMatch_);
   ui_->ssbStatus->addPermanentWidget(lblPosition_);
   ui_->ssbStatus->addPermanentWidget(lblEncoding_);
@@ -121,6 +179,18 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
   connect(ui_->mnuByteNumbersHex, &QAction::triggered, this, &NotepadWindow::mnuByteNumbersHexClick);
   connect(ui_->mnuGoTo, &QAction::triggered, this, &NotepadWindow::mnuGoToClick);
   connect(ui_->mnuGoToByte, &QAction::triggered, this, &NotepadWindow::mnuGoToByteClick);
+  connect(ui_->mnuSaveBytesAs, &QAction::triggered, this, &NotepadWindow::mnuSaveBytesAsClick);
+  connect(ui_->mnuWriteBytesInto, &QAction::triggered, this, &NotepadWindow::mnuWriteBytesIntoClick);
+  connect(ui_->mnuCompareWith, &QAction::triggered, this, &NotepadWindow::mnuCompareWithClick);
+  connect(ui_->mnuNextDifference, &QAction::triggered, this, [this] {
+    if (!NextDifference()) dialogs_.ShowMessage("There is no difference to go to.");
+  });
+  connect(ui_->mnuPreviousDifference, &QAction::triggered, this, [this] {
+    if (!PreviousDifference()) dialogs_.ShowMessage("There is no difference to go to.");
+  });
+  // The differences' marks follow the lines on screen.
+  connect(text->verticalScrollBar(), &QScrollBar::valueChanged, this, &NotepadWindow::ShowMarks);
+  connect(text->verticalScrollBar(), &QScrollBar::rangeChanged, this, &NotepadWindow::ShowMarks);
   connect(ui_->mnuHelpTopics, &QAction::triggered, this, &NotepadWindow::mnuHelpTopicsClick);
   connect(ui_->mnuAbout, &QAction::triggered, this, &NotepadWindow::mnuAboutClick);
   connect(text, &ov::ListingView::cursorMoved, this, &NotepadWindow::CursorMoved);
@@ -163,6 +233,11 @@ void NotepadWindow::Open(const std::string& path) {
   ui_->txtText->SetDocument(document.get());
   document_ = std::move(document);
   path_ = path;
+  // Another file's differences are not this one's.
+  differences_.clear();
+  differing_ = 0;
+  onDifference_ = false;
+  lblDifference_->clear();
   setWindowModified(false);
   matchAt_ = -1;
   matchCount_ = -1;
@@ -208,7 +283,8 @@ void NotepadWindow::CursorMoved() {
   const int64_t column = text->CursorColumn();
   lblPosition_->setText(QStringLiteral("Ln %1, Col %2").arg(line + 1).arg(column + 1));
 
-  std::vector<ov::ListingView::Mark> marks;
+  std::vector<ov::ListingView::Mark>& marks = cellMarks_;
+  marks.clear();
   QString status;
   const auto place = ov::FindListingPlace(*document_);
   if (const auto cell = place ? ov::CellAt(*document_, *place, line, column) : std::nullopt) {
@@ -221,24 +297,7 @@ void NotepadWindow::CursorMoved() {
                  .arg(cell->byteNumber)
                  .arg(QString::fromStdString(cell->decimal), QString::fromStdString(cell->hex));
   }
-  if (matchAt_ >= 0 && place) {
-    // Every cell of the match, in all three rows; a very long pattern
-    // highlights its first 4096 bytes. Under the cursor's own cell mark,
-    // which stays on top.
-    std::vector<ov::ListingView::Mark> match;
-    const int64_t cells = std::min<int64_t>(static_cast<int64_t>(findPattern_.size()), 4096);
-    for (int64_t i = 0; i < cells; ++i) {
-      for (int row = 0; row < 3; ++row) {
-        const auto at = ov::CellOfByte(*place, place->firstByte + matchAt_ + i, row);
-        if (!at || at->line >= document_->LineCount()) break;
-        const int64_t begin = document_->OffsetOfColumn(at->line, at->column);
-        const int64_t end = document_->OffsetOfColumn(at->line, at->column + ov::kCellWidth);
-        match.push_back({begin, end, QColor(150, 210, 255), QColor(Qt::black)});
-      }
-    }
-    marks.insert(marks.begin(), match.begin(), match.end());
-  }
-  text->SetMarks(std::move(marks));
+  ShowMarks();
   if (status != lblCell_->text()) {
     lblCell_->setText(status);
     Log(status);
@@ -276,6 +335,51 @@ void NotepadWindow::ShowValues() {
     }
   }
   values_->ShowSelection(firstSelected, lastSelected);
+}
+
+void NotepadWindow::ShowMarks() {
+  ov::ListingView* text = ui_->txtText;
+  std::vector<ov::ListingView::Mark> marks;
+  const auto place = differences_.empty() ? std::nullopt : ov::FindListingPlace(*document_);
+  if (place) {
+    // The segments on screen, with a screen's worth to spare for a window
+    // made taller before its scroll bar says so.
+    const int64_t shown = std::max(text->VisibleLines(), 1) + 64;
+    const int64_t top = std::max<int64_t>(0, text->TopLine() - place->firstRawLine);
+    const int64_t firstSegment = top / ov::kSegmentLines;
+    const int64_t lastSegment = (top + shown) / ov::kSegmentLines + 1;
+    const int64_t fromByte = place->firstByte + firstSegment * ov::kSegmentBytes;
+    const int64_t toByte = place->firstByte + (lastSegment + 1) * ov::kSegmentBytes;
+    const QColor background = DifferenceBackground();
+    for (auto it = std::lower_bound(differences_.begin(), differences_.end(), fromByte);
+         it != differences_.end() && *it < toByte; ++it) {
+      for (int row = 0; row < 3; ++row) {
+        const auto cell = ov::CellOfByte(*place, *it, row);
+        if (!cell || cell->line >= document_->LineCount()) continue;
+        const int64_t begin = document_->OffsetOfColumn(cell->line, cell->column);
+        const int64_t end = document_->OffsetOfColumn(cell->line, cell->column + ov::kCellWidth);
+        if (end > begin) marks.push_back({begin, end, background, QColor(Qt::black)});
+      }
+    }
+  }
+  const auto matchPlace = matchAt_ >= 0 ? ov::FindListingPlace(*document_) : std::nullopt;
+  if (matchPlace) {
+    // Every cell of the byte match, in all three rows, over the differences;
+    // a very long pattern highlights its first 4096 bytes.
+    const int64_t cells = std::min<int64_t>(static_cast<int64_t>(findPattern_.size()), 4096);
+    for (int64_t i = 0; i < cells; ++i) {
+      for (int row = 0; row < 3; ++row) {
+        const auto at = ov::CellOfByte(*matchPlace, matchPlace->firstByte + matchAt_ + i, row);
+        if (!at || at->line >= document_->LineCount()) break;
+        const int64_t begin = document_->OffsetOfColumn(at->line, at->column);
+        const int64_t end = document_->OffsetOfColumn(at->line, at->column + ov::kCellWidth);
+        marks.push_back({begin, end, QColor(150, 210, 255), QColor(Qt::black)});
+      }
+    }
+  }
+  // The cursor's cell last, drawn over a difference's colour.
+  marks.insert(marks.end(), cellMarks_.begin(), cellMarks_.end());
+  text->SetMarks(std::move(marks));
 }
 
 bool NotepadWindow::RunInSteps(const QString& what, const std::function<bool()>& step,
@@ -365,6 +469,137 @@ bool NotepadWindow::FindText(const QString& what, bool matchCase) {
   return true;
 }
 
+bool NotepadWindow::WriteBytes(const std::string& path, ov::BytesPlacement placement) {
+  bool hexAsItIs = false;
+  for (;;) {
+    std::optional<ov::DisagreeingCell> disagreeing;
+    const bool written = ov::RunReaction(dialogs_, [&] {
+      // The listing's own file would change under the text being read.
+      struct stat st;
+      const ov::FileIdentity& opened = document_->Opened();
+      if (!document_->Path().empty() && ::stat(path.c_str(), &st) == 0 && st.st_dev == opened.device &&
+          st.st_ino == opened.inode) {
+        throw ov::Exception(path + " is the listing open here; its bytes go into another file. Nothing was written");
+      }
+      ov::BytesOutput out;
+      out.path = path;
+      out.placement = placement;
+      WritingProgress progress(this, windowTitle().remove(QStringLiteral("[*]")));
+      try {
+        const ov::WrittenBytes done = ov::WriteListingBytes(ov::DocumentListingText(*document_), document_->Size(),
+                                                            out, hexAsItIs, progress);
+        lblDifference_->setText(QStringLiteral("%1 bytes written to %2 at offset %3")
+                                    .arg(done.count)
+                                    .arg(DisplayName(path))
+                                    .arg(done.offset));
+      } catch (const ov::DisagreeingCell& e) {
+        disagreeing = e;
+      } catch (const ov::DamagedListing& e) {
+        GoToLine(e.Line());
+        throw ov::Exception(Capitalized(e.Message()) + ". Nothing was written");
+      }
+    });
+    if (!disagreeing) return written;
+    GoToByte(disagreeing->ByteNumber());
+    const std::string question = ov::DisagreementText(*disagreeing) +
+                                 ".\nNothing was written.\n\nWrite the HEX values as they are?";
+    if (dialogs_.MessageDlg(question) != ov::mrYes) return false;
+    hexAsItIs = true;
+  }
+}
+
+bool NotepadWindow::SaveBytesAs(const std::string& path) {
+  if (ov::FileExists(path) &&
+      dialogs_.MessageDlg(path + " already exists.\nReplace its contents with the listing's bytes?") != ov::mrYes) {
+    return false;
+  }
+  return WriteBytes(path, ov::BytesPlacement::kReplace);
+}
+
+bool NotepadWindow::WriteBytesInto(const std::string& path) { return WriteBytes(path, ov::BytesPlacement::kPatch); }
+
+bool NotepadWindow::CompareWith(const std::string& path) {
+  // The marks need the segments' lines.
+  if (!LinesReady()) return false;
+  std::unique_ptr<ov::DifferenceFinder> finder;
+  bool finished = false;
+  const bool ran = ov::RunReaction(dialogs_, [&] {
+    try {
+      finder = std::make_unique<ov::DifferenceFinder>(*document_, path, kDifferencesKept);
+      finished = RunInSteps(QStringLiteral("Comparing with %1...").arg(DisplayName(path)),
+                            [&] { return finder->Step(); }, [&] { return finder->Permille(); });
+    } catch (const ov::DamagedListing& e) {
+      // The constructor reads only the other file.
+      if (finder && !finder->OtherFailed()) {
+        GoToLine(e.Line());
+        throw ov::Exception("This listing cannot be read back: " + e.Message());
+      }
+      throw ov::Exception(path + " is a listing that cannot be read back: " + e.Message());
+    }
+  });
+  if (!ran || !finished) return false;
+  differences_ = finder->Differences();
+  differing_ = finder->Differing();
+  onDifference_ = false;
+  QString found = differing_ == 0   ? QStringLiteral("No differences from %1").arg(DisplayName(path))
+                  : differing_ == 1 ? QStringLiteral("1 difference from %1").arg(DisplayName(path))
+                                    : QStringLiteral("%1 differences from %2").arg(differing_).arg(DisplayName(path));
+  if (static_cast<std::size_t>(differing_) > differences_.size()) {
+    found += QStringLiteral(", the first %1 marked").arg(differences_.size());
+  }
+  if (finder->OtherBeyond() > 0) {
+    found += QStringLiteral("; %1 holds %2 bytes more past the listing's last").arg(DisplayName(path)).arg(
+        finder->OtherBeyond());
+  }
+  lblDifference_->setText(found);
+  ShowMarks();
+  return true;
+}
+
+bool NotepadWindow::GoToDifference(std::size_t index) {
+  if (index >= differences_.size() || !GoToByte(differences_[index])) return false;
+  currentDifference_ = index;
+  onDifference_ = true;
+  lblDifference_->setText(QStringLiteral("%1 of %2 differences, byte %3")
+                              .arg(index + 1)
+                              .arg(differing_)
+                              .arg(differences_[index]));
+  return true;
+}
+
+bool NotepadWindow::NextDifference() {
+  if (differences_.empty()) return false;
+  // From the byte under the cursor, else from the difference last shown.
+  const auto place = ov::FindListingPlace(*document_);
+  const auto cell = place ? ov::CellAt(*document_, *place, ui_->txtText->CursorLine(), ui_->txtText->CursorColumn())
+                          : std::nullopt;
+  std::size_t next = 0;
+  if (cell) {
+    next = static_cast<std::size_t>(std::upper_bound(differences_.begin(), differences_.end(), cell->byteNumber) -
+                                    differences_.begin());
+  } else if (onDifference_) {
+    next = currentDifference_ + 1;
+  }
+  return GoToDifference(next < differences_.size() ? next : 0);
+}
+
+bool NotepadWindow::PreviousDifference() {
+  if (differences_.empty()) return false;
+  const auto place = ov::FindListingPlace(*document_);
+  const auto cell = place ? ov::CellAt(*document_, *place, ui_->txtText->CursorLine(), ui_->txtText->CursorColumn())
+                          : std::nullopt;
+  std::size_t before = 0;  // differences before the cursor's byte
+  if (cell) {
+    before = static_cast<std::size_t>(std::lower_bound(differences_.begin(), differences_.end(), cell->byteNumber) -
+                                      differences_.begin());
+  } else if (onDifference_) {
+    before = currentDifference_;
+  }
+  return GoToDifference(before > 0 ? before - 1 : differences_.size() - 1);
+}
+
+QString NotepadWindow::DifferenceStatus() const { return lblDifference_->text(); }
+
 void NotepadWindow::WriteFile(const std::string& path) {
   // Streamed from the document, which may read the very file being replaced:
   // the replace routine touches the file only once it has every byte.
@@ -385,17 +620,31 @@ bool NotepadWindow::SaveAs(const std::string& path) {
   // The file on disk is now the text: read from it afresh, the cursor kept.
   // The history of edits goes with the text it was made on.
   const int64_t at = CursorOffset();
+  // The same text: a comparison made on it still holds.
+  std::vector<int64_t> differences = differences_;
+  const int64_t differing = differing_;
+  const QString found = lblDifference_->text();
   const bool opened = ov::RunReaction(dialogs_, [&] { Open(path); });
-  if (opened) SetCursorOffset(at);
+  if (opened) {
+    differences_ = std::move(differences);
+    differing_ = differing;
+    lblDifference_->setText(found);
+    SetCursorOffset(at);
+    ShowMarks();
+  }
   return opened;
 }
 
 void NotepadWindow::mnuSaveClick() { Save(); }
 
 void NotepadWindow::mnuSaveAsClick() {
-  const QString chosen = QFileDialog::getSaveFileName(
-      this, QStringLiteral("Save As"), QFile::decodeName(QByteArray::fromStdString(path_)),
-      QStringLiteral("Text files (*.txt);;All files (*)"), nullptr, QFileDialog::DontUseNativeDialog);
+  QFileDialog dialog(this, QStringLiteral("Save As"), QFile::decodeName(QByteArray::fromStdString(path_)),
+                     QStringLiteral("Text files (*.txt);;All files (*)"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  ov::FitFileDialogColumns(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString chosen = dialog.selectedFiles().constFirst();
   if (!chosen.isEmpty()) SaveAs(QFile::encodeName(chosen).toStdString());
 }
 
@@ -564,6 +813,32 @@ void NotepadWindow::mnuGoToByteClick() {
     return;
   }
   if (!GoToByte(byte)) dialogs_.ShowMessage(HeldBytes());
+}
+
+std::string NotepadWindow::ChooseFile(const std::string& title, bool mustExist) {
+  ov::TOpenDialog dialog(dialogs_);
+  dialog.SetTitle(title);
+  dialog.SetInitialDir(chosenFolder_.empty() ? ov::FolderOf(path_) : chosenFolder_);
+  dialog.SetFilter("All files (*.*)|*.*|Listings (*.txt)|*.txt");
+  dialog.SetOptions(mustExist ? ov::ofPathMustExist | ov::ofFileMustExist : ov::TOpenOptions{ov::ofPathMustExist});
+  if (!dialog.Execute()) return std::string();
+  chosenFolder_ = ov::FolderOf(dialog.FileName());
+  return dialog.FileName();
+}
+
+void NotepadWindow::mnuSaveBytesAsClick() {
+  const std::string path = ChooseFile("Save Bytes As", false);
+  if (!path.empty()) SaveBytesAs(path);
+}
+
+void NotepadWindow::mnuWriteBytesIntoClick() {
+  const std::string path = ChooseFile("Write Bytes Into", true);
+  if (!path.empty()) WriteBytesInto(path);
+}
+
+void NotepadWindow::mnuCompareWithClick() {
+  const std::string path = ChooseFile("Compare With", true);
+  if (!path.empty()) CompareWith(path);
 }
 
 void NotepadWindow::mnuHelpTopicsClick() {

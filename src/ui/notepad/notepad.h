@@ -2,12 +2,14 @@
 // `octaview --notepad FILE` when the chosen editor is NotePad.EXE. A plain
 // editor's tools (fixed-pitch font, Find, Go To, Save), plus, for listings,
 // the cell under the cursor highlighted in its segment's three rows, its
-// byte number and value in the status bar, and Go To Byte. A file of any
+// byte number and value in the status bar, Go To Byte, the listing's bytes
+// written back to a file, and a comparison with another file. A file of any
 // size: the view shows only the lines on screen of a document read from disk
 // as needed (ui/notepad/text_document.h).
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QMainWindow>
 #include <QString>
 
@@ -17,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/reverse_job.h"
+#include "ui/notepad/listing_view.h"
 #include "ui/notepad/text_encoding.h"
 
 class ByteMargin;
@@ -31,7 +35,6 @@ namespace ov {
 class Dialogs;
 class HelpViewer;
 class Launcher;
-class ListingView;
 class TextDocument;
 }
 
@@ -97,6 +100,30 @@ class NotepadWindow : public QMainWindow {
   bool Save();
   bool SaveAs(const std::string& path);
 
+  // The bytes the listing shows, as the text stands, read back as
+  // octaview-list --reverse reads a listing: to `path`, its contents
+  // replaced (asked first when it exists); or into `path` at the listing's
+  // first byte, the rest of the file kept. A cell whose rows disagree is
+  // named and the cursor put on it, and the user may have the HEX values
+  // taken as they are; a listing out of shape moves the cursor to the line
+  // at fault. False when nothing was written.
+  bool SaveBytesAs(const std::string& path);
+  bool WriteBytesInto(const std::string& path);
+
+  // Marks every cell whose byte differs in `path` (a listing, read back to
+  // its bytes, or any other file), in all three rows; false when the
+  // comparison failed or was stopped. At most kDifferencesKept are kept.
+  bool CompareWith(const std::string& path);
+  // The cursor to the next / previous differing byte's RAW cell, going
+  // round at either end; false when there is none.
+  bool NextDifference();
+  bool PreviousDifference();
+  // "k of n differences, byte N" after a move, or what the comparison found.
+  QString DifferenceStatus() const;
+  static constexpr std::size_t kDifferencesKept = 1'000'000;
+  // The background of a differing cell's mark.
+  static QColor DifferenceBackground() { return QColor(255, 170, 170); }
+
  public slots:
   void mnuSaveClick();
   void mnuSaveAsClick();
@@ -107,6 +134,9 @@ class NotepadWindow : public QMainWindow {
   void mnuByteNumbersHexClick();
   void mnuGoToClick();
   void mnuGoToByteClick();
+  void mnuSaveBytesAsClick();
+  void mnuWriteBytesIntoClick();
+  void mnuCompareWithClick();
   void mnuHelpTopicsClick();
   void mnuAboutClick();
 
@@ -124,6 +154,12 @@ class NotepadWindow : public QMainWindow {
   // takes longer than 0.2 s (false, with stopped_ set).
   bool OverSlices(int64_t begin, int64_t end, bool backward, const std::function<bool(int64_t, int64_t)>& step);
   void Log(const QString& line);
+  // The cursor's cell marks with the differences on and near the screen.
+  void ShowMarks();
+  bool WriteBytes(const std::string& path, ov::BytesPlacement placement);
+  bool GoToDifference(std::size_t index);
+  // The file a File menu command works on, from the open dialog; empty on Cancel.
+  std::string ChooseFile(const std::string& title, bool mustExist);
   void ShowTitle();
   void ShowEncoding();
   void WriteFile(const std::string& path);
@@ -141,6 +177,7 @@ class NotepadWindow : public QMainWindow {
   QLabel* lblMatch_ = nullptr;
   ValuesPanel* values_ = nullptr;
   ByteMargin* margin_ = nullptr;
+  QLabel* lblDifference_ = nullptr;
   std::string settingsPath_;
   ov::HelpViewer& help_;
   ov::Launcher& shell_;
@@ -157,6 +194,13 @@ class NotepadWindow : public QMainWindow {
   int64_t matchAt_ = -1;
   int64_t matchCount_ = -1;
   bool stopped_ = false;
+  std::vector<ov::ListingView::Mark> cellMarks_;
+  // The differing byte numbers of the last comparison, in order.
+  std::vector<int64_t> differences_;
+  int64_t differing_ = 0;
+  std::size_t currentDifference_ = 0;
+  bool onDifference_ = false;
+  std::string chosenFolder_;
   // Where every change of the cell status is appended, one a line, when
   // OCTAVIEW_NOTEPAD_STATUS_LOG names a file: the key-driven tests read it.
   QByteArray statusLog_;

@@ -515,7 +515,9 @@ TEST_F(HelpTabsTest, TheCommandLineTopicDescribesOctaviewList) {
   EXPECT_EQ(window.CurrentHeading(), QStringLiteral("The Command-Line Front End"));
   const QString text = window.CurrentText();
   for (const char* part : {"octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT LISTING", "--skip OFFSET", "from byte 37", "windows-1252", "(standard input)", "standard output",
-                           "--version", "1k", "8k", "all", "(1024 bytes)", "$40", "exit code 2"})
+                           "--version", "1k", "8k", "all", "(1024 bytes)", "$40", "exit code 2",
+                           // Standard input read only as far as needed, its temporary folder, the null device.
+                           "Size : 1024 of at least 1024 Bytes", "--size all", "TMPDIR", "/dev/null"})
     EXPECT_TRUE(text.contains(QString::fromLatin1(part))) << part;
 }
 

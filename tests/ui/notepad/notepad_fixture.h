@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "listing/listing.h"
+#include "platform/help.h"
+#include "platform/launcher.h"
 #include "support/string_output.h"
 #include "ui/common/dialogs.h"
 
@@ -27,6 +29,20 @@ inline std::vector<uint8_t> Counting(int n) {
   return bytes;
 }
 
+// The help viewer and the desktop, recording what was asked of them.
+class NoHelp : public HelpViewer {
+ public:
+  std::vector<int64_t> topics;
+  void WinHelp(const std::string&, int command, int64_t data) override {
+    if (command == HELP_CONTEXT) topics.push_back(data);
+  }
+};
+
+class NoShell : public Launcher {
+ public:
+  LaunchResult ShellExecute(const std::string&, const std::vector<std::string>&) override { return {}; }
+};
+
 class RecordingDialogs : public Dialogs {
  public:
   std::vector<std::string> messages;
@@ -39,7 +55,20 @@ class RecordingDialogs : public Dialogs {
     return answer;
   }
   void ShowError(const std::string& text) override { errors.push_back(text); }
-  bool ExecuteOpenDialog(OpenDialogState&) override { return false; }
+  // The open dialog: confirms `chosen` when set, else is cancelled; the
+  // titles it was shown with are kept.
+  std::string chosen;
+  std::vector<std::string> openTitles;
+  bool ExecuteOpenDialog(OpenDialogState& state) override;
 };
 
 }  // namespace ov::test
+
+#include "ui/common/open_dialog.h"
+
+inline bool ov::test::RecordingDialogs::ExecuteOpenDialog(OpenDialogState& state) {
+  openTitles.push_back(state.Title);
+  if (chosen.empty()) return false;
+  state.FileName = chosen;
+  return true;
+}

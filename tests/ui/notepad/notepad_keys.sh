@@ -4,7 +4,8 @@
 # value in the status bar, Save, and the question on closing with changes.
 # The status bar's byte text is read from the log the window appends it to
 # (OCTAVIEW_NOTEPAD_STATUS_LOG). Then a listing of 70 MB, which opens in the
-# Notepad like any other.
+# Notepad like any other, and one byte of a file patched through a partial
+# listing.
 # Usage: notepad_keys.sh path/to/octaview path/to/octaview-list
 set -uo pipefail
 program=$1
@@ -126,4 +127,51 @@ wait "$big"
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/big.log"; fail "exit code $status on the large listing"; }
 rm -f "$work/big listing.txt"
-echo "PASS: Notepad: open, Find, F3, Go To line, Go To Byte, status, Save, close question, a 70 MB listing"
+# Patching one byte: bytes 17 to 24 listed, byte 20's HEX cell typed over
+# with FF, File › Write Bytes Into a copy, Yes to take the HEX value as it
+# is. The copy differs from the input in byte 20 alone (19, octal 23, now
+# 377). Then File › Compare With the input, and F8 from the top goes to it.
+"$lister" --skip 16 --size 8 "$work/input.bin" "$work/part.txt" || fail "octaview-list --skip 16 --size 8 failed"
+cp "$work/input.bin" "$work/copy.bin"
+OCTAVIEW_NOTEPAD_STATUS_LOG="$work/part-status.log" "$work/app/octaview" --notepad "$work/part.txt" > "$work/part.log" 2>&1 &
+part=$!
+pids+=($part)
+partpad=$(wait_window "part.txt - Octaview Notepad") || fail "no Notepad window for the partial listing"
+focus "$partpad"
+xdotool key ctrl+b
+dlg=$(wait_window "Go To Byte") || fail "no Go To Byte box on the partial listing"
+focus "$dlg"
+type_path 20
+focus "$partpad"
+xdotool key --delay 20 Down Down shift+Right shift+Right
+xdotool type --delay 20 "FF"
+xdotool key alt+f
+sleep 0.3
+xdotool key w
+dlg=$(wait_window "Write Bytes Into") || fail "no Write Bytes Into dialog"
+focus "$dlg"
+type_path "$work/copy.bin"
+q=$(wait_window "Confirm") || fail "no question about byte 20's cells"
+focus "$q"
+xdotool key Return
+changed() { cmp -l "$work/input.bin" "$work/copy.bin" | awk '{ print $1, $2, $3 }'; }
+for _ in $(seq 1 $x_wait_steps); do [ "$(changed)" = "20 23 377" ] && break; sleep 0.1; done
+[ "$(changed)" = "20 23 377" ] || fail "Write Bytes Into: cmp -l says $(changed | head -n 3)"
+focus "$partpad"
+xdotool key ctrl+Home alt+f
+sleep 0.3
+xdotool key c
+dlg=$(wait_window "Compare With") || fail "no Compare With dialog"
+focus "$dlg"
+type_path "$work/input.bin"
+wait_gone "$dlg" "Compare With" || fail "the Compare With dialog stayed open"
+focus "$partpad"
+xdotool key F8
+for _ in $(seq 1 $x_wait_steps); do
+  [ "$(tail -n 1 "$work/part-status.log" 2>/dev/null)" = "Byte 20: decimal 19, hex FF" ] && break
+  sleep 0.1
+done
+[ "$(tail -n 1 "$work/part-status.log" 2>/dev/null)" = "Byte 20: decimal 19, hex FF" ] ||
+  fail "F8 after Compare With: status $(tail -n 1 "$work/part-status.log" 2>/dev/null)"
+
+echo "PASS: Notepad: open, Find, F3, Go To line, Go To Byte, status, Save, close question, a 70 MB listing, a byte patched with Write Bytes Into, Compare With and F8"

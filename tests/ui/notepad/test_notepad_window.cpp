@@ -40,18 +40,8 @@
 namespace ov {
 namespace {
 
-class NoHelp : public HelpViewer {
- public:
-  std::vector<int64_t> topics;
-  void WinHelp(const std::string&, int command, int64_t data) override {
-    if (command == HELP_CONTEXT) topics.push_back(data);
-  }
-};
-
-class NoShell : public Launcher {
- public:
-  LaunchResult ShellExecute(const std::string&, const std::vector<std::string>&) override { return {}; }
-};
+using test::NoHelp;
+using test::NoShell;
 
 class NotepadTest : public ::testing::Test {
  protected:
@@ -437,7 +427,7 @@ TEST_F(NotepadTest, EveryControlHasAnAccessibleName) {
   for (QLabel* label : window->statusBar()->findChildren<QLabel*>()) {
     if (!label->accessibleName().isEmpty()) statusNames << label->accessibleName();
   }
-  EXPECT_EQ(statusNames.size(), 4) << statusNames.join(QStringLiteral(", ")).toStdString();
+  EXPECT_EQ(statusNames.size(), 5) << statusNames.join(QStringLiteral(", ")).toStdString();
   for (const char* name : {"mnuFile", "mnuEdit", "mnuFormat", "mnuView", "mnuHelp"}) {
     QMenu* menu = window->findChild<QMenu*>(QLatin1String(name));
     ASSERT_NE(menu, nullptr) << name;

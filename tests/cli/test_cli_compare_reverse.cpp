@@ -1,0 +1,257 @@
+// octaview-list --reverse and --compare, as a user runs them; cmp(1) is the
+// judge of which bytes changed or differ.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/temp_dir.h"
+
+namespace ov {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+struct Result {
+  int status;  // exit status; 124 when the timeout ended it
+  std::string out, err;
+};
+
+class CompareReverseTest : public ::testing::Test {
+ protected:
+  // Runs a shell line in which $L stands for the program, under a timeout so
+  // that a run that blocks fails instead of hanging.
+  Result Run(const std::string& line) {
+    const std::string cmd = "export L='" OCTAVIEW_LIST "'; cd '" + dir.Path() + "' && timeout 20 sh -c '" + line +
+                            "' >'" + (dir / ".out") + "' 2>'" + (dir / ".err") + "'";
+    const int raw = std::system(cmd.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), ReadFile(dir / ".out"), ReadFile(dir / ".err")};
+  }
+  std::string Random(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string bytes(n, '\0');
+    for (char& c : bytes) c = static_cast<char>(rng());
+    return bytes;
+  }
+  TempDir dir;
+};
+
+TEST_F(CompareReverseTest, ReverseGivesBackTheInputInBothEncodings) {
+  std::string all;
+  for (int v = 0; v < 256; ++v) all += static_cast<char>(v);
+  WriteFile(dir / "all.bin", all + all);
+  WriteFile(dir / "random.bin", Random(70001, 1));
+  for (const char* encoding : {"utf-8", "windows-1252"}) {
+    for (const char* input : {"all.bin", "random.bin"}) {
+      const std::string listed = std::string("$L -s all --encoding ") + encoding + " " + input + " l.txt";
+      Result r = Run(listed + " && $L --reverse l.txt back.bin && cmp " + input + " back.bin");
+      EXPECT_EQ(r.status, 0) << encoding << " " << input << ": " << r.err << r.out;
+      // Through standard input and output as well.
+      r = Run(listed + " && $L --reverse - - < l.txt | cmp " + input + " -");
+      EXPECT_EQ(r.status, 0) << encoding << " " << input << ": " << r.err << r.out;
+    }
+    // A listing made past the start patches its bytes in at their offset and
+    // leaves the rest of the file as it was, whatever its length.
+    WriteFile(dir / "copy.bin", std::string(20000, 'x'));
+    Result r = Run(std::string("$L --skip 9999 --size 3000 --encoding ") + encoding +
+                   " random.bin part.txt && $L --reverse part.txt copy.bin");
+    EXPECT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(ReadFile(dir / "copy.bin"),
+              std::string(9999, 'x') + ReadFile(dir / "random.bin").substr(9999, 3000) + std::string(7001, 'x'));
+  }
+}
+
+TEST_F(CompareReverseTest, ReverseReplacesAWholeFileInPlaceAndPatchesOneByte) {
+  WriteFile(dir / "in.bin", "hello, world");
+  WriteFile(dir / "target.bin", std::string(5000, 'z'));
+  ASSERT_EQ(::link((dir / "target.bin").c_str(), (dir / "other-name.bin").c_str()), 0);
+  ASSERT_EQ(::chmod((dir / "target.bin").c_str(), 0640), 0);
+  Result r = Run("$L in.bin l.txt && $L --reverse l.txt target.bin");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // Replaced where it stands: the other link sees it, the mode stays.
+  EXPECT_EQ(ReadFile(dir / "other-name.bin"), "hello, world");
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "target.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_nlink, 2u);
+
+  // The patch of the help: list byte 8 alone, change its three cells, write
+  // it back.
+  r = Run("$L --skip 7 --size 1 in.bin w.txt && sed -i -e \"s/^RAW| w  /RAW| W  /\" -e \"s/^ASC| 119/ASC| 87 /\""
+          " -e \"s/^HEX| 77 /HEX| 57 /\" w.txt && $L --reverse w.txt target.bin && cmp -l in.bin target.bin |"
+          " { read n a b && echo $n $a $b; cat; }");
+  EXPECT_EQ(r.status, 0) << r.err;
+  // cmp: they differ in one byte, the 8th, 'w' (octal 167) against 'W'.
+  EXPECT_EQ(r.out, "8 167 127\n");
+  EXPECT_EQ(ReadFile(dir / "target.bin"), "hello, World");
+}
+
+TEST_F(CompareReverseTest, ReverseWritesNothingFromAListingThatDisagreesOrIsDamaged) {
+  WriteFile(dir / "in.bin", "hello, world, hello, world, hello, world, hello, world, and more");
+  WriteFile(dir / "target.bin", "untouched");
+  ASSERT_EQ(Run("$L in.bin l.txt").status, 0);
+  const std::string good = ReadFile(dir / "l.txt");
+  // Byte 8's HEX cell alone changed.
+  std::string hexOnly = good;
+  hexOnly.replace(good.find("HEX| ") + 5 + 3 * 7, 2, "57");
+  WriteFile(dir / "hex-only.txt", hexOnly);
+  Result r = Run("$L --reverse hex-only.txt target.bin");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "octaview-list: hex-only.txt: line 6: byte 8: its cells disagree: RAW 'w', ASC '119', HEX '57'; nothing "
+            "was written (--force takes the HEX rows as they are)\n");
+  EXPECT_EQ(ReadFile(dir / "target.bin"), "untouched");
+  r = Run("$L --reverse hex-only.txt new.bin");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(::access((dir / "new.bin").c_str(), F_OK), -1) << "a file for the bytes was made all the same";
+
+  r = Run("$L --reverse --force hex-only.txt target.bin");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir / "target.bin"), "hello, World, hello, world, hello, world, hello, world, and more");
+
+  // Segment 2 cut short: its HEX row gone, with everything after it.
+  WriteFile(dir / "cut.txt", good.substr(0, good.rfind("HEX| ")));
+  WriteFile(dir / "target.bin", "untouched");
+  r = Run("$L --reverse cut.txt target.bin");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "octaview-list: cut.txt: line 15: segment 2 of 2 (the header says 64 bytes) is cut short: its HEX row is "
+            "missing; nothing was written\n");
+  EXPECT_EQ(ReadFile(dir / "target.bin"), "untouched");
+}
+
+TEST_F(CompareReverseTest, ReverseRefusesWhatIsNoFileForItsBytes) {
+  WriteFile(dir / "in.bin", "abc");
+  ASSERT_EQ(Run("$L in.bin l.txt").status, 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
+  const struct {
+    const char* args;
+    int status;
+    const char* err;
+  } cases[] = {
+      {"--reverse l.txt fifo", 1, "octaview-list: fifo is a FIFO (named pipe), not a file.\n"},
+      {"--reverse fifo out.bin", 1, "octaview-list: fifo is a FIFO (named pipe), not a file.\n"},
+      {"--reverse l.txt l.txt", 1,
+       "octaview-list: l.txt: I/O error 32 (the output is the listing, or another program is writing it)\n"},
+      {"--reverse missing.txt out.bin", 1, "octaview-list: missing.txt: File not found\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Run(std::string("$L ") + c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_EQ(r.err, c.err) << c.args;
+  }
+  EXPECT_EQ(::access((dir / "out.bin").c_str(), F_OK), -1);
+  EXPECT_EQ(ReadFile(dir / "l.txt").substr(0, 30), std::string(30, ' '));
+}
+
+TEST_F(CompareReverseTest, CompareFindsTheBytesCmpFinds) {
+  std::string a = Random(204800, 2);
+  std::string b = a;
+  for (const std::size_t byte : {1001u, 100002u, 204800u}) b[byte - 1] = static_cast<char>(~b[byte - 1]);
+  WriteFile(dir / "a.bin", a);
+  WriteFile(dir / "b.bin", b);
+  Result r = Run("$L --compare b.bin a.bin c.txt");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string listing = ReadFile(dir / "c.txt");
+  EXPECT_NE(listing.find("\r\n" + std::string(30, ' ') + "Differing bytes : 3, the first byte 1001\r\n"),
+            std::string::npos);
+  // Each differing byte: its segment's first byte plus its column in the
+  // OTH row; cmp -l gives "byte a b" in octal.
+  std::string ours;
+  for (std::size_t at = 0; (at = listing.find("\r\nSegment ", at)) != std::string::npos; ++at) {
+    const std::size_t bytes = listing.find(": bytes ", at) + 8;
+    const long first = std::stol(listing.substr(bytes));
+    const std::size_t oth = listing.find("\r\nOTH| ", at) + 7;
+    const std::string row = listing.substr(oth, listing.find("\r\n", oth) - oth);
+    for (std::size_t cell = 0; cell * 3 < row.size(); ++cell) {
+      if (row.substr(cell * 3, 3) != "   ") ours += std::to_string(first + static_cast<long>(cell)) + "\n";
+    }
+  }
+  const Result cmp = Run("cmp -l a.bin b.bin | while read n x y; do echo $n; done");
+  EXPECT_EQ(ours, cmp.out);
+  EXPECT_EQ(ours, "1001\n100002\n204800\n");
+
+  // Identical: exit 0, the header alone.
+  r = Run("$L --compare a.bin a.bin same.txt");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string same = ReadFile(dir / "same.txt");
+  EXPECT_NE(same.find("Differing bytes : 0\r\n"), std::string::npos);
+  EXPECT_EQ(same.find("Segment"), std::string::npos);
+  // Trouble: exit 2.
+  r = Run("$L --compare missing.bin a.bin t.txt");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "octaview-list: missing.bin: File not found\n");
+  EXPECT_EQ(Run("$L --compare a.bin --size 0 a.bin t.txt").status, 2);
+}
+
+// The rows of a compared segment, written out by hand.
+TEST_F(CompareReverseTest, CompareShowsOthersValueUnderEveryDifferingCellAndDashesPastAnEnd) {
+  const std::string a(100, 'a');
+  std::string b = a;
+  b[50] = 'b';  // byte 51, the first cell of segment 2
+  b[99] = 'c';  // byte 100, its last
+  WriteFile(dir / "a.bin", a);
+  WriteFile(dir / "b.bin", b);
+  WriteFile(dir / "short.bin", a.substr(0, 98));
+  const std::string fiftyCells = [] {
+    std::string s;
+    for (int i = 0; i < 50; ++i) s += "61 ";
+    return s;
+  }();
+  const std::string blanks48(3 * 48, ' ');
+
+  Result r = Run("$L --compare b.bin a.bin -");
+  EXPECT_EQ(r.status, 1) << r.err;
+  std::string expected = "Segment 2: bytes 51 to 100, 2 differ\r\n";
+  EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\r\nHEX| " + fiftyCells + "\r\nOTH| 62 " + blanks48 + "63 \r\n\r\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("Segment 1:"), std::string::npos);
+  EXPECT_NE(r.out.find(std::string(30, ' ') + "Compared with : b.bin Size : 100 of 100 Bytes\r\n"), std::string::npos);
+
+  // OTHER two bytes shorter: "--" in the OTH row.
+  r = Run("$L --compare short.bin a.bin -");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("Differing bytes : 2, the first byte 99\r\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\r\nHEX| " + fiftyCells + "\r\nOTH| " + blanks48 + "-- -- \r\n"), std::string::npos) << r.out;
+  // INPUT two bytes shorter: "--" in INPUT's three rows, OTHER's value below.
+  r = Run("$L --compare a.bin short.bin -");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("\r\nASC| " + [] {
+              std::string s;
+              for (int i = 0; i < 48; ++i) s += "97 ";
+              return s;
+            }() + "-- -- \r\nHEX| " + fiftyCells.substr(0, 3 * 48) + "-- -- \r\nOTH| " + blanks48 + "61 61 \r\n"),
+            std::string::npos)
+      << r.out;
+
+  // --skip and --size apply to both files: bytes 52-99 hold no difference.
+  r = Run("$L --compare b.bin --skip 51 --size 48 a.bin -");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Size : 48 of 100 Bytes from byte 52\r\n"), std::string::npos) << r.out;
+  r = Run("$L --compare b.bin --skip 51 --size 49 a.bin -");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("Segment 1: bytes 52 to 100, 1 differs\r\n"), std::string::npos) << r.out;
+}
+
+TEST_F(CompareReverseTest, OptionsThatDoNotGoTogetherAreUsageErrors) {
+  WriteFile(dir / "in.bin", "abc");
+  for (const char* args : {"--force in.bin out.txt", "--reverse --skip 3 l.txt out.bin", "--reverse --size 3 l.txt o",
+                           "--reverse --compare in.bin l.txt out.bin", "--compare in.bin - out.txt",
+                           "--compare - in.bin out.txt", "--compare", "--reverse l.txt"}) {
+    const Result r = Run(std::string("$L ") + args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find("Try 'octaview-list --help'"), std::string::npos) << args << ": " << r.err;
+  }
+  EXPECT_EQ(::access((dir / "out.txt").c_str(), F_OK), -1);
+}
+
+}  // namespace
+}  // namespace ov
