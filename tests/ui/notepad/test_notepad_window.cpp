@@ -563,6 +563,7 @@ TEST_F(NotepadTest, ByteMarginNumbersEverySegmentFromTheSkip) {
   ASSERT_EQ(std::system(list.c_str()), 0) << list;
   const std::string before = test::ReadFile(dir_ / "listing.txt");
   const auto window = OpenWindow(dir_ / "listing.txt");
+  window->Document().WaitForLines();  // the margin numbers the lines known
   ByteMargin* margin = window->Margin();
   ASSERT_NE(margin, nullptr);
   EXPECT_EQ(margin->NumberBeside(5).toStdString(), "1000000");
