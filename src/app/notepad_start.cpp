@@ -11,6 +11,8 @@
 #include "ui/common/app_values.h"
 #include "ui/common/dialogs.h"
 #include "ui/notepad/notepad.h"
+#include "ui/notepad/open_failure.h"
+#include "ui/notepad/single_instance.h"
 #include "ui/common/reaction.h"
 
 namespace ov {
@@ -20,8 +22,13 @@ int RunNotepad(QApplication& app, HelpViewer& help, Launcher& shell, const char*
   SetApplicationHelpFile(kHelpFile);
   QtDialogs dialogs;
 
+  // A Notepad of this user that shows the file already takes it over.
+  NotepadInstance instance(path);
+  if (instance.HandOver()) return 0;
+
   NotepadWindow window(SettingsFilePath(), help, shell, dialogs);
   if (!RunReaction(dialogs, [&] { window.Open(path); })) return 1;
+  instance.Listen([&window] { return window.RaiseAndReload(); });
   window.show();
   app.exec();
   help.WinHelp(ApplicationHelpFile(), HelpViewer::HELP_QUIT, 0);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 #include "engine/interfaces.h"
 
@@ -31,6 +32,14 @@ class Dialogs : public MessageSink {
   // confirmed a file: FileName then holds its full path and FilterIndex the
   // selected type. On cancel `state` is left unchanged.
   virtual bool ExecuteOpenDialog(OpenDialogState& state) = 0;
+  // A question with buttons in the caller's words ("&Overwrite", "&Reload",
+  // "Cancel"): the index of the one pressed. The last is the default and
+  // what Escape and the close box give, as a double that does not script
+  // the question answers.
+  virtual int AskChoice(const std::string& text, const std::vector<std::string>& buttons) {
+    (void)text;
+    return static_cast<int>(buttons.size()) - 1;
+  }
 };
 
 // The Qt implementation: QMessageBox for the three boxes, a non-native
@@ -42,6 +51,7 @@ class QtDialogs : public Dialogs {
   int MessageDlg(const std::string& text) override;
   void ShowError(const std::string& text) override;
   bool ExecuteOpenDialog(OpenDialogState& state) override;
+  int AskChoice(const std::string& text, const std::vector<std::string>& buttons) override;
 
  private:
   QWidget* owner_;

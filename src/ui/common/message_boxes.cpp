@@ -81,6 +81,27 @@ int QtDialogs::MessageDlg(const std::string& text) {
   return mrCancel;
 }
 
+int QtDialogs::AskChoice(const std::string& text, const std::vector<std::string>& buttons) {
+  ConfirmBox box(QMessageBox::Question, QStringLiteral("Confirm"), BoxText(text), QMessageBox::NoButton);
+  std::vector<QPushButton*> pressable;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    const bool last = i + 1 == buttons.size();
+    QPushButton* button = box.addButton(Q(buttons[i]), last ? QMessageBox::RejectRole : QMessageBox::ActionRole);
+    button->setAccessibleName(Q(buttons[i]).remove(QLatin1Char('&')));
+    pressable.push_back(button);
+  }
+  const int escape = static_cast<int>(buttons.size()) - 1;
+  if (escape < 0) return escape;
+  box.setDefaultButton(pressable.back());
+  box.setEscapeButton(pressable.back());
+  Prepare(box);
+  box.exec();
+  for (std::size_t i = 0; i < pressable.size(); ++i) {
+    if (!box.closedByCloseBox && box.clickedButton() == pressable[i]) return static_cast<int>(i);
+  }
+  return escape;
+}
+
 void QtDialogs::ShowError(const std::string& text) {
   QMessageBox box(QMessageBox::Critical, Q(ApplicationTitle()), BoxText(text), QMessageBox::Ok);
   Prepare(box);

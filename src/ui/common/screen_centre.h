@@ -27,4 +27,14 @@ void CentreOnScreen(QWidget* window, ScreenArea area = ScreenArea::Whole);
 // screen. Call before showing it.
 void CentreOnScreenWhenShown(QWidget* dialog);
 
+// Makes `window` no larger than the free area of its screen, frame
+// included, and moves it back onto that area when it is shown and reaches
+// past it. Before the window manager has framed the window, a title bar and
+// thin borders are allowed for.
+void FitOnScreen(QWidget* window);
+
+// FitOnScreen now, and again once the window is shown and framed: only then
+// is its frame known.
+void KeepOnScreenWhenShown(QWidget* window);
+
 }  // namespace ov

@@ -111,18 +111,6 @@ int TabsSideNeeds(const QTabWidget* tabs, const QTreeView* contents) {
   return std::max(need, WidestTitle(contents) + around);
 }
 
-// A shown window that reaches past the screen's free area is narrowed to it
-// and moved back onto it.
-void KeepOnScreen(QWidget* window) {
-  if (!window->isVisible() || window->screen() == nullptr) return;
-  const QRect screen = window->screen()->availableGeometry();
-  const int frame = window->frameGeometry().width() - window->width();
-  if (window->frameGeometry().width() > screen.width()) window->resize(screen.width() - frame, window->height());
-  const QRect outer = window->frameGeometry();
-  if (outer.right() > screen.right())
-    window->move(std::max(screen.left(), window->x() - (outer.right() - screen.right())), window->y());
-}
-
 // A larger desktop font widens the tabs' side to what it needs, and the
 // window by as much, as far as the screen allows; it never shrinks them.
 void FitTabsSide(QWidget* window, QTabWidget* tabs, const QTreeView* contents) {
@@ -136,7 +124,7 @@ void FitTabsSide(QWidget* window, QTabWidget* tabs, const QTreeView* contents) {
     const int topic = std::max(kTopicWidth / 2, splitter->width() + width - window->width() - need);
     window->resize(width, window->height());
     splitter->setSizes({need, window->isVisible() ? topic : kTopicWidth});
-    KeepOnScreen(window);
+    FitOnScreen(window);
   }
 }
 
@@ -424,13 +412,14 @@ void HelpWindow::Present() {
     // The layout settles the size first (the tabs may ask for more room).
     FitTabsSide(this, tabs_, nullptr);
     if (layout() != nullptr) layout()->activate();
+    FitOnScreen(this);
     CentreOnScreen(this, ScreenArea::Available);
   }
   if (isMinimized()) showNormal();
   show();
   // Only a shown window knows its frame, which must fit the screen too; later
   // the window stays wherever the user puts it.
-  if (firstShowing) KeepOnScreen(this);
+  if (firstShowing) FitOnScreen(this);
   raise();
   activateWindow();
 }

@@ -19,6 +19,7 @@
 #include "ui/common/control_habits.h"
 #include "ui/common/designed_layout.h"
 #include "ui/common/group_box_style.h"
+#include "ui/common/screen_centre.h"
 #include "ui/main_window/editor_choice.h"
 #include "ui/main_window/help_routing.h"
 #include "ui/help/help_window.h"
@@ -68,6 +69,9 @@ TfrmOctaview::TfrmOctaview(const Services& services, QWidget* parent)
   // The form's size is the client area's; the menu bar comes on top of it.
   resize(width(), height() + ui->mnu->sizeHint().height());
   move(property("designedPos").toPoint());
+  // The designed place reaches past a small screen's free area (1024x768 at
+  // scale factor 2): there the window moves onto it.
+  ov::KeepOnScreenWhenShown(this);
   ui->txtOpenFile->setFocus();
   progress_ = std::make_unique<ov::WidgetProgress>(ui->pgb, ui->ssb->Panel(0), this);
   ConnectReactions();

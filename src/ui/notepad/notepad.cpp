@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdlib>
@@ -40,10 +41,14 @@
 #include "ui/notepad/values_panel.h"
 #include "ui/common/open_dialog.h"
 #include "ui/common/reaction.h"
+#include "ui/common/screen_centre.h"
+#include "ui/notepad/disk_guard.h"
 #include "ui/notepad/document_cells.h"
+#include "ui/notepad/listing_font.h"
 #include "ui/notepad/listing_bytes.h"
 #include "ui/notepad/listing_view.h"
 #include "ui/notepad/notepad_prompts.h"
+#include "ui/notepad/open_failure.h"
 #include "ui/notepad/text_document.h"
 #include "ui/notepad/text_search.h"
 #include "ui_notepad.h"
@@ -52,6 +57,26 @@ namespace {
 
 // Find looks through this much of the file between two looks at the keys.
 constexpr int64_t kSearchSlice = int64_t{8} << 20;
+
+// A file written to without pause (a growing log) is read again at most this
+// often, and never while the lines of the last reading are still being found.
+constexpr int kReloadGapMs = 1000;
+
+const char kNoCell[] = "No byte under the cursor";
+
+// The guard's record of the file the document read, taken from the
+// descriptor the document keeps.
+ov::DiskRecord RecordOfDocument(const ov::TextDocument& document) {
+  const ov::FileIdentity& opened = document.Opened();
+  ov::DiskRecord record;
+  record.exists = true;
+  record.device = opened.device;
+  record.inode = opened.inode;
+  record.size = opened.size;
+  record.mtimeNs = opened.mtimeNs;
+  record.ctimeNs = opened.ctimeNs;
+  return record;
+}
 
 QString DisplayName(const std::string& path) {
   QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
@@ -134,11 +159,13 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
 
   document_ = std::make_unique<ov::TextDocument>();
   ov::ListingView* text = ui_->txtText;
-  text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  text->setFont(ov::ListingFont());
   text->SetDocument(document_.get());
   text->SetLinesWait([this] { return LinesReady(); });
   lblCell_ = new QLabel(this);
-  lblCell_->setAccessibleName(QStringLiteral("Byte under the cursor"));
+  // Its accessible name is the text it shows (ShowCellStatus).
+  lblCell_->setAccessibleName(QLatin1String(kNoCell));
+  lblCell_->setAccessibleDescription(QStringLiteral("Byte under the cursor"));
   lblPosition_ = new QLabel(this);
   lblPosition_->setAccessibleName(QStringLiteral("Line and column"));
   lblEncoding_ = new QLabel(this);
@@ -201,6 +228,7 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
     ShowEncoding();
     CursorMoved();
     margin_->Refit();
+    if (reloadWaiting_) ScheduleReload();
   });
   connect(text, &ov::ListingView::refused, this, [this](const QString& why) { dialogs_.ShowMessage(why.toStdString()); });
   connect(text, &ov::ListingView::modificationChanged, this, [this] {
@@ -209,6 +237,29 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
     matchCount_ = -1;
     lblMatch_->clear();
   });
+
+  guard_ = new ov::DiskGuard(*this, dialogs_,
+                             {[this] { return IsModified(); }, [this] { return ReloadKeepingCursor(); },
+                              [this] { return DisplayName(path_); }, [this] { return ReadsChangedFile(); },
+                              [this] {
+                                rescuing_ = true;
+                                mnuSaveAsClick();
+                                rescuing_ = false;
+                              },
+                              [this] { return ReloadSoon(); }});
+  reloadTimer_ = new QTimer(this);
+  reloadTimer_->setSingleShot(true);
+  connect(reloadTimer_, &QTimer::timeout, this, [this] {
+    // Edited meanwhile: the guard's bar says the file changed instead.
+    if (IsModified()) {
+      reloadWaiting_ = false;
+      guard_->LookNow();
+      return;
+    }
+    ReloadSoon();
+  });
+  // 1180 pixels wide suits most screens, not all.
+  ov::KeepOnScreenWhenShown(this);
 
   ShowTitle();
   ShowEncoding();
@@ -229,10 +280,13 @@ ov::ListingEncoding NotepadWindow::Encoding() const { return document_->Encoding
 void NotepadWindow::Open(const std::string& path) {
   // Opened aside first: a file that cannot be read leaves the window as it was.
   auto document = std::make_unique<ov::TextDocument>();
-  document->Open(path);
+  ov::NamingTheFile(path, [&] { document->Open(path); });
   ui_->txtText->SetDocument(document.get());
   document_ = std::move(document);
   path_ = path;
+  reloadWaiting_ = false;
+  reloadTimer_->stop();
+  lastReload_.start();
   // Another file's differences are not this one's.
   differences_.clear();
   differing_ = 0;
@@ -243,6 +297,8 @@ void NotepadWindow::Open(const std::string& path) {
   matchCount_ = -1;
   lblMatch_->clear();
   margin_->Refit();
+  // One record: the file as the document's own descriptor found it.
+  guard_->Holds(path, RecordOfDocument(*document_));
   ShowTitle();
   ShowEncoding();
   CursorMoved();
@@ -252,6 +308,45 @@ void NotepadWindow::Reload() {
   const int64_t at = CursorOffset();
   Open(path_);
   SetCursorOffset(at);
+}
+
+bool NotepadWindow::ReloadKeepingCursor() { return ov::RunReaction(dialogs_, [&] { Reload(); }); }
+
+bool NotepadWindow::ReloadSoon() {
+  // The document reads lazily, but finds every line of the file again in the
+  // background: a file that keeps growing is read again once that is done,
+  // and no more often than kReloadGapMs.
+  const bool scanning = !document_->LinesComplete();
+  const qint64 since = lastReload_.isValid() ? lastReload_.elapsed() : kReloadGapMs;
+  if (scanning || since < kReloadGapMs) {
+    reloadWaiting_ = true;
+    if (!scanning) ScheduleReload();
+    return true;
+  }
+  reloadWaiting_ = false;
+  return ReloadKeepingCursor();
+}
+
+void NotepadWindow::ScheduleReload() {
+  const qint64 since = lastReload_.isValid() ? lastReload_.elapsed() : kReloadGapMs;
+  reloadTimer_->start(static_cast<int>(std::max<qint64>(0, kReloadGapMs - since)));
+}
+
+bool NotepadWindow::ReadsChangedFile() const {
+  // Only the unedited parts are read from the file; a document all of whose
+  // text was typed here reads nothing from it.
+  return document_->ReadsOriginal() && document_->OriginalChanged();
+}
+
+bool NotepadWindow::RaiseAndReload() {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  if (IsModified()) {
+    guard_->LookNow();
+    return true;
+  }
+  return ReloadKeepingCursor();
 }
 
 bool NotepadWindow::IsModified() const { return document_->IsModified(); }
@@ -298,10 +393,7 @@ void NotepadWindow::CursorMoved() {
                  .arg(QString::fromStdString(cell->decimal), QString::fromStdString(cell->hex));
   }
   ShowMarks();
-  if (status != lblCell_->text()) {
-    lblCell_->setText(status);
-    Log(status);
-  }
+  if (status != lblCell_->text()) ShowCellStatus(status);
   ShowValues();
 }
 
@@ -335,6 +427,14 @@ void NotepadWindow::ShowValues() {
     }
   }
   values_->ShowSelection(firstSelected, lastSelected);
+}
+
+void NotepadWindow::ShowCellStatus(const QString& status) {
+  lblCell_->setText(status);
+  // A screen reader hears what is shown: the name changes with the text,
+  // and the change is announced as a name change.
+  lblCell_->setAccessibleName(status.isEmpty() ? QLatin1String(kNoCell) : status);
+  if (!statusLog_.isEmpty()) AppendLine(statusLog_, status);
 }
 
 void NotepadWindow::ShowMarks() {
@@ -604,7 +704,7 @@ void NotepadWindow::WriteFile(const std::string& path) {
   // Streamed from the document, which may read the very file being replaced:
   // the replace routine touches the file only once it has every byte.
   ov::ReplaceContents(path, static_cast<std::uint64_t>(document_->Size()),
-                      [&](const ov::ContentSink& put) { document_->WriteContents(put); });
+                      [&](const ov::ContentSink& put) { document_->WriteContents(put, rescuing_ && path != path_); });
 }
 
 bool NotepadWindow::Save() {
@@ -612,6 +712,7 @@ bool NotepadWindow::Save() {
     mnuSaveAsClick();
     return !document_->IsModified();
   }
+  if (!guard_->MaySave()) return false;
   return SaveAs(path_);
 }
 

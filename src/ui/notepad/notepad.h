@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 
@@ -27,12 +28,14 @@ class ByteMargin;
 class QCloseEvent;
 class ValuesPanel;
 class QLabel;
+class QTimer;
 
 namespace Ui {
 class NotepadWindow;
 }
 namespace ov {
 class Dialogs;
+class DiskGuard;
 class HelpViewer;
 class Launcher;
 class TextDocument;
@@ -99,6 +102,10 @@ class NotepadWindow : public QMainWindow {
   // back byte for byte, line ends included.
   bool Save();
   bool SaveAs(const std::string& path);
+  // Brings the window to the front and, unless it holds changes of its own,
+  // reads the file again (with changes, says whether the file changed): what
+  // a second start on the same file asks for. True when the window shows it.
+  bool RaiseAndReload();
 
   // The bytes the listing shows, as the text stands, read back as
   // octaview-list --reverse reads a listing: to `path`, its contents
@@ -169,6 +176,16 @@ class NotepadWindow : public QMainWindow {
   // Waits, with progress, until the document's lines are all known; false
   // when the user stopped waiting.
   bool LinesReady();
+  // Reads the file again, the cursor on the byte it was on; false, after
+  // saying why, when it cannot.
+  bool ReloadKeepingCursor();
+  // A reload the file's watch asks for: at once, or once the last reading's
+  // lines are found and kReloadGapMs has passed. True unless it failed.
+  bool ReloadSoon();
+  void ScheduleReload();
+  // The document reads unedited text from a file changed in place.
+  bool ReadsChangedFile() const;
+  void ShowCellStatus(const QString& status);
 
   std::unique_ptr<Ui::NotepadWindow> ui_;
   QLabel* lblCell_ = nullptr;
@@ -177,6 +194,15 @@ class NotepadWindow : public QMainWindow {
   QLabel* lblMatch_ = nullptr;
   ValuesPanel* values_ = nullptr;
   ByteMargin* margin_ = nullptr;
+  // Save never overwrites what it did not show: the file as it was read, and
+  // watched while the window is open.
+  ov::DiskGuard* guard_ = nullptr;
+  QTimer* reloadTimer_ = nullptr;
+  QElapsedTimer lastReload_;
+  bool reloadWaiting_ = false;
+  // A Save As the guard's question offered: the user was told the unedited
+  // text comes from the file as it is now.
+  bool rescuing_ = false;
   QLabel* lblDifference_ = nullptr;
   std::string settingsPath_;
   ov::HelpViewer& help_;

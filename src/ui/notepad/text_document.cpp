@@ -274,6 +274,10 @@ int64_t TextDocument::WidestLine() const {
   return widest + static_cast<int64_t>(added_.size());
 }
 
+bool TextDocument::ReadsOriginal() const {
+  return std::any_of(pieces_.begin(), pieces_.end(), [](const Piece& p) { return !p.added; });
+}
+
 bool TextDocument::OriginalChanged() const {
   if (!file_) return false;
   struct stat st;
@@ -351,9 +355,8 @@ std::string TextDocument::Bytes(int64_t offset, int64_t n) const {
   return out;
 }
 
-void TextDocument::WriteContents(const std::function<void(const char*, std::size_t)>& sink) const {
-  const bool usesFile = std::any_of(pieces_.begin(), pieces_.end(), [](const Piece& p) { return !p.added; });
-  if (usesFile && OriginalChanged()) {
+void TextDocument::WriteContents(const std::function<void(const char*, std::size_t)>& sink, bool evenIfChanged) const {
+  if (!evenIfChanged && ReadsOriginal() && OriginalChanged()) {
     throw Exception(path_ + " was changed on disk by another program after it was opened, so the text shown "
                     "can no longer be read from it. Nothing was saved.");
   }

@@ -67,7 +67,9 @@ class TextDocument {
   // afresh (not through the cache). Raises ov::Exception when the file was
   // changed in place since it was opened, or a read fails: nothing of the
   // document is then trusted to the sink beyond what it already got.
-  void WriteContents(const std::function<void(const char*, std::size_t)>& sink) const;
+  // `evenIfChanged` writes a file changed in place all the same, its bytes as
+  // they are now: for a copy elsewhere, once the user knows.
+  void WriteContents(const std::function<void(const char*, std::size_t)>& sink, bool evenIfChanged = false) const;
 
   // --- How the file reads ---
   // UTF-8 when the whole file is valid UTF-8, else Windows-1252. Until the
@@ -128,6 +130,8 @@ class TextDocument {
   // truncation). A file replaced by another (rename) leaves the one open
   // untouched: false.
   bool OriginalChanged() const;
+  // Whether any of the text is still read from the file (not all typed here).
+  bool ReadsOriginal() const;
 
  private:
   struct Piece {

@@ -1,7 +1,13 @@
 // What the Notepad tests share: a listing of known bytes written by the
-// listing code itself, and dialogs that record instead of showing.
+// listing code itself, dialogs that record instead of showing, and a help
+// viewer and shell that do nothing, and a fixture that opens windows on
+// them.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,7 +15,9 @@
 #include "platform/help.h"
 #include "platform/launcher.h"
 #include "support/string_output.h"
+#include "support/temp_dir.h"
 #include "ui/common/dialogs.h"
+#include "ui/notepad/notepad.h"
 
 namespace ov::test {
 
@@ -60,6 +68,36 @@ class RecordingDialogs : public Dialogs {
   std::string chosen;
   std::vector<std::string> openTitles;
   bool ExecuteOpenDialog(OpenDialogState& state) override;
+  std::vector<std::string> choices;
+  std::vector<std::vector<std::string>> buttons;  // each choice's, in order
+  int choice = 0;                  // the button pressed in every choice
+  std::function<void()> onChoice;  // runs while a choice is "open"
+  int AskChoice(const std::string& text, const std::vector<std::string>& offered) override {
+    choices.push_back(text);
+    buttons.push_back(offered);
+    if (onChoice) onChoice();
+    return choice;
+  }
+};
+
+// Notepad windows on files of a fresh folder, with the doubles above.
+class NotepadWindowTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<NotepadWindow> OpenWindow(const std::string& path) {
+    auto window = std::make_unique<NotepadWindow>(dir_ / "Octaview.INI", help_, shell_, dialogs_);
+    window->Open(path);
+    return window;
+  }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::string path = dir_ / name;
+    WriteFile(path, bytes);
+    return path;
+  }
+
+  TempDir dir_;
+  NoHelp help_;
+  NoShell shell_;
+  RecordingDialogs dialogs_;
 };
 
 }  // namespace ov::test

@@ -40,21 +40,8 @@
 namespace ov {
 namespace {
 
-using test::NoHelp;
-using test::NoShell;
-
-class NotepadTest : public ::testing::Test {
+class NotepadTest : public test::NotepadWindowTest {
  protected:
-  std::unique_ptr<NotepadWindow> OpenWindow(const std::string& path) {
-    auto window = std::make_unique<NotepadWindow>(dir_ / "Octaview.INI", help_, shell_, dialogs_);
-    window->Open(path);
-    return window;
-  }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = dir_ / name;
-    test::WriteFile(path, bytes);
-    return path;
-  }
   // The text of the highlighted cells, top row first.
   static std::vector<std::string> Marked(const NotepadWindow& window) {
     std::vector<std::string> marked;
@@ -63,11 +50,6 @@ class NotepadTest : public ::testing::Test {
     }
     return marked;
   }
-
-  test::TempDir dir_;
-  NoHelp help_;
-  NoShell shell_;
-  test::RecordingDialogs dialogs_;
 };
 
 TEST_F(NotepadTest, GoToByteHighlightsTheCellInAllThreeRows) {
@@ -262,18 +244,21 @@ TEST_F(NotepadTest, AFailedSaveSaysSoAndKeepsTheFile) {
   EXPECT_FALSE(window->IsModified());
   ASSERT_TRUE(window->Editor()->InsertText(QStringLiteral("x")));
   EXPECT_TRUE(window->IsModified());
-  // A file changed in place since it was opened is not saved from.
+  // A file changed in place since it was opened is not saved over: Save
+  // asks first (tests/ui/notepad/test_disk_guard.cpp), and Cancel writes
+  // nothing.
   test::WriteFile(path, "caf\xE9\r\nchanged by another program\r\n");
+  dialogs_.choice = 2;
   EXPECT_FALSE(window->Save());
-  ASSERT_EQ(dialogs_.errors.size(), 1u);
-  EXPECT_NE(dialogs_.errors[0].find("changed on disk"), std::string::npos) << dialogs_.errors[0];
+  EXPECT_EQ(dialogs_.choices.size(), 1u);
+  EXPECT_TRUE(dialogs_.errors.empty());
   EXPECT_EQ(test::ReadFile(path), "caf\xE9\r\nchanged by another program\r\n");
   EXPECT_TRUE(window->IsModified());
 
   // A place no one can create a file in: /proc refuses whoever asks.
   const auto utf8 = OpenWindow(Write("plain.txt", "plain\n"));
   EXPECT_FALSE(utf8->SaveAs("/proc/octaview-notepad.txt"));
-  EXPECT_EQ(dialogs_.errors.size(), 2u);
+  EXPECT_EQ(dialogs_.errors.size(), 1u);
   EXPECT_NE(utf8->windowTitle().indexOf(QStringLiteral("plain.txt")), -1);
 }
 
@@ -577,6 +562,27 @@ TEST_F(NotepadTest, ByteMarginNumbersEverySegmentFromTheSkip) {
   // The margin is the view's: nothing of it is in the text, nor saved.
   ASSERT_TRUE(window->Save());
   EXPECT_EQ(test::ReadFile(dir_ / "listing.txt"), before);
+}
+
+// The status bar's byte reaches a screen reader: the label's accessible name
+// is what it shows. (QWidget announces each change of the name; the offscreen
+// platform has no accessibility bus to carry it.)
+TEST_F(NotepadTest, TheByteUnderTheCursorIsTheStatusLabelsAccessibleName) {
+  const auto window = OpenWindow(Write("listing.txt", test::ListingOf(test::Counting(120))));
+  window->show();
+  QLabel* byte = nullptr;
+  for (QLabel* label : window->statusBar()->findChildren<QLabel*>()) {
+    if (label->accessibleDescription() == QLatin1String("Byte under the cursor")) byte = label;
+  }
+  ASSERT_NE(byte, nullptr);
+  const auto heard = [&] { return QAccessible::queryAccessibleInterface(byte)->text(QAccessible::Name).toStdString(); };
+  EXPECT_EQ(heard(), "No byte under the cursor");
+  ASSERT_TRUE(window->GoToByte(53));
+  EXPECT_EQ(heard(), "Byte 53: decimal 52, hex 34");
+  ASSERT_TRUE(window->GoToByte(120));
+  EXPECT_EQ(heard(), "Byte 120: decimal 119, hex 77");
+  ASSERT_TRUE(window->GoToLine(1));
+  EXPECT_EQ(heard(), "No byte under the cursor");
 }
 
 }  // namespace
