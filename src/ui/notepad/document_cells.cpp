@@ -85,4 +85,11 @@ int64_t RawCellOffset(const TextDocument& document, const ListingPlace& place, i
   return document.OffsetOfColumn(cell->line, cell->column);
 }
 
+HexRowsByteSource ListedBytes(const TextDocument& document, const ListingPlace& place) {
+  return HexRowsByteSource(place.firstRawLine, document.LineCount(), [&document](int64_t line) {
+    const int64_t start = document.LineStart(line);
+    return document.Bytes(start, document.LineTextEnd(line) - start);
+  });
+}
+
 }  // namespace ov

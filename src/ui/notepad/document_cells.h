@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "listing/byte_search.h"
 #include "listing/geometry.h"
 
 namespace ov {
@@ -37,5 +38,9 @@ std::optional<ListingCell> CellAt(const TextDocument& document, const ListingPla
 // The document offset of byte `byteNumber`'s RAW cell; -1 when the listing
 // holds no such byte.
 int64_t RawCellOffset(const TextDocument& document, const ListingPlace& place, int64_t byteNumber);
+
+// The listed bytes, read back from the HEX rows of the lines known so far
+// (the document must outlive the source).
+HexRowsByteSource ListedBytes(const TextDocument& document, const ListingPlace& place);
 
 }  // namespace ov

@@ -214,7 +214,7 @@ void ListingView::Poll() {
 }
 
 int ListingView::VisibleLines() const {
-  return std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing()));
+  return std::max(1, viewport()->height() / LineHeight());
 }
 
 int ListingView::VisibleColumns() const {
@@ -600,5 +600,7 @@ void ListingView::Redo() {
   const int64_t cursor = document_->Redo();
   if (cursor >= 0) Edited(cursor);
 }
+
+int ListingView::LineHeight() const { return std::max(1, fontMetrics().lineSpacing()); }
 
 }  // namespace ov

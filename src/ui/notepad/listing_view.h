@@ -62,6 +62,10 @@ class ListingView : public QAbstractScrollArea {
   // stop: then false, and nothing is done). Blocks by default.
   void SetLinesWait(std::function<bool()> wait) { linesWait_ = std::move(wait); }
 
+  // Room left of the text for a side widget (such as the byte numbers).
+  void SetLeftMargin(int width) { setViewportMargins(width, 0, 0, 0); }
+  int LineHeight() const;
+
   void SetMarks(std::vector<Mark> marks);
   const std::vector<Mark>& Marks() const { return marks_; }
 

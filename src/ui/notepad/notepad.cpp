@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QColor>
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,6 +37,8 @@
 #include "ui/common/app_values.h"
 #include "listing/reverse.h"
 #include "ui/common/dialogs.h"
+#include "ui/notepad/byte_margin.h"
+#include "ui/notepad/values_panel.h"
 #include "ui/common/open_dialog.h"
 #include "ui/common/reaction.h"
 #include "ui/common/screen_centre.h"
@@ -165,12 +170,25 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
   lblPosition_->setAccessibleName(QStringLiteral("Line and column"));
   lblEncoding_ = new QLabel(this);
   lblEncoding_->setAccessibleName(QStringLiteral("Encoding"));
+  lblMatch_ = new QLabel(this);
+  lblMatch_->setAccessibleName(QStringLiteral("Byte search"));
   lblDifference_ = new QLabel(this);
   lblDifference_->setAccessibleName(QStringLiteral("Differences"));
   ui_->ssbStatus->addWidget(lblCell_, 1);
   ui_->ssbStatus->addWidget(lblDifference_);
+  ui_->ssbStatus->addPermanentWidget(lblMatch_);
   ui_->ssbStatus->addPermanentWidget(lblPosition_);
   ui_->ssbStatus->addPermanentWidget(lblEncoding_);
+
+  // The byte numbers stand in the view's own left margin.
+  margin_ = new ByteMargin(text);
+  values_ = new ValuesPanel(this);
+  addDockWidget(Qt::RightDockWidgetArea, values_);
+  values_->hide();
+  connect(values_, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+    ui_->mnuValues->setChecked(shown);
+    if (shown) ShowValues();
+  });
 
   connect(ui_->mnuSave, &QAction::triggered, this, &NotepadWindow::mnuSaveClick);
   connect(ui_->mnuSaveAs, &QAction::triggered, this, &NotepadWindow::mnuSaveAsClick);
@@ -183,6 +201,9 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
   connect(ui_->mnuSelectAll, &QAction::triggered, text, &ov::ListingView::SelectAll);
   connect(ui_->mnuFind, &QAction::triggered, this, &NotepadWindow::mnuFindClick);
   connect(ui_->mnuFindNext, &QAction::triggered, this, &NotepadWindow::mnuFindNextClick);
+  connect(ui_->mnuFindPrevious, &QAction::triggered, this, &NotepadWindow::mnuFindPreviousClick);
+  connect(ui_->mnuValues, &QAction::triggered, this, &NotepadWindow::mnuValuesClick);
+  connect(ui_->mnuByteNumbersHex, &QAction::triggered, this, &NotepadWindow::mnuByteNumbersHexClick);
   connect(ui_->mnuGoTo, &QAction::triggered, this, &NotepadWindow::mnuGoToClick);
   connect(ui_->mnuGoToByte, &QAction::triggered, this, &NotepadWindow::mnuGoToByteClick);
   connect(ui_->mnuSaveBytesAs, &QAction::triggered, this, &NotepadWindow::mnuSaveBytesAsClick);
@@ -206,9 +227,16 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
   connect(text, &ov::ListingView::linesComplete, this, [this] {
     ShowEncoding();
     CursorMoved();
+    margin_->Refit();
     if (reloadWaiting_) ScheduleReload();
   });
   connect(text, &ov::ListingView::refused, this, [this](const QString& why) { dialogs_.ShowMessage(why.toStdString()); });
+  connect(text, &ov::ListingView::modificationChanged, this, [this] {
+    // An edit may move the bytes: the match shown and the count are gone.
+    matchAt_ = -1;
+    matchCount_ = -1;
+    lblMatch_->clear();
+  });
 
   guard_ = new ov::DiskGuard(*this, dialogs_,
                              {[this] { return IsModified(); }, [this] { return ReloadKeepingCursor(); },
@@ -238,7 +266,12 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
   CursorMoved();
 }
 
-NotepadWindow::~NotepadWindow() = default;
+NotepadWindow::~NotepadWindow() {
+  // The children outlive this part of the window: the dock says it is hidden
+  // and the document may change as they go, and neither may reach us then.
+  disconnect(values_, nullptr, this, nullptr);
+  disconnect(ui_->txtText, nullptr, this, nullptr);
+}
 
 ov::ListingView* NotepadWindow::Editor() const { return ui_->txtText; }
 
@@ -260,6 +293,10 @@ void NotepadWindow::Open(const std::string& path) {
   onDifference_ = false;
   lblDifference_->clear();
   setWindowModified(false);
+  matchAt_ = -1;
+  matchCount_ = -1;
+  lblMatch_->clear();
+  margin_->Refit();
   // One record: the file as the document's own descriptor found it.
   guard_->Holds(path, RecordOfDocument(*document_));
   ShowTitle();
@@ -357,6 +394,39 @@ void NotepadWindow::CursorMoved() {
   }
   ShowMarks();
   if (status != lblCell_->text()) ShowCellStatus(status);
+  ShowValues();
+}
+
+void NotepadWindow::Log(const QString& line) {
+  if (!statusLog_.isEmpty()) AppendLine(statusLog_, line);
+}
+
+void NotepadWindow::ShowValues() {
+  if (values_ == nullptr || values_->isHidden()) return;
+  const ov::ListingView* text = ui_->txtText;
+  const auto place = ov::FindListingPlace(*document_);
+  const auto cellAt = [&](int64_t offset) -> std::optional<ov::ListingCell> {
+    if (!place) return std::nullopt;
+    const int64_t line = document_->LineOf(offset);
+    return ov::CellAt(*document_, *place, line, document_->ColumnOf(offset));
+  };
+  const auto cell = cellAt(text->CursorOffset());
+  std::vector<uint8_t> bytes;
+  if (cell) ov::ListedBytes(*document_, *place).Read(cell->byteNumber - place->firstByte, 8, bytes);
+  values_->ShowBytes(cell ? cell->byteNumber : 0, bytes);
+  int64_t firstSelected = 0;
+  int64_t lastSelected = 0;
+  if (text->HasSelection()) {
+    // The end is the offset after the last selected character.
+    const auto [begin, end] = text->Selection();
+    const auto from = cellAt(begin);
+    const auto to = cellAt(document_->PreviousChar(end));
+    if (from && to) {
+      firstSelected = std::min(from->byteNumber, to->byteNumber);
+      lastSelected = std::max(from->byteNumber, to->byteNumber);
+    }
+  }
+  values_->ShowSelection(firstSelected, lastSelected);
 }
 
 void NotepadWindow::ShowCellStatus(const QString& status) {
@@ -389,6 +459,21 @@ void NotepadWindow::ShowMarks() {
         const int64_t begin = document_->OffsetOfColumn(cell->line, cell->column);
         const int64_t end = document_->OffsetOfColumn(cell->line, cell->column + ov::kCellWidth);
         if (end > begin) marks.push_back({begin, end, background, QColor(Qt::black)});
+      }
+    }
+  }
+  const auto matchPlace = matchAt_ >= 0 ? ov::FindListingPlace(*document_) : std::nullopt;
+  if (matchPlace) {
+    // Every cell of the byte match, in all three rows, over the differences;
+    // a very long pattern highlights its first 4096 bytes.
+    const int64_t cells = std::min<int64_t>(static_cast<int64_t>(findPattern_.size()), 4096);
+    for (int64_t i = 0; i < cells; ++i) {
+      for (int row = 0; row < 3; ++row) {
+        const auto at = ov::CellOfByte(*matchPlace, matchPlace->firstByte + matchAt_ + i, row);
+        if (!at || at->line >= document_->LineCount()) break;
+        const int64_t begin = document_->OffsetOfColumn(at->line, at->column);
+        const int64_t end = document_->OffsetOfColumn(at->line, at->column + ov::kCellWidth);
+        marks.push_back({begin, end, QColor(150, 210, 255), QColor(Qt::black)});
       }
     }
   }
@@ -449,6 +534,18 @@ bool NotepadWindow::GoToLine(int64_t line) {
   ui_->txtText->SetCursorOffset(document_->LineStart(line - 1));
   ui_->txtText->CenterCursor();
   return true;
+}
+
+std::string NotepadWindow::HeldBytes() const {
+  // Counted over every line: the window has shown progress for them already
+  // (Go To Byte waits for them first), so this wait is short.
+  document_->WaitForLines();
+  const auto place = ov::FindListingPlace(*document_);
+  const int64_t count = place ? ov::ListedBytes(*document_, *place).Size() : 0;
+  if (count == 0) return "This listing holds no bytes.";
+  const int64_t first = place->firstByte;
+  if (count == 1) return "This listing holds byte " + std::to_string(first) + " alone.";
+  return "This listing holds bytes " + std::to_string(first) + " to " + std::to_string(first + count - 1) + ".";
 }
 
 bool NotepadWindow::FindText(const QString& what, bool matchCase) {
@@ -652,20 +749,152 @@ void NotepadWindow::mnuSaveAsClick() {
   if (!chosen.isEmpty()) SaveAs(QFile::encodeName(chosen).toStdString());
 }
 
+bool NotepadWindow::OverSlices(int64_t begin, int64_t end, bool backward,
+                               const std::function<bool(int64_t, int64_t)>& step) {
+  // A slice of rows read back from the document is quick enough that Esc
+  // and painting are answered at once.
+  constexpr int64_t kSlice = int64_t{1} << 16;
+  const int64_t total = end - begin;
+  int64_t done = 0;
+  bool hit = false;
+  const bool finished = RunInSteps(
+      QStringLiteral("Looking through the listed bytes..."),
+      [&] {
+        if (done >= total) return true;
+        const int64_t n = std::min(kSlice, total - done);
+        const int64_t from = backward ? end - done - n : begin + done;
+        done += n;
+        hit = step(from, from + n);
+        return hit || done >= total;
+      },
+      [&] { return static_cast<int>(done * 1000 / std::max<int64_t>(1, total)); });
+  if (!finished) stopped_ = true;
+  return finished && hit;
+}
+
+void NotepadWindow::ShowMatchSegment() {
+  // The whole segment in view, all three rows of it: the cursor stands on
+  // the RAW row, so its HEX row two lines down must be on screen too.
+  ov::ListingView* text = ui_->txtText;
+  const int64_t line = text->CursorLine();
+  const int64_t lines = text->VisibleLines();
+  if (line + 2 >= text->TopLine() + lines || line < text->TopLine()) {
+    const int64_t raw = text->CursorOffset();
+    text->SetCursorOffset(document_->LineStart(std::min(line + 2, document_->LineCount() - 1)));
+    text->EnsureCursorVisible();
+    text->SetCursorOffset(raw);
+    text->EnsureCursorVisible();
+  }
+}
+
+bool NotepadWindow::FindBytes(const std::vector<uint8_t>& pattern, bool forward) {
+  if (pattern != findPattern_) {
+    findPattern_ = pattern;
+    matchCount_ = -1;
+  }
+  stopped_ = false;
+  if (!LinesReady()) return false;
+  const auto place = ov::FindListingPlace(*document_);
+  if (!place) return false;
+  const ov::HexRowsByteSource source = ov::ListedBytes(*document_, *place);
+  const int64_t size = source.Size();
+  if (pattern.empty() || size == 0) return false;
+  const ov::ListingView* text = ui_->txtText;
+  const int64_t line = text->CursorLine();
+  const auto cell = ov::CellAt(*document_, *place, line, text->CursorColumn());
+  const int64_t firstByte = place->firstByte;
+  const int64_t here = cell ? cell->byteNumber - firstByte : (forward ? -1 : size);
+
+  int64_t at = -1;
+  const auto find = [&](int64_t from, int64_t to) {
+    at = forward ? ov::FindBytesForward(source, pattern, from, to) : ov::FindBytesBackward(source, pattern, from, to);
+    return at >= 0;
+  };
+  // After the cursor's byte (before it, going back), then round from the
+  // other end up to it.
+  const bool found = forward ? OverSlices(here + 1, size, false, find) || (!stopped_ && OverSlices(0, here + 1, false, find))
+                             : OverSlices(0, here, true, find) || (!stopped_ && OverSlices(here, size, true, find));
+  if (!found) {
+    lblMatch_->setText(stopped_ ? QStringLiteral("Search stopped") : QString());
+    if (stopped_) Log(lblMatch_->text());
+    return false;
+  }
+  matchAt_ = at;
+  GoToByte(firstByte + at);
+  ShowMatchSegment();
+
+  if (matchCount_ < 0) {
+    int64_t count = 0;
+    const auto tally = [&](int64_t from, int64_t to) {
+      count += ov::CountBytes(source, pattern, from, to);
+      return false;
+    };
+    OverSlices(0, size, false, tally);
+    if (!stopped_) matchCount_ = count;
+  }
+  int64_t before = 0;
+  if (matchCount_ >= 0 && !stopped_) {
+    OverSlices(0, at, false, [&](int64_t from, int64_t to) {
+      before += ov::CountBytes(source, pattern, from, to);
+      return false;
+    });
+  }
+  const QString status = matchCount_ < 0 || stopped_
+                             ? QStringLiteral("Match at byte %1").arg(firstByte + at)
+                             : QStringLiteral("match %1 of %2").arg(before + 1).arg(matchCount_);
+  lblMatch_->setText(status);
+  lblMatch_->setAccessibleName(status);
+  Log(status);
+  stopped_ = false;
+  return true;
+}
+
+QString NotepadWindow::MatchStatus() const { return lblMatch_->text(); }
+
 void NotepadWindow::mnuFindClick() {
-  if (!ov::AskFind(this, findText_, findMatchCase_)) return;
+  if (!ov::AskFind(this, findText_, findMatchCase_, findBytes_)) return;
   mnuFindNextClick();
 }
 
-void NotepadWindow::mnuFindNextClick() {
+void NotepadWindow::FindAgain(bool forward) {
   if (findText_.isEmpty()) {
     mnuFindClick();
     return;
   }
+  if (findBytes_) {
+    std::string why;
+    const auto pattern = ov::ParseBytePattern(findText_.toStdString(), why);
+    if (!pattern) {
+      dialogs_.ShowMessage(why);
+      return;
+    }
+    if (!FindBytes(*pattern, forward) && MatchStatus().isEmpty()) {
+      dialogs_.ShowMessage("Cannot find the bytes " + findText_.toStdString());
+    }
+    return;
+  }
+  matchAt_ = -1;
+  lblMatch_->clear();
   if (!FindText(findText_, findMatchCase_)) {
     dialogs_.ShowMessage("Cannot find \"" + findText_.toStdString() + "\"");
   }
 }
+
+void NotepadWindow::mnuFindNextClick() { FindAgain(true); }
+
+void NotepadWindow::mnuFindPreviousClick() { FindAgain(false); }
+
+void NotepadWindow::mnuValuesClick() {
+  values_->setVisible(ui_->mnuValues->isChecked());
+  // Wide enough for a 64-bit value in full: the dock would take its table's
+  // narrow hint.
+  if (values_->isVisible() && !values_->isFloating()) {
+    resizeDocks({values_}, {values_->fontMetrics().horizontalAdvance(QStringLiteral("float64 little-endian  -1.2345678901234567e-308")) + 40},
+                Qt::Horizontal);
+  }
+}
+
+void NotepadWindow::mnuByteNumbersHexClick() { margin_->SetHex(ui_->mnuByteNumbersHex->isChecked()); }
 
 void NotepadWindow::mnuGoToClick() {
   if (!LinesReady()) return;
@@ -684,7 +913,7 @@ void NotepadWindow::mnuGoToByteClick() {
                      std::numeric_limits<int64_t>::max(), byte)) {
     return;
   }
-  if (!GoToByte(byte)) dialogs_.ShowMessage("This listing holds no byte " + std::to_string(byte) + ".");
+  if (!GoToByte(byte)) dialogs_.ShowMessage(HeldBytes());
 }
 
 std::string NotepadWindow::ChooseFile(const std::string& title, bool mustExist) {

@@ -24,7 +24,9 @@
 #include "ui/notepad/listing_view.h"
 #include "ui/notepad/text_encoding.h"
 
+class ByteMargin;
 class QCloseEvent;
+class ValuesPanel;
 class QLabel;
 class QTimer;
 
@@ -76,12 +78,25 @@ class NotepadWindow : public QMainWindow {
   // file (a listing that starts at byte K holds K onwards); false when the
   // listing holds no such byte.
   bool GoToByte(int64_t byteNumber);
+  // Which bytes the listing holds, as Go To Byte says it: "This listing
+  // holds bytes 38 to 137."
+  std::string HeldBytes() const;
   // Moves the cursor to the start of line `line` (from 1); false past the end.
   bool GoToLine(int64_t line);
   // Looks for `text` after the cursor, wrapping round to the start once; a
   // match is selected with the cursor on its first character. Over a large
   // file a progress box shows after 0.2 s, and Escape stops the search.
   bool FindText(const QString& text, bool matchCase);
+  // Looks for `pattern` in the listed bytes (read back from the HEX rows),
+  // after the cursor's byte or before it, going round once. A match puts the
+  // cursor on its first byte and highlights all its cells; the status bar
+  // says "match k of n". False when there is none, or when Esc stopped a
+  // long search.
+  bool FindBytes(const std::vector<uint8_t>& pattern, bool forward);
+  // What the status bar says of the last byte search: "match 2 of 5".
+  QString MatchStatus() const;
+  ValuesPanel* Values() const { return values_; }
+  ByteMargin* Margin() const { return margin_; }
   // Writes the text to the current file; false (after saying why) when it
   // could not, with the file left as it was. An unedited file is written
   // back byte for byte, line ends included.
@@ -121,6 +136,9 @@ class NotepadWindow : public QMainWindow {
   void mnuSaveAsClick();
   void mnuFindClick();
   void mnuFindNextClick();
+  void mnuFindPreviousClick();
+  void mnuValuesClick();
+  void mnuByteNumbersHexClick();
   void mnuGoToClick();
   void mnuGoToByteClick();
   void mnuSaveBytesAsClick();
@@ -134,6 +152,15 @@ class NotepadWindow : public QMainWindow {
 
  private:
   void CursorMoved();
+  void ShowValues();
+  void FindAgain(bool forward);
+  void ShowMatchSegment();
+  // Runs step(from, to) over [begin, end) in slices of the listed bytes, the
+  // last slice first when `backward`; stops when step returns true (true),
+  // or when the user presses Esc or Stop on the progress shown once it
+  // takes longer than 0.2 s (false, with stopped_ set).
+  bool OverSlices(int64_t begin, int64_t end, bool backward, const std::function<bool(int64_t, int64_t)>& step);
+  void Log(const QString& line);
   // The cursor's cell marks with the differences on and near the screen.
   void ShowMarks();
   bool WriteBytes(const std::string& path, ov::BytesPlacement placement);
@@ -164,6 +191,9 @@ class NotepadWindow : public QMainWindow {
   QLabel* lblCell_ = nullptr;
   QLabel* lblPosition_ = nullptr;
   QLabel* lblEncoding_ = nullptr;
+  QLabel* lblMatch_ = nullptr;
+  ValuesPanel* values_ = nullptr;
+  ByteMargin* margin_ = nullptr;
   // Save never overwrites what it did not show: the file as it was read, and
   // watched while the window is open.
   ov::DiskGuard* guard_ = nullptr;
@@ -182,6 +212,14 @@ class NotepadWindow : public QMainWindow {
   std::unique_ptr<ov::TextDocument> document_;
   QString findText_;
   bool findMatchCase_ = false;
+  bool findBytes_ = false;
+  std::vector<uint8_t> findPattern_;
+  // The byte match shown (index in the listed bytes, from 0) and how many
+  // there are; -1 when none is shown or they are not counted yet. Any edit
+  // forgets both.
+  int64_t matchAt_ = -1;
+  int64_t matchCount_ = -1;
+  bool stopped_ = false;
   std::vector<ov::ListingView::Mark> cellMarks_;
   // The differing byte numbers of the last comparison, in order.
   std::vector<int64_t> differences_;

@@ -7,7 +7,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <limits>
+
+#include "listing/byte_search.h"
+#include "platform/strtoint.h"
 
 namespace ov {
 
@@ -26,7 +32,7 @@ QDialogButtonBox* Buttons(QDialog& box, const QString& okText) {
 
 }  // namespace
 
-bool AskFind(QWidget* owner, QString& text, bool& matchCase) {
+bool AskFind(QWidget* owner, QString& text, bool& matchCase, bool& bytes) {
   QDialog box(owner);
   box.setWindowTitle(QStringLiteral("Find"));
   auto* layout = new QVBoxLayout(&box);
@@ -35,16 +41,33 @@ bool AskFind(QWidget* owner, QString& text, bool& matchCase) {
   field->setAccessibleName(QStringLiteral("Find what"));
   field->selectAll();
   label->setBuddy(field);
+  auto* asText = new QRadioButton(QStringLiteral("&Text in the listing"), &box);
+  asText->setAccessibleName(QStringLiteral("Text in the listing"));
+  auto* asBytes = new QRadioButton(QStringLiteral("&Bytes: hex (0D 0A, $0D0A) or characters"), &box);
+  asBytes->setAccessibleName(QStringLiteral("Bytes, as hex or characters"));
+  (bytes ? asBytes : asText)->setChecked(true);
   auto* caseBox = new QCheckBox(QStringLiteral("Match &case"), &box);
   caseBox->setAccessibleName(QStringLiteral("Match case"));
   caseBox->setChecked(matchCase);
+  caseBox->setEnabled(!bytes);
+  // Bytes are bytes: case has no say.
+  QObject::connect(asText, &QRadioButton::toggled, caseBox, &QWidget::setEnabled);
   layout->addWidget(label);
   layout->addWidget(field);
+  layout->addWidget(asText);
+  layout->addWidget(asBytes);
   layout->addWidget(caseBox);
   layout->addWidget(Buttons(box, QStringLiteral("&Find Next")));
-  if (box.exec() != QDialog::Accepted || field->text().isEmpty()) return false;
+  for (;;) {
+    if (box.exec() != QDialog::Accepted || field->text().isEmpty()) return false;
+    std::string why;
+    if (asText->isChecked() || ParseBytePattern(field->text().toStdString(), why)) break;
+    QMessageBox::information(&box, QStringLiteral("Find"), QString::fromStdString(why));
+    field->selectAll();
+  }
   text = field->text();
   matchCase = caseBox->isChecked();
+  bytes = asBytes->isChecked();
   return true;
 }
 
@@ -62,13 +85,18 @@ bool AskNumber(QWidget* owner, const QString& title, const QString& label, int64
   layout->addWidget(Buttons(box, QStringLiteral("Go &To")));
   for (;;) {
     if (box.exec() != QDialog::Accepted) return false;
-    bool ok = false;
-    const qlonglong n = field->text().trimmed().toLongLong(&ok);
-    if (ok && n >= 1 && n <= highest) {
-      value = n;
+    const SizeText typed = ReadSizeText(field->text().trimmed().toStdString());
+    if (typed.reading == SizeText::Reading::Count && typed.count >= 1 && typed.count <= highest) {
+      value = typed.count;
       return true;
     }
-    QMessageBox::information(&box, title, QStringLiteral("Give a whole number from 1 to %1.").arg(highest));
+    const QString range = highest == std::numeric_limits<int64_t>::max()
+                              ? QStringLiteral("of 1 or more")
+                              : QStringLiteral("from 1 to %1").arg(highest);
+    QMessageBox::information(&box, title,
+                             QStringLiteral("Give a whole number %1: decimal (300), hex ($12C, 0x12C or x12C), "
+                                            "with k, M or G for units of 1024, 1024\u00b2 or 1024\u00b3 (4k).")
+                                 .arg(range));
     field->selectAll();
   }
 }

@@ -9,11 +9,15 @@ class QWidget;
 
 namespace ov {
 
-// Find: the text to look for and whether case matters. False on Cancel.
-bool AskFind(QWidget* owner, QString& text, bool& matchCase);
+// Find: the text to look for, whether case matters, and whether it is
+// listing text or bytes (hex or characters, see ParseBytePattern; bytes that
+// cannot be read are said so and asked again). False on Cancel.
+bool AskFind(QWidget* owner, QString& text, bool& matchCase, bool& bytes);
 
 // A whole number from 1 to `highest`, proposed as `value`; false on Cancel.
-// A number out of range or not a number is said so and asked again.
+// Typed as the size field takes it: decimal, hex after $, 0x or x, with a
+// unit k, M or G (1024, 1024^2, 1024^3). A number out of range or not a
+// number is said so and asked again.
 bool AskNumber(QWidget* owner, const QString& title, const QString& label, int64_t highest, int64_t& value);
 
 }  // namespace ov

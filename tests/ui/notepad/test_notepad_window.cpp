@@ -23,15 +23,19 @@
 #include <QTimer>
 #include <QKeyEvent>
 #include <QTest>
+#include <QTableWidget>
 
 #include "ui/notepad/notepad_fixture.h"
 #include "platform/help.h"
 #include "platform/launcher.h"
+#include "listing/byte_search.h"
 #include "support/temp_dir.h"
 #include "ui/notepad/listing_view.h"
 #include "ui/notepad/notepad.h"
 #include "ui/notepad/notepad_prompts.h"
 #include "ui/notepad/text_document.h"
+#include "ui/notepad/byte_margin.h"
+#include "ui/notepad/values_panel.h"
 
 namespace ov {
 namespace {
@@ -119,26 +123,54 @@ TEST_F(NotepadTest, AListingPastTheFilesFirstByteCountsTheFilesBytes) {
     EXPECT_EQ(status(), c.secondStatus);
 
     // Edit, Go To Byte off the cells proposes the listing's first byte; the
-    // byte before it is refused in words.
+    // byte before it is refused with the range the listing holds. Numbers
+    // are typed as the size field takes them: hex after 0x, $ or x.
     ASSERT_TRUE(window->GoToLine(1));
-    dialogs_.messages.clear();
-    QString proposed;
-    QTimer::singleShot(0, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      auto* box = qobject_cast<QDialog*>(modal);
-      QLineEdit* field = box ? box->findChild<QLineEdit*>() : nullptr;
-      if (!field) {  // not the prompt: closed unanswered, and the checks below fail
-        if (modal) modal->close();
-        return;
-      }
-      proposed = field->text();
-      field->setText(QString::number(c.first - 1));
-      box->accept();
-    });
-    window->mnuGoToByteClick();
-    EXPECT_EQ(proposed.toStdString(), std::to_string(c.first));
-    EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"This listing holds no byte " + std::to_string(c.first - 1) + "."});
+    const auto goToByte = [&](const QString& typed) {
+      QString proposed;
+      QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* box = qobject_cast<QDialog*>(modal);
+        QLineEdit* field = box ? box->findChild<QLineEdit*>() : nullptr;
+        if (!field) {  // not the prompt: closed unanswered, and the checks below fail
+          if (modal) modal->close();
+          return;
+        }
+        proposed = field->text();
+        field->setText(typed);
+        box->accept();
+      });
+      dialogs_.messages.clear();
+      window->mnuGoToByteClick();
+      return proposed.toStdString();
+    };
+    EXPECT_EQ(goToByte(QString::number(c.first - 1)), std::to_string(c.first));
+    EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"This listing holds bytes " + std::to_string(c.first) +
+                                                          " to " + std::to_string(c.last) + "."});
+    goToByte(QStringLiteral("0x") + QString::number(c.first + 50, 16));
+    EXPECT_TRUE(dialogs_.messages.empty());
+    EXPECT_EQ(status(), c.secondStatus);
+    goToByte(QStringLiteral(" $") + QString::number(c.last, 16).toUpper());
+    EXPECT_EQ(status(), c.lastStatus);
   }
+}
+
+TEST_F(NotepadTest, GoToByteTakesUnitsAndSaysWhatAnEmptyListingHolds) {
+  auto window = OpenWindow(Write("listing.txt", test::ListingOf(test::Counting(3000))));
+  ASSERT_TRUE(window->GoToLine(1));
+  QTimer::singleShot(0, [] {
+    if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      box->findChild<QLineEdit*>()->setText(QStringLiteral("2k"));
+      box->accept();
+    }
+  });
+  window->mnuGoToByteClick();
+  EXPECT_EQ(window->CellStatus().toStdString(), "Byte 2048: decimal 255, hex FF");  // 2047 mod 256
+  EXPECT_EQ(window->HeldBytes(), "This listing holds bytes 1 to 3000.");
+  window = OpenWindow(Write("empty.txt", test::ListingOf({})));
+  EXPECT_EQ(window->HeldBytes(), "This listing holds no bytes.");
+  window = OpenWindow(Write("one.txt", test::ListingOf({7})));
+  EXPECT_EQ(window->HeldBytes(), "This listing holds byte 1 alone.");
 }
 
 TEST_F(NotepadTest, FindMovesToTheNextMatchAndWrapsRound) {
@@ -380,8 +412,8 @@ TEST_F(NotepadTest, EveryControlHasAnAccessibleName) {
   for (QLabel* label : window->statusBar()->findChildren<QLabel*>()) {
     if (!label->accessibleName().isEmpty()) statusNames << label->accessibleName();
   }
-  EXPECT_EQ(statusNames.size(), 4) << statusNames.join(QStringLiteral(", ")).toStdString();
-  for (const char* name : {"mnuFile", "mnuEdit", "mnuFormat", "mnuHelp"}) {
+  EXPECT_EQ(statusNames.size(), 5) << statusNames.join(QStringLiteral(", ")).toStdString();
+  for (const char* name : {"mnuFile", "mnuEdit", "mnuFormat", "mnuView", "mnuHelp"}) {
     QMenu* menu = window->findChild<QMenu*>(QLatin1String(name));
     ASSERT_NE(menu, nullptr) << name;
     EXPECT_FALSE(menu->title().remove(QLatin1Char('&')).isEmpty()) << name;
@@ -407,13 +439,129 @@ TEST_F(NotepadTest, EveryControlHasAnAccessibleName) {
   QString text;
   bool matchCase = false;
   QTimer::singleShot(0, listen);
-  EXPECT_FALSE(AskFind(window.get(), text, matchCase));
+  bool bytes = false;
+  EXPECT_FALSE(AskFind(window.get(), text, matchCase, bytes));
   int64_t value = 1;
   QTimer::singleShot(0, listen);
   EXPECT_FALSE(AskNumber(window.get(), QStringLiteral("Go To Byte"), QStringLiteral("&Byte number:"), 9, value));
   std::sort(heard.begin(), heard.end());
   EXPECT_EQ(heard, (std::vector<std::string>{"Byte number", "Cancel", "Cancel", "Find Next", "Find what", "Go To",
                                              "Match case"}));
+}
+
+// Bytes looked for in the listed bytes: a listing of a file past its first
+// 37 bytes, in each encoding, with "GLIBC" across the first segment's end,
+// "é" + "あ" across the second's, and CR LF, which the HEX row writes "D  A".
+TEST_F(NotepadTest, FindBytesAcrossSegmentsInBothEncodingsAfterASkip) {
+  std::string file(37, 'z');
+  std::string listed(130, '.');
+  listed.replace(48, 5, "GLIBC");
+  listed.replace(60, 2, "\r\n");
+  listed.replace(99, 4, "\xE9\xE3\x81\x82");
+  listed.replace(120, 5, "GLIBC");
+  Write("input.bin", file + listed);
+  for (const char* encoding : {"utf-8", "windows-1252"}) {
+    SCOPED_TRACE(encoding);
+    const std::string list = "cd '" + dir_.Path() + "' && '" OCTAVIEW_LIST "' --skip 37 --size all --encoding " +
+                             encoding + " input.bin listing.txt";
+    ASSERT_EQ(std::system(list.c_str()), 0) << list;
+    const auto window = OpenWindow(dir_ / "listing.txt");
+    EXPECT_EQ(window->Encoding(), std::string(encoding) == "utf-8" ? ListingEncoding::Utf8 : ListingEncoding::Windows1252);
+    ASSERT_TRUE(window->GoToLine(1));
+    const auto find = [&](const char* typed, bool forward = true) {
+      std::string why;
+      const auto pattern = ParseBytePattern(typed, why);
+      return pattern && window->FindBytes(*pattern, forward);
+    };
+    // Byte 38 is the listing's first: index 48 is byte 86.
+    ASSERT_TRUE(find("GLIBC"));
+    EXPECT_EQ(window->CellStatus().toStdString(), "Byte 86: decimal 71, hex 47");
+    EXPECT_EQ(window->MatchStatus().toStdString(), "match 1 of 2");
+    // Every cell of the match in its three rows: G L at the end of segment 1,
+    // I B C at the start of segment 2; the cursor's cell mark comes last.
+    std::vector<std::string> marked = Marked(*window);
+    ASSERT_EQ(marked.size(), 18u);
+    marked.resize(15);
+    std::sort(marked.begin(), marked.end());
+    const std::vector<std::string> expected = {"42 ", "43 ", "47 ", "49 ", "4C ", "66 ", "67 ", "71 ", "73 ", "76 ",
+                                               "B  ", "C  ", "G  ", "I  ", "L  "};
+    EXPECT_EQ(marked, expected);
+    ASSERT_TRUE(find("GLIBC"));
+    EXPECT_EQ(window->CellStatus().toStdString(), "Byte 158: decimal 71, hex 47");
+    EXPECT_EQ(window->MatchStatus().toStdString(), "match 2 of 2");
+    ASSERT_TRUE(find("GLIBC"));  // round to the first again
+    EXPECT_EQ(window->MatchStatus().toStdString(), "match 1 of 2");
+    ASSERT_TRUE(find("GLIBC", false));  // and back, round to the last
+    EXPECT_EQ(window->MatchStatus().toStdString(), "match 2 of 2");
+    ASSERT_TRUE(find("0d0a"));
+    EXPECT_EQ(window->CellStatus().toStdString(), "Byte 98: decimal 13, hex D");
+    EXPECT_EQ(window->MatchStatus().toStdString(), "match 1 of 1");
+    ASSERT_TRUE(find("\xC3\xA9\xE3\x81\x82"));  // "éあ": E9, then the UTF-8 bytes of あ
+    EXPECT_EQ(window->CellStatus().toStdString(), "Byte 137: decimal 233, hex E9");
+    EXPECT_FALSE(find("GLIBD"));
+    EXPECT_EQ(window->MatchStatus().toStdString(), "");
+  }
+}
+
+// The values panel on hand-written bytes: a PNG's signature and IHDR chunk
+// (width 640, height 300, big-endian), then FE FF FF FF (-2 little-endian).
+TEST_F(NotepadTest, ValuesPanelReadsTheBytesFromTheCursorOn) {
+  const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D,
+                                    'I', 'H', 'D', 'R', 0x00, 0x00, 0x02, 0x80, 0x00, 0x00, 0x01, 0x2C,
+                                    0x08, 0x06, 0x00, 0x00, 0x00, 0xFE, 0xFF, 0xFF, 0xFF};
+  const auto window = OpenWindow(Write("png.txt", test::ListingOf(png)));
+  window->show();
+  window->Values()->show();
+  const auto value = [&](const char* name) { return window->Values()->Value(QString::fromUtf8(name)).toStdString(); };
+  ASSERT_TRUE(window->GoToByte(17));
+  EXPECT_EQ(value("Byte number"), "17 (hex 11)");
+  EXPECT_EQ(value("uint32 big-endian"), "640");
+  EXPECT_EQ(value("uint32 little-endian"), "2147614720");
+  ASSERT_TRUE(window->GoToByte(21));
+  EXPECT_EQ(value("uint32 big-endian"), "300");
+  EXPECT_EQ(value("uint16 big-endian"), "0");
+  ASSERT_TRUE(window->GoToByte(30));
+  EXPECT_EQ(value("int32 little-endian"), "-2");
+  EXPECT_EQ(value("Bits"), "1111 1110");
+  EXPECT_EQ(value("int64 little-endian"), "\u2014");  // runs past the last listed byte
+  ASSERT_TRUE(window->GoToByte(1));
+  EXPECT_EQ(value("Hex"), "89");
+  EXPECT_EQ(value("UTF-8"), "\u2014");
+  // The accessible text carries the name and the value.
+  auto* table = window->Values()->findChild<QTableWidget*>();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->item(2, 0)->data(Qt::AccessibleTextRole).toString().toStdString(), "Hex: 89");
+  // Cells selected from byte 3's HEX cell back to byte 12's RAW cell.
+  EXPECT_EQ(value("Selection length"), "\u2014");
+  const TextDocument& text = window->Document();
+  window->Editor()->Select(text.OffsetOfColumn(7, 5 + 2 * 3 + 1), text.OffsetOfColumn(5, 5 + 11 * 3 + 2));
+  EXPECT_EQ(value("Selection first byte"), "3");
+  EXPECT_EQ(value("Selection last byte"), "12");
+  EXPECT_EQ(value("Selection length"), "10");
+}
+
+// The margin's number beside each segment's RAW row is the file's number of
+// its first byte, after --skip too, in decimal or hex.
+TEST_F(NotepadTest, ByteMarginNumbersEverySegmentFromTheSkip) {
+  Write("input.bin", std::string(1000200, 'a'));
+  const std::string list = "cd '" + dir_.Path() + "' && '" OCTAVIEW_LIST "' --skip 999999 --size 120 input.bin listing.txt";
+  ASSERT_EQ(std::system(list.c_str()), 0) << list;
+  const std::string before = test::ReadFile(dir_ / "listing.txt");
+  const auto window = OpenWindow(dir_ / "listing.txt");
+  window->Document().WaitForLines();  // the margin numbers the lines known
+  ByteMargin* margin = window->Margin();
+  ASSERT_NE(margin, nullptr);
+  EXPECT_EQ(margin->NumberBeside(5).toStdString(), "1000000");
+  EXPECT_EQ(margin->NumberBeside(6).toStdString(), "");  // the ASC row
+  EXPECT_EQ(margin->NumberBeside(12).toStdString(), "1000050");
+  EXPECT_EQ(margin->NumberBeside(19).toStdString(), "1000100");
+  EXPECT_EQ(margin->NumberBeside(26).toStdString(), "");  // past the last segment
+  window->findChild<QAction*>(QStringLiteral("mnuByteNumbersHex"))->trigger();
+  EXPECT_EQ(margin->NumberBeside(12).toStdString(), "0xF4272");
+  EXPECT_GT(margin->width(), 0);
+  // The margin is the view's: nothing of it is in the text, nor saved.
+  ASSERT_TRUE(window->Save());
+  EXPECT_EQ(test::ReadFile(dir_ / "listing.txt"), before);
 }
 
 // The status bar's byte reaches a screen reader: the label's accessible name
