@@ -312,6 +312,7 @@ void HelpWindow::ShowSearchResults(int hits) {
                      WholeCharacterExcerpt(hit.snippet()));
   }
   if (hits == 0) html = QStringLiteral("<p>No topic holds these words.</p>");
+  lstSearchResults_->document()->setDefaultStyleSheet(ReadableLinkStyle(lstSearchResults_));
   lstSearchResults_->setHtml(html);
 }
 

@@ -11,9 +11,12 @@
 #include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
+#include <QHelpSearchEngine>
+#include <QHelpSearchQueryWidget>
 #include <QHash>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -333,6 +336,24 @@ TEST_P(AppearanceTest, HelpLinksAndEntriesReadOnTheirBackgrounds) {
       EXPECT_GE(entry.Contrast(), kReadableContrast) << name << " row " << row << " " << qPrintable(entry.text.name())
                                                      << " on " << qPrintable(entry.background.name());
     }
+  }
+
+  // The Search tab's results are links too.
+  QHelpSearchEngine* search = help.HelpEngine()->searchEngine();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return search->queryWidget()->isEnabled(); }, 20000));
+  QSignalSpy done(search, &QHelpSearchEngine::searchingFinished);
+  search->search(QStringLiteral("ruler"));
+  ASSERT_TRUE(done.count() > 0 || done.wait(20000));
+  auto* results = help.findChild<QTextBrowser*>(QStringLiteral("lstSearchResults"));
+  ASSERT_NE(results, nullptr);
+  tabs->setCurrentIndex(2);
+  QApplication::processEvents();
+  const std::vector<Shown> found = ShownLinks(results);
+  ASSERT_FALSE(found.empty());
+  for (const Shown& link : found) {
+    std::printf("contrast %s help search link %.2f\n", GetParam().name, link.Contrast());
+    EXPECT_GE(link.Contrast(), kReadableContrast)
+        << "search link " << qPrintable(link.text.name()) << " on " << qPrintable(link.background.name());
   }
 }
 
