@@ -5,17 +5,11 @@
 
 #include "listing/listing.h"
 #include "listing/windows1252.h"
+#include "platform/strtoint.h"
 
 namespace ov {
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Hex pairs with blanks between them; false at the first thing that is not.
 bool ReadHexPairs(std::string_view text, bool blanksAllowed, std::vector<uint8_t>& out) {

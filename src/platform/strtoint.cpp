@@ -6,13 +6,6 @@ namespace ov {
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The one grammar of typed numbers. `value` is a decimal number within
 // -2147483648..2147483648, or a hexadecimal one within 0..FFFFFFFF.
 enum class Scan { Number, NotANumber, TooLarge };
@@ -62,6 +55,13 @@ Scan ScanInt(const std::string& text, int64_t& value, bool& hex) {
 }
 
 }  // namespace
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 int32_t StrToInt(const std::string& text) {
   int64_t value = 0;

@@ -11,6 +11,9 @@ namespace ov {
 // EConvertError naming the text.
 int32_t StrToInt(const std::string& text);
 
+// The value of one hexadecimal digit (either case); -1 for anything else.
+int HexDigit(char c);
+
 // A count of bytes in the same words as StrToInt, optionally followed by a
 // unit: k or K (1024), m or M (1024^2), g or G (1024^3). Hexadecimal counts
 // are unsigned here ($FFFFFFFF is 4294967295). The result may be zero or

@@ -33,18 +33,9 @@ std::string CountingWith(int n, std::vector<std::pair<int, uint8_t>> changes) {
   return Text(bytes);
 }
 
-class NotepadBytesTest : public ::testing::Test {
+// The Notepad's window fixture, with the bytes' own helpers.
+class NotepadBytesTest : public test::NotepadWindowTest {
  protected:
-  std::unique_ptr<NotepadWindow> OpenWindow(const std::string& path) {
-    auto window = std::make_unique<NotepadWindow>(dir_ / "Octaview.INI", help_, shell_, dialogs_);
-    window->Open(path);
-    return window;
-  }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = dir_ / name;
-    test::WriteFile(path, bytes);
-    return path;
-  }
   // Types `text` over the cell of byte `byteNumber` in `row` (0 RAW, 1 ASC, 2 HEX).
   static void Retype(NotepadWindow& window, int64_t byteNumber, int row, const char* text) {
     const TextDocument& document = window.Document();
@@ -66,11 +57,6 @@ class NotepadBytesTest : public ::testing::Test {
     }
     return marked;
   }
-
-  test::TempDir dir_;
-  test::NoHelp help_;
-  test::NoShell shell_;
-  test::RecordingDialogs dialogs_;
 };
 
 TEST_F(NotepadBytesTest, SaveBytesAsWritesTheBytesAsTheTextStands) {
