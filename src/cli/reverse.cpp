@@ -1,4 +1,6 @@
 // octaview-list --reverse.
+#include <csignal>
+
 #include "cli/commands.h"
 #include "cli/messages.h"
 #include "engine/reverse_job.h"
@@ -25,6 +27,15 @@ int RunReverse(const ReverseCommand& command, TerminalProgress& progress) {
   } catch (const DamagedListing& e) {
     progress.Clear();
     return Fail(job.shownListingName, e.Message() + "; nothing was written");
+  } catch (const WriteStopped& e) {
+    progress.Clear();
+    Fail("", e.Message());
+    if (e.Signal() != 0) {
+      // Ended by the signal, as it asked, once the bytes written are told.
+      std::signal(e.Signal(), SIG_DFL);
+      std::raise(e.Signal());
+    }
+    return 1;
   } catch (const EInOutError& e) {
     progress.Clear();
     if (e.SysErrno() == 0 && e.Path() == command.outputPath) {

@@ -9,7 +9,7 @@ namespace ov {
 void ListBytes(const uint8_t* block, std::size_t blockBytes, const ReadBlock& readMore, int64_t n,
                const ListingHead& head, ListingOutput& listing, ProgressSink& progress) {
   const int64_t segments = SegmentCount(n);
-  WriteListingHeader(listing, head.inputName, n, head.totalText, head.encoding, head.skipped);
+  WriteListingHeader(listing, head.inputName, n, head.totalText, head.encoding, head.skipped, head.skipAsked);
 
   progress.SetPosition(0);
   progress.SetMax(segments);

@@ -23,6 +23,7 @@ struct ListingHead {
   std::string inputName;
   std::string totalText;  // the input's size
   int64_t skipped = 0;    // bytes before the first listed one
+  bool skipAsked = false;  // a skip was asked for, even if none could be made
   ListingEncoding encoding = ListingEncoding::Utf8;
 };
 

@@ -88,7 +88,8 @@ bool ListFile(const ListingJob& job, ProgressSink& progress, const CheckOnceOpen
   WriterListing text(*listing);
   ListBytes(block.get(), kListBlockBytes,
             DiscardingOnFailure(*listing, [&](std::size_t count) { input.ReadExact(block.get(), count); }), n,
-            ListingHead{job.shownName, job.totalText ? *job.totalText : std::to_string(size), skipped, job.encoding}, text,
+            ListingHead{job.shownName, job.totalText ? *job.totalText : std::to_string(size), skipped, job.skip > 0,
+                        job.encoding}, text,
             progress);
 
   input.Close();
@@ -130,7 +131,7 @@ bool ListStandardInput(const ListingJob& job, ProgressSink& progress, const Chec
             ListingHead{job.shownName,
                         job.totalText ? *job.totalText
                                       : (in.ended ? "" : "at least ") + std::to_string(in.total),
-                        std::min(skip, in.total), job.encoding},
+                        std::min(skip, in.total), skip > 0, job.encoding},
             text, progress);
   listing->Close();
   return true;

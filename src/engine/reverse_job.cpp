@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "listing/reverse.h"
+#include "platform/durable_replace.h"
 #include "platform/errors.h"
 #include "platform/fd.h"
 #include "platform/fileio.h"
@@ -65,30 +71,167 @@ void WriteToStandardOutput(ByteSpool& spool, ProgressSink& progress) {
   });
 }
 
-// Writes the bytes into the file at `offset`, replacing its contents when
-// `replace`. The file is written where it stands, never renamed over, so it
-// keeps its links, owner, mode, ACLs and extended attributes. The room is
-// reserved first, so that a full disk fails before a byte changes; a file
-// created here and not finished is removed again.
-void WriteToFile(ByteSpool& spool, const std::string& path, int64_t offset, bool replace, ProgressSink& progress) {
-  bool created = false;
-  UniqueFd fd = OpenToWriteInPlace(path, created);
-  try {
-    const int64_t count = spool.Count();
-    if (count > 0 && ::fallocate(fd.Get(), FALLOC_FL_KEEP_SIZE, offset, count) != 0) {
-      // A file system that cannot reserve room gets its bytes all the same.
-      if (errno != EOPNOTSUPP && errno != ENOSYS) RaiseIoError(errno, path);
+// SIGINT, SIGTERM and SIGHUP wait while the bytes are written, so that a
+// write stops between blocks and says what it has done rather than dying
+// part-way; SIGXFSZ too, so that a write past the file-size limit fails
+// (EFBIG) and is reported like a full disk.
+class HeldSignals {
+ public:
+  HeldSignals() {
+    sigemptyset(&held_);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) sigaddset(&held_, sig);
+    pthread_sigmask(SIG_BLOCK, &held_, &before_);
+  }
+  ~HeldSignals() {
+    // A SIGXFSZ met here was answered with EFBIG already.
+    if (!sigismember(&before_, SIGXFSZ)) Take(SIGXFSZ);
+    pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+  // The signal that asks to stop, taken so that it is not delivered when
+  // they are let through again; 0 when none came.
+  int Stop() {
+    sigset_t pending;
+    if (sigpending(&pending) != 0) return 0;
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      if (sigismember(&pending, sig) && !sigismember(&before_, sig) && Take(sig)) return sig;
     }
-    if (::lseek(fd.Get(), static_cast<off_t>(offset), SEEK_SET) < 0) RaiseIoError(errno, path);
+    return 0;
+  }
+
+ private:
+  static bool Take(int sig) {
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    const timespec now = {0, 0};
+    return sigtimedwait(&one, nullptr, &now) == sig;
+  }
+  sigset_t held_, before_;
+};
+
+std::string SignalText(int sig) {
+  return std::string(sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP") + " (" + ::strsignal(sig) + ")";
+}
+
+// Which bytes of `path` (numbered from 1) a write that stopped made new.
+std::string WhatWasWritten(const std::string& path, int64_t offset, int64_t done, int64_t count) {
+  if (done == 0) return "nothing was written to " + path;
+  std::string text = "bytes " + std::to_string(offset + 1) + " to " + std::to_string(offset + done) + " of " + path +
+                     " are new";
+  if (done < count) {
+    text += ", bytes " + std::to_string(offset + done + 1) + " to " + std::to_string(offset + count) +
+            " were not written";
+  }
+  return text;
+}
+
+// The bytes written at `offset` of the open `fd`, a block at a time, looking
+// for a signal to stop between blocks. `written` counts the bytes written,
+// also when one fails; returns 0, or the errno of the write that failed,
+// or the signal (as -signal) that stopped it.
+int WriteBlocks(ByteSpool& spool, int fd, int64_t offset, HeldSignals& signals, int64_t& written,
+                ProgressSink& progress) {
+  int result = 0;
+  written = 0;
+  try {
     spool.ReadBack([&](const uint8_t* bytes, std::size_t n, int64_t done) {
-      if (const int err = WriteAll(fd.Get(), bytes, n)) RaiseIoError(err, path);
+      if (const int sig = signals.Stop()) {
+        result = -sig;
+        throw result;
+      }
+      for (std::size_t put = 0; put < n;) {
+        const ssize_t w = ::pwrite(fd, bytes + put, n - put, static_cast<off_t>(offset + done) + static_cast<off_t>(put));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+          result = w < 0 ? errno : EIO;
+          throw result;
+        }
+        put += static_cast<std::size_t>(w);
+        written += w;
+      }
       progress.SetPosition(done + static_cast<int64_t>(n));
     });
-    if (replace && ::ftruncate(fd.Get(), static_cast<off_t>(count)) != 0) RaiseIoError(errno, path);
-    if (const int err = fd.Close()) RaiseIoError(err, path);
-  } catch (...) {
-    if (created) ::unlink(path.c_str());
+  } catch (int) {
+    return result;
+  }
+  return 0;
+}
+
+// Writes the bytes into the existing file at `offset`, where it stands, so
+// that it keeps its links, owner, mode, ACLs and extended attributes, and
+// its length (it grows only where the bytes run past its end). The room is
+// reserved first, so that a full disk fails before a byte changes.
+void PatchFile(ByteSpool& spool, const std::string& path, int64_t offset, HeldSignals& signals,
+               ProgressSink& progress) {
+  bool created = false;
+  UniqueFd fd = OpenToWriteInPlace(path, created, false);
+  const int64_t count = spool.Count();
+  if (count > 0 && ::fallocate(fd.Get(), FALLOC_FL_KEEP_SIZE, offset, count) != 0) {
+    // A file system that cannot reserve room gets its bytes all the same.
+    if (errno != EOPNOTSUPP && errno != ENOSYS) RaiseIoError(errno, path);
+  }
+  int64_t written = 0;
+  const int stop = WriteBlocks(spool, fd.Get(), offset, signals, written, progress);
+  int err = stop > 0 ? stop : 0;
+  if (stop == 0 && ::fsync(fd.Get()) != 0) err = errno;
+  if (const int closed = fd.Close(); err == 0 && stop == 0) err = closed;
+  if (stop < 0) {
+    throw WriteStopped("Stopped by " + SignalText(-stop) + ": " + WhatWasWritten(path, offset, written, count), -stop);
+  }
+  if (err != 0) {
+    if (written == 0) RaiseIoError(err, path);
+    std::string reason = std::strerror(err);
+    if (written == count) {
+      throw WriteStopped("Unable to finish writing " + path + ": " + reason + "; its bytes " +
+                             std::to_string(offset + 1) + " to " + std::to_string(offset + count) +
+                             " were written, but the disk may not hold all of them",
+                         0);
+    }
+    throw WriteStopped("Unable to write " + path + ": " + reason + "; " + WhatWasWritten(path, offset, written, count),
+                       0);
+  }
+}
+
+// A file of its own for the bytes, at `offset` (what stands before it a hole
+// of zeros): under a temporary name until complete.
+void MakeFile(ByteSpool& spool, const std::string& path, int64_t offset, HeldSignals& signals,
+              ProgressSink& progress) {
+  WriteNewFile(path, [&](int fd) {
+    int64_t written = 0;
+    const int stop = WriteBlocks(spool, fd, offset, signals, written, progress);
+    if (stop < 0) throw WriteStopped("Stopped by " + SignalText(-stop) + ": no file " + path + " was made", -stop);
+    if (stop > 0) throw EReplaceFailed("Unable to write " + path + ": " + std::strerror(stop) + ". No file was made.",
+                                       true, {});
+  });
+}
+
+// The file's contents become the bytes, through the one replace routine.
+void ReplaceFile(ByteSpool& spool, const std::string& path, HeldSignals& signals, ProgressSink& progress) {
+  int stoppedBy = 0;
+  try {
+    ReplaceContents(path, static_cast<std::uint64_t>(spool.Count()), [&](const ContentSink& put) {
+      spool.ReadBack([&](const uint8_t* bytes, std::size_t n, int64_t done) {
+        if ((stoppedBy = signals.Stop()) != 0) throw Exception("stopped by " + SignalText(stoppedBy));
+        put(reinterpret_cast<const char*>(bytes), n);
+        progress.SetPosition(done + static_cast<int64_t>(n));
+      });
+    });
+  } catch (const EReplaceFailed& e) {
+    if (stoppedBy != 0) throw WriteStopped("Stopped by " + SignalText(stoppedBy) + ": " + path + " was left as it was",
+                                           stoppedBy);
     throw;
+  }
+}
+
+// A symbolic link to nothing is not written through: the file it names may
+// be anywhere, another user's folder too.
+void RefuseDanglingLink(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+    throw Exception(path + " is a symbolic link to a file that does not exist; nothing is written through it");
   }
 }
 
@@ -99,6 +242,7 @@ WrittenBytes WriteListingBytes(const ListingText& text, int64_t textBytes, const
   if (!out.toStandardOutput && sameFileAsListing >= 0 && NamesSameFile(sameFileAsListing, out.path)) {
     throw EInOutError(32, 0, out.path);
   }
+  if (!out.toStandardOutput) RefuseDanglingLink(out.path);
   ByteSpool spool;
   ListingReader reader([&](int64_t, const uint8_t* bytes, std::size_t n) { spool.Put(bytes, n); }, hexAsItIs);
 
@@ -119,9 +263,8 @@ WrittenBytes WriteListingBytes(const ListingText& text, int64_t textBytes, const
   WrittenBytes written;
   written.firstByte = reader.FirstByte();
   written.count = spool.Count();
-  const bool patch = out.placement == BytesPlacement::kPatch ||
-                     (out.placement == BytesPlacement::kAsListed && written.firstByte > 1);
-  written.offset = patch && !out.toStandardOutput ? written.firstByte - 1 : 0;
+  written.replaced = out.placement == BytesPlacement::kReplace || reader.Whole();
+  written.offset = written.replaced || out.toStandardOutput ? 0 : written.firstByte - 1;
 
   progress.SetPosition(0);
   progress.SetMax(std::max<int64_t>(written.count, 1));
@@ -130,7 +273,17 @@ WrittenBytes WriteListingBytes(const ListingText& text, int64_t textBytes, const
   if (out.toStandardOutput) {
     WriteToStandardOutput(spool, progress);
   } else {
-    WriteToFile(spool, out.path, written.offset, !patch, progress);
+    RefuseDanglingLink(out.path);
+    HeldSignals signals;
+    struct stat st;
+    if (::stat(out.path.c_str(), &st) != 0 && errno == ENOENT) {
+      RefuseAsListing(out.path);
+      MakeFile(spool, out.path, written.offset, signals, progress);
+    } else if (written.replaced) {
+      ReplaceFile(spool, out.path, signals, progress);
+    } else {
+      PatchFile(spool, out.path, written.offset, signals, progress);
+    }
   }
   progress.SetStatus("Complete");
   return written;

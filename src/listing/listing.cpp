@@ -206,11 +206,11 @@ std::string NameAsUtf8(const std::string& name) {
 }
 
 void WriteListingHeader(ListingOutput& listing, const std::string& inputPath, int64_t n,
-                        const std::string& totalText, ListingEncoding encoding, int64_t skipped) {
+                        const std::string& totalText, ListingEncoding encoding, int64_t skipped, bool skipAsked) {
   static_assert(kHeaderLines == 2, "header line 1 and the notice");
   const std::string name = encoding == ListingEncoding::Utf8 ? NameAsUtf8(inputPath) : inputPath;
   listing.Write(Spaces(30) + "File Name : " + name + " Size : " + std::to_string(n) + " of " +
-                totalText + " Bytes" + (skipped > 0 ? " from byte " + std::to_string(skipped + 1) : ""));
+                totalText + " Bytes" + (skipped > 0 || skipAsked ? " from byte " + std::to_string(skipped + 1) : ""));
   listing.WriteLn();
   listing.Write(Spaces(30) + kListingNotice);
   listing.WriteLn();

@@ -31,10 +31,13 @@ int64_t SegmentCount(int64_t n);
 // Header line 1 names the input, the n listed bytes and the input's size;
 // a listing that starts past the input's first byte also says where, counting
 // bytes from 1 as the segments' ruler does: "... Bytes from byte 37" for a
-// start of 36 bytes skipped.
+// start of 36 bytes skipped. `skipAsked`: a start past the first byte was
+// asked for, so the line says where even when the input was too short to
+// skip any (an empty one: "from byte 1"); a listing without "from byte" is
+// read back as holding the input from its start.
 void WriteListingHeader(ListingOutput& listing, const std::string& inputPath, int64_t n,
                         const std::string& totalText, ListingEncoding encoding = ListingEncoding::Utf8,
-                        int64_t skipped = 0);
+                        int64_t skipped = 0, bool skipAsked = false);
 
 // Where header line 1 says the listing starts: K of a line that ends in
 // " Bytes from byte K", counting bytes from 1; 1 for a line without it. A

@@ -164,6 +164,27 @@ const Rulers& TheRulers() {
   return rulers;
 }
 
+// A line with the tabs an editor put for runs of blanks turned back into
+// blanks, to the next multiple of 8 columns: a column per character, per
+// byte in a line that is not UTF-8 (Windows-1252).
+std::string ExpandTabs(std::string_view line) {
+  std::vector<Char> chars;
+  SplitRow(line, chars);
+  std::string out;
+  std::size_t column = 0;
+  for (const Char& c : chars) {
+    if (c.c == '\t') {
+      const std::size_t to = (column / 8 + 1) * 8;
+      out.append(to - column, ' ');
+      column = to;
+    } else {
+      out.append(line.substr(c.begin, c.end - c.begin));
+      ++column;
+    }
+  }
+  return out;
+}
+
 std::string LineText(int64_t line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
 
 // A cell's text for a message and for the Notepad: UTF-8, blanks trimmed on
@@ -245,6 +266,11 @@ void ListingReader::Finish() {
 void ListingReader::TakeLine(std::string_view line) {
   ++line_;
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::string expanded;
+  if (line.find('\t') != std::string_view::npos) {
+    expanded = ExpandTabs(line);
+    line = expanded;
+  }
   const std::string segment = "segment " + std::to_string(segment_);
   switch (state_) {
     case State::kHeader:
@@ -273,11 +299,13 @@ void ListingReader::TakeLine(std::string_view line) {
     case State::kHex: {
       const int row = state_ == State::kRaw ? 0 : state_ == State::kAsc ? 1 : 2;
       const std::string label = std::string(kRowNames[row]) + "| ";
-      if (line.substr(0, label.size()) != label) {
+      // An editor trims a RAW row of spaces alone (bytes 32) down to its label.
+      const bool trimmedRaw = row == 0 && TrimRight(line) == "RAW|";
+      if (!trimmedRaw && line.substr(0, label.size()) != label) {
         throw DamagedListing(line_, segment + "'s " + kRowNames[row] + " row is missing (a line starting '" + label +
                                         "' should stand here)");
       }
-      rows_[row].assign(line.substr(label.size()));
+      rows_[row].assign(trimmedRaw ? std::string_view() : line.substr(label.size()));
       if (row == 0) rawLine_ = line_;
       if (row < 2) {
         state_ = row == 0 ? State::kAsc : State::kHex;
@@ -316,21 +344,50 @@ void ListingReader::TakeHeader(std::string_view line) {
   if (line.substr(first, kName.size()) != kName || size == std::string_view::npos || size < first + kName.size()) {
     throw DamagedListing(line_, std::string(shape));
   }
-  std::string_view rest = line.substr(size + kSize.size());
-  int64_t n = 0;
-  std::size_t digits = 0;
-  for (; digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9'; ++digits) {
-    const int d = rest[digits] - '0';
-    if (n > (std::numeric_limits<int64_t>::max() - d) / 10) throw DamagedListing(line_, "the header's count of bytes is too large");
-    n = n * 10 + d;
+  // Where the bytes go is read from here: every word exactly as written, or
+  // the listing is refused, since a guessed offset would write them to the
+  // wrong place or cut the file.
+  const std::string_view sizeText = TrimRight(line.substr(size + 1));
+  std::string_view rest = sizeText.substr(kSize.size() - 1);
+  const auto word = [&](std::string_view w) {
+    if (rest.substr(0, w.size()) != w) return false;
+    rest.remove_prefix(w.size());
+    return true;
+  };
+  const auto number = [&](int64_t& value) {
+    std::size_t digits = 0;
+    value = 0;
+    for (; digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9'; ++digits) {
+      const int d = rest[digits] - '0';
+      if (value > (std::numeric_limits<int64_t>::max() - d) / 10) {
+        throw DamagedListing(line_, "the header's numbers are too large for a file");
+      }
+      value = value * 10 + d;
+    }
+    rest.remove_prefix(digits);
+    return digits > 0;
+  };
+  int64_t n = 0, total = 0, from = 1;
+  bool whole = false;
+  if (!number(n) || !word(" of ")) throw DamagedListing(line_, std::string(shape));
+  const bool atLeast = word("at least ");
+  bool exact = number(total) && word(" Bytes");
+  if (exact && word(" from byte ")) {
+    exact = number(from) && from >= 1;
+  } else {
+    whole = !atLeast && n == total;
   }
-  if (digits == 0 || rest.substr(digits, 4) != " of ") throw DamagedListing(line_, std::string(shape));
-  const int64_t from = HeaderFirstByte(line);
+  if (!exact || !rest.empty()) {
+    throw DamagedListing(line_, "the header's '" + Shown(NameAsUtf8(std::string(sizeText))) +
+                                    "' is not 'Size : N of TOTAL Bytes', alone or followed by ' from byte K': "
+                                    "where its bytes go cannot be told");
+  }
   if (n > 0 && from - 1 > std::numeric_limits<int64_t>::max() - n) {
     throw DamagedListing(line_, "the header's bytes run past the largest file offset");
   }
   count_ = n;
   firstByte_ = from;
+  whole_ = whole;
   segments_ = SegmentCount(n);
 }
 

@@ -3,7 +3,10 @@
 // pieces of any length, so that a listing of any size costs one line of
 // memory and the Notepad can hand over its own text. Either encoding is read:
 // a row that is valid UTF-8 is taken by characters, any other by bytes
-// (Windows-1252, one byte per character).
+// (Windows-1252, one byte per character). What editors do to plain text is
+// undone first: tabs become blanks to the next multiple of 8 columns, and
+// blanks trimmed from a row's end (down to "RAW|" for a row of spaces) are
+// put back. Header line 1 must be read exactly: it says where the bytes go.
 #pragma once
 
 #include <cstddef>
@@ -69,6 +72,9 @@ class ListingReader {
   bool HeaderRead() const { return state_ != State::kHeader; }
   int64_t FirstByte() const { return firstByte_; }
   int64_t Count() const { return count_; }
+  // True when the header says the listing holds a whole file: "N of N
+  // Bytes", from the file's first byte, with no "from byte" after it.
+  bool Whole() const { return whole_; }
 
  private:
   enum class State { kHeader, kNotice, kTensRuler, kUnitsRuler, kRule, kRaw, kAsc, kHex, kBlank, kAfterLast };
@@ -87,6 +93,7 @@ class ListingReader {
   int64_t line_ = 0;     // lines taken so far
   int64_t firstByte_ = 1;
   int64_t count_ = 0;
+  bool whole_ = false;
   int64_t segments_ = 0;
   int64_t segment_ = 0;  // the segment being read, from 1
   int64_t rawLine_ = 0;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -441,6 +442,33 @@ void ReplaceContents(const std::string& path, std::uint64_t size, const ContentP
   }
   stillThere();
   saving.RewriteInPlace(file.Get(), temp, size);
+}
+
+void WriteNewFile(const std::string& path, const std::function<void(int fd)>& fill) {
+  const auto notMade = [&](const std::string& reason) {
+    throw EReplaceFailed("Unable to write " + path + ": " + reason + ". No file was made.", true, {});
+  };
+  Temporary temp;
+  temp.fd = CreateTemporary(path, 0666, temp.path);
+  if (!temp.fd) {
+    const int err = errno;
+    temp.path.clear();
+    notMade(FolderRefuses(err) && err != ENAMETOOLONG ? std::string("the folder takes no new file")
+                                                       : std::strerror(err));
+  }
+  fill(temp.fd.Get());
+  if (::fsync(temp.fd.Get()) != 0) notMade(std::strerror(errno));
+  if (const int err = temp.fd.Close()) notMade(std::strerror(err));
+  if (::renameat2(AT_FDCWD, temp.path.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+    temp.path.clear();
+  } else if (errno != EINVAL && errno != ENOSYS) {
+    notMade(errno == EEXIST ? std::string("another program made a file by that name meanwhile") : std::strerror(errno));
+  } else if (::link(temp.path.c_str(), path.c_str()) != 0) {
+    // A file system without RENAME_NOREPLACE: a second name, which fails
+    // just the same when the name is taken; the temporary one then goes.
+    notMade(errno == EEXIST ? std::string("another program made a file by that name meanwhile") : std::strerror(errno));
+  }
+  SyncFolderOf(path);
 }
 
 void ReplaceContents(const std::string& path, const std::string& content) {

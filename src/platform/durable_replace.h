@@ -86,4 +86,14 @@ void ReplaceContents(const std::string& path, std::uint64_t size, const ContentP
 // The same for contents already in memory.
 void ReplaceContents(const std::string& path, const std::string& content);
 
+// Makes the file `path`, which does not exist yet, with what `fill` writes
+// to the descriptor it is given (open for reading and writing, at offset
+// 0), with mode 0666 less the umask. The contents go to a temporary file
+// beside it, which takes the name once written in full and synced, so that
+// the name never holds a file half written; a file that another program
+// made under that name meanwhile is never replaced. What `fill` throws
+// passes through with the temporary file removed; a failure of its own
+// throws EReplaceFailed, no file made.
+void WriteNewFile(const std::string& path, const std::function<void(int fd)>& fill);
+
 }  // namespace ov

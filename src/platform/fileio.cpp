@@ -172,17 +172,21 @@ std::unique_ptr<BufferedWriter> WriterTo(std::string path, UniqueFd owned, int s
 
 }  // namespace
 
-UniqueFd OpenToWriteInPlace(const std::string& path, bool& created) {
+UniqueFd OpenToWriteInPlace(const std::string& path, bool& created, bool mayCreate) {
   RefuseAsListing(path);
   // Made here, or there before: only a file made here is the caller's to
   // remove again.
   constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  UniqueFd fd(::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666));
-  created = static_cast<bool>(fd);
-  if (!fd && errno == EEXIST) fd.Reset(::open(path.c_str(), kFlags));
+  created = false;
+  UniqueFd fd;
+  if (mayCreate) {
+    fd.Reset(::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666));
+    created = static_cast<bool>(fd);
+  }
+  if (!fd && (!mayCreate || errno == EEXIST)) fd.Reset(::open(path.c_str(), kFlags));
   // A link to a file still to be made: made through the link, and left to
   // stand as the caller's.
-  if (!fd && errno == ENOENT) fd.Reset(::open(path.c_str(), kFlags | O_CREAT, 0666));
+  if (!fd && mayCreate && errno == ENOENT) fd.Reset(::open(path.c_str(), kFlags | O_CREAT, 0666));
   if (!fd) {
     const int err = errno;
     // A FIFO without a reader or a socket that appeared since the look.

@@ -69,10 +69,11 @@ bool FileExists(const std::string& path);
 void RefuseAsListing(const std::string& path);
 
 // A regular file opened for writing where it stands, created when missing
-// (`created` says so) and never emptied, locked for writing like a listing
+// (`created` says so) unless `mayCreate` is false (then a missing file raises
+// File not found), and never emptied, locked for writing like a listing
 // file (a second writer fails with code 32). Only a regular file is taken;
 // nothing that names a FIFO, socket or device is opened.
-UniqueFd OpenToWriteInPlace(const std::string& path, bool& created);
+UniqueFd OpenToWriteInPlace(const std::string& path, bool& created, bool mayCreate = true);
 
 // A listing file: created, or emptied when it exists. Only a regular file is
 // taken, under a name without a line break. It stays locked for writing

@@ -150,6 +150,80 @@ TEST_F(CompareReverseTest, ReverseRefusesWhatIsNoFileForItsBytes) {
   EXPECT_EQ(ReadFile(dir / "l.txt").substr(0, 30), std::string(30, ' '));
 }
 
+// A listing writes exactly its bytes at its offset: the output keeps its
+// length unless the listing holds a whole file, and a header that cannot be
+// read exactly writes nothing.
+TEST_F(CompareReverseTest, ReverseNeverCutsTheOutputNorGuessesWhereTheBytesGo) {
+  const std::string file = "hello, world" + std::string(988, 'z');
+  WriteFile(dir / "mag.bin", file);
+  // The first 8 bytes of 1000, byte 1's three cells changed from h to H.
+  Result r = Run("$L --size 8 mag.bin mag.txt && sed -i -e \"s/^RAW| h  /RAW| H  /\" -e \"s/^ASC| 104/ASC| 72 /\""
+                 " -e \"s/^HEX| 68 /HEX| 48 /\" mag.txt && $L --reverse mag.txt mag.bin && cmp -l mag.txt mag.bin >/dev/null;"
+                 " wc -c < mag.bin");
+  EXPECT_EQ(r.out, "1000\n") << r.err;
+  EXPECT_EQ(ReadFile(dir / "mag.bin"), "Hello, world" + std::string(988, 'z'));
+
+  WriteFile(dir / "mag.bin", file);
+  ASSERT_EQ(Run("$L --skip 16 --size 8 mag.bin part.txt && : > empty.bin && $L --skip 16 empty.bin empty.txt").status,
+            0);
+  for (const char* damaged : {"from bytE 17", "from byte 17x", "from byte 1 1", "from byte 0"}) {
+    r = Run(std::string("sed \"1s/from byte 17/") + damaged + "/\" part.txt > bad.txt && $L --reverse bad.txt mag.bin");
+    EXPECT_EQ(r.status, 1) << damaged;
+    EXPECT_NE(r.err.find("bad.txt: line 1: the header's 'Size : 8 of 1000 Bytes " + std::string(damaged) +
+                         "' is not 'Size : N of TOTAL Bytes', alone or followed by ' from byte K': where its bytes "
+                         "go cannot be told; nothing was written"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadFile(dir / "mag.bin"), file) << damaged;
+  }
+  // An empty file listed with --skip 16 holds no bytes, and says it was
+  // listed from its byte 1 on, not whole.
+  r = Run("head -n 1 empty.txt && $L --reverse empty.txt mag.bin");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(30, ' ') + "File Name : empty.bin Size : 0 of 0 Bytes from byte 1\r\n");
+  EXPECT_EQ(ReadFile(dir / "mag.bin"), file);
+}
+
+// A patch that a fault stops part-way says which bytes are new; a symbolic
+// link to nothing is not written through.
+TEST_F(CompareReverseTest, ReverseSaysWhatAStoppedPatchWroteAndRefusesADanglingLink) {
+  WriteFile(dir / "in.bin", Random(100000, 3));
+  WriteFile(dir / "out.bin", std::string(30000, 'o'));
+  // ulimit -f counts blocks of 512 bytes in sh: 51200 bytes.
+  Result r = Run("$L --skip 40000 --size 20000 in.bin big.txt && ulimit -f 100 && $L --reverse big.txt out.bin");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "octaview-list: Unable to write out.bin: File too large; bytes 40001 to 51200 of out.bin are new, "
+                   "bytes 51201 to 60000 were not written\n");
+  EXPECT_EQ(ReadFile(dir / "out.bin"),
+            std::string(30000, 'o') + std::string(10000, '\0') + ReadFile(dir / "in.bin").substr(40000, 11200));
+  // A new file is not left half-written under its name.
+  r = Run("ulimit -f 100 && $L --reverse big.txt new.bin; ls -A");
+  EXPECT_EQ(r.out, ".err\n.out\nbig.txt\nin.bin\nout.bin\n") << r.err;
+
+  ASSERT_EQ(::mkdir((dir / "elsewhere").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("elsewhere/made.bin", (dir / "dangling").c_str()), 0);
+  r = Run("$L --reverse big.txt dangling");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "octaview-list: dangling is a symbolic link to a file that does not exist; nothing is written "
+                   "through it\n");
+  EXPECT_EQ(::access((dir / "elsewhere/made.bin").c_str(), F_OK), -1);
+}
+
+// What editors do to blanks: a RAW row of spaces trimmed to "RAW|", runs
+// of blanks made into tabs (unexpand -a).
+TEST_F(CompareReverseTest, ReverseReadsRowsAnEditorTrimmedOrTabbed) {
+  const std::string bytes = std::string(50, ' ') + "a  b       c" + std::string(13, ' ');
+  WriteFile(dir / "in.bin", bytes);
+  ASSERT_EQ(Run("$L in.bin l.txt").status, 0);
+  Result r = Run("sed \"s/ *\\r$/\\r/\" l.txt > trimmed.txt && grep -c \"^RAW|.$\" trimmed.txt &&"
+                 " $L --reverse trimmed.txt back.bin && cmp in.bin back.bin");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "1\n");
+  r = Run("unexpand -a l.txt > tabbed.txt && grep -c \"$(printf \"\\t\")\" tabbed.txt >/dev/null &&"
+          " $L --reverse tabbed.txt back2.bin && cmp in.bin back2.bin");
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
 TEST_F(CompareReverseTest, CompareFindsTheBytesCmpFinds) {
   std::string a = Random(204800, 2);
   std::string b = a;

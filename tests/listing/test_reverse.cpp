@@ -209,5 +209,113 @@ TEST(ListingReader, ADamagedShapeIsNamedWithItsLine) {
   EXPECT_EQ(Decode(good + "\r\n  \r\n").bytes, bytes);
 }
 
+// Header line 1 says where the bytes go: it is read exactly, or refused.
+TEST(ListingReader, TheHeaderSaysWhereTheBytesGoExactlyOrIsRefused) {
+  const std::string body = Listing("abc", ListingEncoding::Utf8).substr(Listing("abc", ListingEncoding::Utf8).find("\r\n"));
+  const std::string name = std::string(30, ' ') + "File Name : in.bin Size : ";
+  const struct {
+    std::string size;  // after "Size : "
+    int64_t firstByte;  // 0: refused
+    bool whole;
+  } cases[] = {
+      {"3 of 3 Bytes", 1, true},
+      {"3 of 1000 Bytes", 1, false},
+      {"3 of at least 3 Bytes", 1, false},
+      {"3 of 1000 Bytes from byte 17", 17, false},
+      {"3 of 1000 Bytes from byte 17  ", 17, false},
+      // Made with a skip of an input too short for one.
+      {"3 of 3 Bytes from byte 1", 1, false},
+      {"3 of 1000 Bytes from bytE 17", 0, false},
+      {"3 of 1000 Bytes from byte 17x", 0, false},
+      {"3 of 1000 Bytes from byte 1 1", 0, false},
+      {"3 of 1000 Bytes from byte 0", 0, false},
+      {"3 of 1000 Bytes from byte", 0, false},
+      {"3 of 1000 Bytes from byte -17", 0, false},
+      {"3 of 1000 Bytes from byte 99999999999999999999", 0, false},
+      {"3 of 1000 Bytes.", 0, false},
+      {"3 of 1000 bytes", 0, false},
+      {"3 of  Bytes", 0, false},
+      {"3 of +3 Bytes", 0, false},
+  };
+  for (const auto& c : cases) {
+    ListingReader reader([](int64_t, const uint8_t*, std::size_t) {});
+    try {
+      reader.Feed(name + c.size + body);
+      reader.Finish();
+      EXPECT_NE(c.firstByte, 0) << c.size << ": read";
+      EXPECT_EQ(reader.FirstByte(), c.firstByte) << c.size;
+      EXPECT_EQ(reader.Whole(), c.whole) << c.size;
+    } catch (const DamagedListing& e) {
+      EXPECT_EQ(c.firstByte, 0) << c.size << ": " << e.what();
+      EXPECT_EQ(e.Line(), 1) << c.size;
+      const bool tooLarge = c.size.find("999999") != std::string::npos;
+      EXPECT_NE(std::string(e.what()).find(tooLarge ? "too large" : "where its bytes go cannot be told"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+}
+
+// What editors do to a listing's blanks: rows trimmed at their end (a RAW
+// row of spaces down to "RAW|"), runs of blanks made into tabs (8 columns
+// each, a column per character). Both read back to the same bytes.
+TEST(ListingReader, ReadsBackRowsWhoseBlanksAnEditorTrimmedOrTabbed) {
+  // Segment 1 all spaces, segment 2 ending in spaces, with characters of
+  // several UTF-8 lengths between.
+  const std::string bytes = std::string(50, ' ') + "a \xE9 \x80\x81  b" + std::string(20, ' ') + "\tz" + std::string(9, ' ');
+  const auto trimmed = [](const std::string& text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find("\r\n", at);
+      std::string line = text.substr(at, end - at);
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      out += line + "\r\n";
+      at = end + 2;
+    }
+    return out;
+  };
+  // Every run of 2 or more blanks that reaches a tab stop becomes a tab.
+  const auto tabbed = [](const std::string& text, bool utf8) {
+    std::string out, run;
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      if (c == '\n') {
+        out += run + "\n";
+        run.clear();
+        column = 0;
+        continue;
+      }
+      if (c == ' ') {
+        run += ' ';
+        if (++column % 8 == 0) {
+          out += run.size() > 1 ? "\t" : " ";
+          run.clear();
+        }
+        continue;
+      }
+      out += run;
+      run.clear();
+      out += text[i];
+      // A UTF-8 character's continuation bytes take no column.
+      if (!utf8 || (c & 0xC0) != 0x80) ++column;
+    }
+    return out + run;
+  };
+  for (const ListingEncoding encoding : {ListingEncoding::Utf8, ListingEncoding::Windows1252}) {
+    const bool utf8 = encoding == ListingEncoding::Utf8;
+    const std::string listing = Listing(bytes, encoding, 36);
+    const std::string trim = trimmed(listing);
+    ASSERT_NE(trim.find("\r\nRAW|\r\n"), std::string::npos);
+    const std::string tabs = tabbed(listing, utf8);
+    ASSERT_NE(tabs.find("RAW|\t"), std::string::npos);
+    for (const std::string& text : {trim, tabs, tabbed(trim, utf8)}) {
+      const Decoded d = Decode(text, 7);
+      EXPECT_EQ(d.bytes, bytes) << utf8;
+      EXPECT_EQ(d.firstByte, 37);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ov

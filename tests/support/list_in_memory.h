@@ -15,7 +15,7 @@ inline void ListBytesInMemory(const uint8_t* bytes, int64_t n, const std::string
                               const std::string& inputName, ListingOutput& listing, ProgressSink& progress,
                               ListingEncoding encoding = ListingEncoding::Utf8) {
   const std::size_t all = static_cast<std::size_t>(std::max<int64_t>(SegmentCount(n), 1) * kSegmentBytes);
-  ListBytes(bytes, all, ReadBlock(), n, ListingHead{inputName, totalText, 0, encoding}, listing, progress);
+  ListBytes(bytes, all, ReadBlock(), n, ListingHead{inputName, totalText, 0, false, encoding}, listing, progress);
 }
 
 }  // namespace ov::test
