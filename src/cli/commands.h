@@ -1,5 +1,5 @@
-// The two commands of octaview-list besides the listing, once their
-// arguments have been read: --compare and --reverse. Each returns the exit
+// The commands of octaview-list besides the listing, once their arguments
+// have been read: --compare, --reverse and --find. Each returns the exit
 // status.
 #pragma once
 
@@ -33,5 +33,18 @@ struct ReverseCommand {
 // 0 the bytes were written, 1 they were not (a damaged listing, a cell that
 // disagrees, a file that failed).
 int RunReverse(const ReverseCommand& command, TerminalProgress& progress);
+
+struct FindCommand {
+  std::string pattern;  // as typed: hex or characters, as the Notepad's Find Bytes takes them
+  std::string inputPath;
+  std::string listingPath;  // "-": standard output
+  int64_t skip = 0;
+  std::optional<int64_t> limit;  // none: the rest of the file
+  ListingEncoding encoding = ListingEncoding::Utf8;
+};
+
+// 0 a match was found, 1 none, 2 trouble (a pattern that reads as no bytes,
+// a file that could not be read or written), as grep.
+int RunFind(const FindCommand& command, TerminalProgress& progress);
 
 }  // namespace ov

@@ -33,6 +33,7 @@ const char kHelp[] =
     "usage: octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT LISTING\n"
     "       octaview-list --compare OTHER [OPTION]... INPUT LISTING\n"
     "       octaview-list --reverse [--force] LISTING OUTPUT\n"
+    "       octaview-list --find PATTERN [OPTION]... INPUT LISTING\n"
     "Writes a byte-by-byte listing of SIZE bytes of INPUT, from its start or\n"
     "after OFFSET bytes, to LISTING.\n"
     "INPUT - reads standard input, only as far as the listing needs: OFFSET + SIZE\n"
@@ -74,12 +75,30 @@ const char kHelp[] =
     "                       sizes, the count of differing bytes and the first.\n"
     "  --reverse            turn LISTING back into bytes, written to OUTPUT: the\n"
     "                       HEX row holds each byte, and a RAW or ASC cell that\n"
-    "                       disagrees with it is an error, nothing written. A\n"
-    "                       listing made with --skip K writes its bytes at\n"
-    "                       offset K of OUTPUT, the rest kept; any other\n"
-    "                       replaces OUTPUT's contents. LISTING - reads standard\n"
+    "                       disagrees with it is an error, nothing written. The\n"
+    "                       bytes go in at the listing's offset (from byte K:\n"
+    "                       offset K-1, else 0) and OUTPUT keeps its length,\n"
+    "                       unless the listing holds a whole file (its header\n"
+    "                       says N of N Bytes, no from byte): then OUTPUT's\n"
+    "                       contents become its bytes. A new OUTPUT takes its\n"
+    "                       name once complete; a symbolic link to nothing is\n"
+    "                       refused. A header that cannot be read exactly is\n"
+    "                       refused. Tabs are read as blanks to every 8th column.\n"
+    "                       A write that stops part-way (a signal, a full disk)\n"
+    "                       says which bytes are new. LISTING - reads standard\n"
     "                       input, OUTPUT - writes the bytes alone to standard\n"
     "                       output.\n"
+    "  --find PATTERN       list only the segments of INPUT that hold PATTERN,\n"
+    "                       with a fourth row, FND, marking each matched cell\n"
+    "                       with ^^. PATTERN is hex ('89 50 4E 47', 0d0a,\n"
+    "                       $0D0A, 0x0D0A) or characters, in double quotes\n"
+    "                       when they would read as hex ('\"cafe\"'): each its\n"
+    "                       Windows-1252 byte, else its UTF-8 bytes. Matches\n"
+    "                       count as grep -o counts them: each looked for from\n"
+    "                       the end of the one before, never overlapping; one\n"
+    "                       may cross segments. --skip and --size give the\n"
+    "                       bytes searched; SIZE defaults to all. The\n"
+    "                       header counts the matches and gives the first.\n"
     "  --force              with --reverse: take the HEX rows as they are\n"
     "  -h, --help           show this text\n"
     "  -V, --version        show the version\n"
@@ -88,6 +107,7 @@ const char kHelp[] =
     "With --compare, as cmp: 0 the compared bytes are the same, 1 they differ,\n"
     "2 trouble (a usage error, a file that could not be read or written).\n"
     "With --reverse: 1 also for a damaged listing or a cell that disagrees.\n"
+    "With --find, as grep: 0 a match was found, 1 none, 2 trouble.\n"
     "When INPUT cannot be read as far as listed, a LISTING file is left empty;\n"
     "standard output holds what was sent before.\n"
     "The settings file is neither read nor written. See octaview-list(1).\n";
@@ -154,16 +174,18 @@ enum OptionIndex {
   kEncodingOption,
   kCompareOption,
   kReverseOption,
-  kForceOption
+  kForceOption,
+  kFindOption
 };
 
 const std::vector<ov::OptionName> kOptions = {{"--help", "-h", false},     {"--version", "-V", false},
                                               {"--skip", "-j", true},      {"--size", "-s", true},
                                               {"--encoding", "", true},    {"--compare", "", true},
-                                              {"--reverse", "", false},    {"--force", "", false}};
+                                              {"--reverse", "", false},    {"--force", "", false},
+                                              {"--find", "", true}};
 
 // What each option's missing value is called, in the order of kOptions.
-const char* const kValueNames[] = {"", "", "an OFFSET", "a SIZE", "an ENCODING", "a file OTHER", "", ""};
+const char* const kValueNames[] = {"", "", "an OFFSET", "a SIZE", "an ENCODING", "a file OTHER", "", "", "a PATTERN"};
 
 // What is wrong with the choice of command, if anything: --compare and
 // --reverse exclude each other, --force belongs to --reverse, and --reverse
@@ -187,6 +209,7 @@ int main(int argc, char** argv) {
   int64_t skip = 0;
   // Which of the three commands, and what was given for it.
   std::optional<std::string> compareWith;
+  std::optional<std::string> findPattern;
   bool reverse = false;
   bool force = false;
   bool sizeGiven = false, skipGiven = false, encodingGiven = false;
@@ -226,6 +249,7 @@ int main(int argc, char** argv) {
           case kCompareOption: compareWith = item.value; break;
           case kReverseOption: reverse = true; break;
           case kForceOption: force = true; break;
+          case kFindOption: findPattern = item.value; break;
         }
         if (!error.empty()) return Usage(error);
         break;
@@ -236,6 +260,7 @@ int main(int argc, char** argv) {
       !wrong.empty()) {
     return Usage(wrong);
   }
+  if (findPattern && (compareWith || reverse)) return Usage("--find goes with neither --compare nor --reverse");
   const char* const operands = reverse ? "LISTING and OUTPUT" : "INPUT and LISTING";
   if (pathCount == 0) return Usage(std::string("missing ") + operands + " operands");
   if (pathCount == 1) {
@@ -251,6 +276,8 @@ int main(int argc, char** argv) {
     // gives, once to list them.
     if (*compareWith == "-" || paths[0] == "-") return Usage("--compare reads files: INPUT and OTHER cannot be -");
   }
+  // Read twice: once to count the matches the header gives, once to list them.
+  if (findPattern && paths[0] == "-") return Usage("--find reads a file: INPUT cannot be -");
   const std::string& inputPath = paths[0];
   const std::string& listingPath = paths[1];
 
@@ -264,6 +291,12 @@ int main(int argc, char** argv) {
   // Progress only where it cannot mix with what is written.
   ov::TerminalProgress progress(::isatty(STDERR_FILENO) == 1 && ov::OutputIsAFile(listingPath));
   if (reverse) return ov::RunReverse({inputPath, listingPath, force}, progress);
+  if (findPattern) {
+    // grep's habit: the whole file unless a size is given.
+    std::optional<int64_t> searched;
+    if (sizeGiven && !all) searched = limit;
+    return ov::RunFind({*findPattern, inputPath, listingPath, skip, searched, encoding}, progress);
+  }
   if (compareWith) {
     // cmp's habit: the whole of both files unless a size is given.
     std::optional<int64_t> compared;

@@ -44,32 +44,43 @@ void WriteComparisonHeader(ListingOutput& listing, const ComparisonHead& head) {
   listing.WriteLn();
 }
 
-void WriteComparedSegment(ListingOutput& listing, int64_t segment, int64_t firstByte, int cells,
-                          const uint8_t* input, int inputCount, const uint8_t* other, int otherCount, int differing,
-                          ListingEncoding encoding) {
-  const std::string& rulers = SegmentRulers();
-  // The heading (its words and four numbers of at most 20 digits), the
-  // rulers, INPUT's three rows (a "--" cell is no wider than a byte's), the
-  // OTH row and the blank line.
-  const std::size_t room = 40 + 4 * 20 + rulers.size() + 4 * (kLabelBytes + CellsRoom(cells) + 2) + 2;
-  char* const start = listing.Reserve(room);
-  char* p = PutText(start, "Segment ");
+std::size_t ShownSegmentRoom(int cells, std::string_view tail) {
+  // The heading (its words, three numbers of at most 20 digits and the
+  // tail), the rulers, the three rows (a "--" cell is no wider than a
+  // byte's), the fourth row and the blank line.
+  return 40 + 3 * 20 + tail.size() + SegmentRulers().size() + 4 * (kLabelBytes + CellsRoom(cells) + 2) + 2;
+}
+
+char* PutShownSegment(char* p, int64_t segment, int64_t firstByte, int cells, const uint8_t* bytes, int count,
+                      std::string_view tail, ListingEncoding encoding) {
+  p = PutText(p, "Segment ");
   p = PutNumber(p, segment);
   p = PutText(p, ": bytes ");
   p = PutNumber(p, firstByte);
   p = PutText(p, " to ");
   p = PutNumber(p, firstByte + cells - 1);
   p = PutText(p, ", ");
-  p = PutNumber(p, differing);
-  p = PutLineEnd(PutText(p, differing == 1 ? " differs" : " differ"));
-  p = PutText(p, rulers);
+  p = PutLineEnd(PutText(p, tail));
+  p = PutText(p, SegmentRulers());
   constexpr std::string_view kLabels[3] = {"RAW| ", "ASC| ", "HEX| "};
   const ListingRow rows[3] = {ListingRow::Raw, ListingRow::Asc, ListingRow::Hex};
   for (int r = 0; r < 3; ++r) {
-    p = PutCells(PutText(p, kLabels[r]), rows[r], input, inputCount, encoding);
-    for (int j = inputCount; j < cells; ++j) p = PutText(p, kMissingCell);
+    p = PutCells(PutText(p, kLabels[r]), rows[r], bytes, count, encoding);
+    for (int j = count; j < cells; ++j) p = PutText(p, kMissingCell);
     p = PutLineEnd(p);
   }
+  return p;
+}
+
+void WriteComparedSegment(ListingOutput& listing, int64_t segment, int64_t firstByte, int cells,
+                          const uint8_t* input, int inputCount, const uint8_t* other, int otherCount, int differing,
+                          ListingEncoding encoding) {
+  char tail[32];
+  const std::string_view words = differing == 1 ? " differs" : " differ";
+  char* end = PutText(PutNumber(tail, differing), words);
+  const std::string_view heading(tail, static_cast<std::size_t>(end - tail));
+  char* const start = listing.Reserve(ShownSegmentRoom(cells, heading));
+  char* p = PutShownSegment(start, segment, firstByte, cells, input, inputCount, heading, encoding);
   // OTHER's hex cells, blanked where the bytes are equal: hex cells are 3
   // columns of single bytes each.
   p = PutText(p, "OTH| ");

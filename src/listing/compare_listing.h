@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "listing/listing.h"
 #include "listing/listing_output.h"
@@ -39,6 +40,17 @@ void WriteComparisonHeader(ListingOutput& listing, const ComparisonHead& head);
 void WriteComparedSegment(ListingOutput& listing, int64_t segment, int64_t firstByte, int cells,
                           const uint8_t* input, int inputCount, const uint8_t* other, int otherCount,
                           int differing, ListingEncoding encoding = ListingEncoding::Utf8);
+
+// For listings that show only some segments (a comparison's, a search's):
+// the heading "Segment S: bytes A to B, " + `tail`, the rulers, and the
+// three rows of the first `count` of the segment's `cells` bytes ("--"
+// cells past INPUT's end), each row with its line end, written at `p`;
+// returns where they end. Then comes the segment's fourth row: its label
+// (5 columns) and a 3-column cell under each byte. At most
+// ShownSegmentRoom(cells, tail) bytes from `p` are touched.
+char* PutShownSegment(char* p, int64_t segment, int64_t firstByte, int cells, const uint8_t* bytes, int count,
+                      std::string_view tail, ListingEncoding encoding);
+std::size_t ShownSegmentRoom(int cells, std::string_view tail);
 
 // How many of the n bytes at a and b differ.
 std::size_t CountDiffering(const uint8_t* a, const uint8_t* b, std::size_t n);

@@ -1,0 +1,157 @@
+#include "engine/find_job.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/list_bytes.h"
+#include "engine/writer_listing.h"
+#include "listing/find_listing.h"
+#include "platform/errors.h"
+#include "platform/fileio.h"
+#include "platform/text.h"
+
+namespace ov {
+
+namespace {
+
+// What one reading found.
+struct Tally {
+  int64_t matches = 0;
+  int64_t first = -1;     // the first match's index from the first searched byte
+  int64_t segments = 0;   // segments holding a matched byte
+};
+
+class Searcher {
+ public:
+  Searcher(InputFile& input, int64_t skip, int64_t part, const std::vector<uint8_t>& pattern,
+           ListingEncoding encoding)
+      : input_(input), skip_(skip), part_(part), pattern_(pattern), encoding_(encoding),
+        buffer_(kListBlockBytes + pattern.size() - 1), marked_(kListBlockBytes) {}
+
+  // Reads the part from its start, a block at a time with the pattern's
+  // length less one byte beyond it, so that a match may cross blocks. With
+  // `listing`, writes every segment that holds a matched byte.
+  Tally Read(ProgressSink& progress, ListingOutput* listing) {
+    Tally tally;
+    input_.SkipTo(skip_);
+    const int64_t m = static_cast<int64_t>(pattern_.size());
+    int64_t have = 0;     // bytes in the buffer, from the block's start on
+    int64_t nextFree = 0; // where the last match ended: the next may start there
+    std::vector<int64_t> starting(kListBlockBytes / kSegmentBytes);
+    for (int64_t start = 0; start < part_; start += static_cast<int64_t>(kListBlockBytes)) {
+      const int64_t span = std::min<int64_t>(part_ - start, static_cast<int64_t>(kListBlockBytes));
+      const int64_t want = std::min<int64_t>(span + m - 1, part_ - start);
+      input_.ReadExact(buffer_.data() + have, static_cast<std::size_t>(want - have));
+      have = want;
+      std::fill(marked_.begin(), marked_.begin() + span, 0);
+      std::fill(starting.begin(), starting.end(), 0);
+      // The end of a match that started in an earlier block.
+      if (nextFree > start) std::fill(marked_.begin(), marked_.begin() + std::min(nextFree - start, span), 1);
+      for (int64_t from = std::max(nextFree, start) - start; from + m <= have;) {
+        const void* found = ::memmem(buffer_.data() + from, static_cast<std::size_t>(have - from), pattern_.data(),
+                                     pattern_.size());
+        if (found == nullptr) break;
+        const int64_t at = static_cast<const uint8_t*>(found) - buffer_.data();
+        if (at >= span) break;
+        if (tally.first < 0) tally.first = start + at;
+        ++tally.matches;
+        ++starting[static_cast<std::size_t>(at / kSegmentBytes)];
+        std::fill(marked_.begin() + at, marked_.begin() + std::min(at + m, span), 1);
+        nextFree = start + at + m;
+        from = at + m;
+      }
+      for (int64_t at = 0; at < span; at += kSegmentBytes) {
+        const int cells = static_cast<int>(std::min<int64_t>(span - at, kSegmentBytes));
+        const char* marks = marked_.data() + at;
+        if (std::find(marks, marks + cells, 1) == marks + cells) continue;
+        ++tally.segments;
+        if (listing != nullptr) {
+          progress.SetPosition(tally.segments);
+          const int64_t index = start + at;
+          WriteFoundSegment(*listing, index / kSegmentBytes + 1, skip_ + index + 1, cells, buffer_.data() + at, marks,
+                            starting[static_cast<std::size_t>(at / kSegmentBytes)], encoding_);
+        }
+      }
+      if (listing == nullptr) progress.SetPosition(start + span);
+      // The bytes read beyond the block start the next one.
+      std::memmove(buffer_.data(), buffer_.data() + span, static_cast<std::size_t>(have - span));
+      have -= span;
+    }
+    return tally;
+  }
+
+ private:
+  InputFile& input_;
+  int64_t skip_;
+  int64_t part_;
+  const std::vector<uint8_t>& pattern_;
+  ListingEncoding encoding_;
+  std::vector<uint8_t> buffer_;
+  std::vector<char> marked_;
+};
+
+}  // namespace
+
+Search RunFindJob(const FindJob& job, ProgressSink& progress) {
+  if (HoldsLineBreak(job.shownName)) throw Exception(LineBreakInNameText(job.shownName));
+  InputFile input(job.inputPath);
+  std::unique_ptr<BufferedWriter> listing;
+  if (job.toStandardOutput) {
+    listing = StandardOutputFile();
+  } else {
+    // The file searched may not be emptied as the listing.
+    if (NamesSameFile(input.Fd(), job.listingPath)) throw EInOutError(32, 0, job.listingPath);
+    listing = CreateOutputFile(job.listingPath);
+  }
+  try {
+    const int64_t size = input.Size();
+    const int64_t skip = std::min(std::max<int64_t>(job.skip, 0), size);
+    const int64_t part = job.limit ? std::min(size - skip, *job.limit) : size - skip;
+
+    progress.SetMin(0);
+    progress.SetMax(std::max<int64_t>(part, 1));
+    progress.SetStatus("Searching File");
+    progress.Repaint();
+    Searcher searcher(input, skip, part, job.pattern, job.encoding);
+    const Tally counted = searcher.Read(progress, nullptr);
+
+    Search result;
+    result.searched = part;
+    result.matches = counted.matches;
+    result.firstMatch = counted.first < 0 ? 0 : skip + counted.first + 1;
+
+    WriterListing text(*listing);
+    SearchHead head;
+    head.inputName = job.shownName;
+    head.searched = part;
+    head.size = size;
+    head.skipped = skip;
+    head.pattern = job.pattern;
+    head.matches = result.matches;
+    head.firstMatch = result.firstMatch;
+    head.encoding = job.encoding;
+    WriteSearchHeader(text, head);
+
+    if (counted.segments > 0) {
+      progress.SetPosition(0);
+      progress.SetMax(counted.segments);
+      progress.SetStatus("Writing " + std::to_string(counted.segments) + " Segments...");
+      progress.Repaint();
+      const Tally listed = searcher.Read(progress, &text);
+      if (listed.matches != counted.matches || listed.segments != counted.segments) {
+        throw Exception("the file changed while it was searched");
+      }
+    }
+    input.Close();
+    listing->Close();
+    progress.SetStatus("Complete");
+    return result;
+  } catch (...) {
+    listing->Discard();
+    throw;
+  }
+}
+
+}  // namespace ov
