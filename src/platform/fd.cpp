@@ -39,4 +39,41 @@ int WriteAll(int fd, const void* data, std::size_t n) {
   return 0;
 }
 
+ssize_t PreadAll(int fd, void* buf, std::size_t n, int64_t offset) {
+  char* p = static_cast<char*>(buf);
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(fd, p + done, n - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+int PwriteAll(int fd, const void* data, std::size_t n, int64_t offset, std::size_t* written) {
+  const char* p = static_cast<const char*>(data);
+  std::size_t done = 0;
+  int error = 0;
+  while (done < n) {
+    const ssize_t put = ::pwrite(fd, p + done, n - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    // No progress and no error: the device takes no more.
+    if (put == 0) {
+      error = ENOSPC;
+      break;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  if (written) *written = done;
+  return error;
+}
+
 }  // namespace ov

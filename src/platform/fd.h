@@ -4,7 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <sys/types.h>
+
+// Every offset the program passes to the system is 64 bits wide.
+static_assert(sizeof(off_t) == 8, "build with _FILE_OFFSET_BITS=64");
 
 namespace ov {
 
@@ -48,5 +52,15 @@ ssize_t ReadRetrying(int fd, void* buf, std::size_t n);
 // Writes all `n` bytes, again after EINTR and short writes. 0 when all were
 // written, else the errno of the write that failed.
 int WriteAll(int fd, const void* data, std::size_t n);
+
+// pread(2) at `offset` until `n` bytes or the end of the file, again after
+// EINTR and short reads: the bytes read (fewer than n only at the end), or -1
+// with errno set.
+ssize_t PreadAll(int fd, void* buf, std::size_t n, int64_t offset);
+
+// pwrite(2) of all `n` bytes at `offset`, again after EINTR and short writes.
+// 0 when all were written, else the errno of the write that failed;
+// `written`, when given, says how many were written before it.
+int PwriteAll(int fd, const void* data, std::size_t n, int64_t offset, std::size_t* written = nullptr);
 
 }  // namespace ov

@@ -11,6 +11,8 @@
 
 #include "platform/fd.h"
 #include "platform/file_kind.h"
+#include "support/file_size_limit.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -85,6 +87,46 @@ TEST(ReadWriteTest, WriteAllReportsTheErrnoOfTheFailingWrite) {
   w.Reset();
   drain.join();
   EXPECT_EQ(total, big.size());
+}
+
+TEST(ReadWriteTest, PositionalReadsAndWritesReachPast4GiBAndStopAtTheEnd) {
+  ov::test::TempDir dir;
+  const std::string path = dir.Path() + "/sparse";
+  ov::UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  ASSERT_TRUE(fd);
+  // Past 2^32 and past 2^31: a 32-bit offset anywhere would land elsewhere.
+  const int64_t far = (int64_t{5} << 30) + 3;
+  ASSERT_EQ(ov::PwriteAll(fd.Get(), "xyz", 3, far), 0);
+  ASSERT_EQ(ov::PwriteAll(fd.Get(), "a", 1, 0), 0);
+  struct stat st;
+  ASSERT_EQ(::fstat(fd.Get(), &st), 0);
+  EXPECT_EQ(st.st_size, far + 3);
+
+  char buf[8] = {};
+  EXPECT_EQ(ov::PreadAll(fd.Get(), buf, 8, far - 2), 5) << "short only at the end of the file";
+  EXPECT_EQ(std::string(buf, 5), std::string("\0\0xyz", 5));
+  EXPECT_EQ(ov::PreadAll(fd.Get(), buf, 4, far + 3), 0);
+  EXPECT_EQ(ov::PreadAll(fd.Get(), buf, 1, 0), 1);
+  EXPECT_EQ(buf[0], 'a');
+  EXPECT_EQ(ov::PreadAll(-1, buf, 1, 0), -1);
+  EXPECT_EQ(errno, EBADF);
+}
+
+TEST(ReadWriteTest, PwriteAllSaysHowMuchWasWrittenBeforeItFailed) {
+  ov::test::TempDir dir;
+  const std::string path = dir.Path() + "/limited";
+  ov::UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  ASSERT_TRUE(fd);
+  const std::string block(10000, 'q');
+  std::size_t written = 12345;
+  int error;
+  {
+    ov::test::FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.Applied());
+    error = ov::PwriteAll(fd.Get(), block.data(), block.size(), 0, &written);
+  }
+  EXPECT_EQ(error, EFBIG);
+  EXPECT_EQ(written, 4096u) << "the bytes up to the limit went in, and the caller is told so";
 }
 
 TEST(FileKindTest, EachKindOfFileHasTheWordsMessagesUse) {
