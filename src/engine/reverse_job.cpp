@@ -142,16 +142,10 @@ int WriteBlocks(ByteSpool& spool, int fd, int64_t offset, HeldSignals& signals, 
         result = -sig;
         throw result;
       }
-      for (std::size_t put = 0; put < n;) {
-        const ssize_t w = ::pwrite(fd, bytes + put, n - put, static_cast<off_t>(offset + done) + static_cast<off_t>(put));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-          result = w < 0 ? errno : EIO;
-          throw result;
-        }
-        put += static_cast<std::size_t>(w);
-        written += w;
-      }
+      std::size_t put = 0;
+      result = PwriteAll(fd, bytes, n, offset + done, &put);
+      written += static_cast<int64_t>(put);
+      if (result != 0) throw result;
       progress.SetPosition(done + static_cast<int64_t>(n));
     });
   } catch (int) {

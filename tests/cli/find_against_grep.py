@@ -50,7 +50,8 @@ def grep_offsets(pattern, data, work):
     r = subprocess.run(["grep", "-obUaP", expr, path], stdout=subprocess.PIPE,
                        env=dict(os.environ, LC_ALL="C"))
     assert r.returncode in (0, 1), r
-    offsets = [int(line.split(b":", 1)[0]) for line in r.stdout.splitlines()]
+    # "OFFSET:MATCH" a line; a match holds no LF, but may hold CR or FF.
+    offsets = [int(line.split(b":", 1)[0]) for line in r.stdout.split(b"\n")[:-1]]
     return r.returncode, offsets
 
 

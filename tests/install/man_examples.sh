@@ -21,6 +21,7 @@ examples=(
   "0 octaview-list octaview-list --size 4k - out.txt < /dev/urandom"
   "1 octaview-list octaview-list missing.bin out.txt"
   "0 octaview-list octaview-list --compare old.bin new.bin - | less -S"
+  "0 octaview-list octaview-list --find 0x49454E44 image.png - | less -S"
   "0 octaview-list octaview-list --skip 16 --size 8 image.png width.txt"
   "0 octaview-list octaview-list --reverse width.txt image.png"
   "0 octaview octaview --version"
@@ -57,7 +58,7 @@ head -c 9000 /dev/urandom > "$work/data.bin"
 seq 1 2000 > "$work/notes.txt"
 head -c 5000 /dev/urandom > "$work/old.bin"
 { head -c 1000 "$work/old.bin"; printf x; tail -c +1002 "$work/old.bin"; } > "$work/new.bin"
-head -c 3000 /dev/urandom > "$work/image.png"
+{ head -c 3000 /dev/urandom; printf IEND; } > "$work/image.png"
 mkdir "$work/bin"
 ln -s "$(realpath "$build/octaview-list")" "$work/bin/octaview-list"
 ln -s "$(realpath "$build/octaview")" "$work/bin/octaview"
@@ -84,6 +85,8 @@ for e in "${examples[@]}"; do
         grep -q 'File Name : ' "$work/out.txt" || fail "$page(1): '$cmd' wrote no listing" ;;
       *" - -"|*" - | less")
         grep -q 'File Name : ' "$work/stdout" || fail "$page(1): '$cmd' printed no listing" ;;
+      *"--find "*)
+        grep -q '^ *Matches : [1-9]' "$work/stdout" || fail "$page(1): '$cmd' printed no match" ;;
       "octaview --version")
         grep -qx 'octaview [0-9.]*' "$work/stdout" || fail "'$cmd' printed: $(cat "$work/stdout")" ;;
     esac

@@ -128,7 +128,7 @@ check_completion() {  # expected, then the words
   got=$(complete_line "$@")
   [ "$got" = "$expected" ] || fail "completing '$*': got '$got', expected '$expected'"
 }
-check_completion "-- --compare --encoding --force --help --reverse --size --skip --version " octaview-list --
+check_completion "-- --compare --encoding --find --force --help --reverse --size --skip --version " octaview-list --
 check_completion "--size --skip " octaview-list --s
 check_completion "1k 8k all " octaview-list --size ""
 check_completion "all " octaview-list -s a
@@ -143,10 +143,14 @@ check_completion "- --other.bin alpha.bin beta.txt " octaview-list --encoding ut
 check_completion "alpha.bin " octaview-list al
 check_completion "- --other.bin alpha.bin beta.txt " octaview-list ""
 check_completion "- --other.bin alpha.bin beta.txt " octaview-list --size 8k in.bin ""
-check_completion "- -- --compare --encoding --force --help --reverse --size --skip --version " octaview-list -
+check_completion "- -- --compare --encoding --find --force --help --reverse --size --skip --version " octaview-list -
 check_completion "" octaview-list in.bin out.txt ""
 check_completion "" octaview-list --version ""
 check_completion "--other.bin " octaview-list -- --o
+# A PATTERN is typed; what follows it are files.
+check_completion "" octaview-list --find ""
+check_completion "- --other.bin alpha.bin beta.txt " octaview-list --find 0d0a ""
+check_completion "" octaview-list --find 0d0a in.bin out.txt ""
 
 [ "$failed" -eq 0 ] && echo "PASS: the staged files are in place and valid"
 exit "$failed"
