@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,13 +13,26 @@
 
 namespace ov {
 
-struct CompareCommand {
-  std::string otherPath;
+struct SegmentsJob;
+
+// What --compare and --find list: a part of INPUT, into LISTING.
+struct SegmentsCommand {
   std::string inputPath;
   std::string listingPath;  // "-": standard output
   int64_t skip = 0;
-  std::optional<int64_t> limit;  // none: the rest of both files
+  std::optional<int64_t> limit;  // none: the rest of the file (of both files for --compare)
   ListingEncoding encoding = ListingEncoding::Utf8;
+};
+
+// The engine's job for the command's part.
+void FillSegmentsJob(const SegmentsCommand& command, SegmentsJob& job);
+// Runs the job (`run` returns the exit status) and clears the progress line;
+// a failure is reported with status 2, as cmp and grep do.
+int RunReportingTrouble(const SegmentsCommand& command, TerminalProgress& progress, const std::function<int()>& run);
+
+struct CompareCommand {
+  std::string otherPath;
+  SegmentsCommand listed;
 };
 
 // 0 the compared bytes are the same, 1 they differ, 2 trouble, as cmp.
@@ -36,11 +50,7 @@ int RunReverse(const ReverseCommand& command, TerminalProgress& progress);
 
 struct FindCommand {
   std::string pattern;  // as typed: hex or characters, as the Notepad's Find Bytes takes them
-  std::string inputPath;
-  std::string listingPath;  // "-": standard output
-  int64_t skip = 0;
-  std::optional<int64_t> limit;  // none: the rest of the file
-  ListingEncoding encoding = ListingEncoding::Utf8;
+  SegmentsCommand listed;
 };
 
 // 0 a match was found, 1 none, 2 trouble (a pattern that reads as no bytes,

@@ -295,13 +295,13 @@ int main(int argc, char** argv) {
     // grep's habit: the whole file unless a size is given.
     std::optional<int64_t> searched;
     if (sizeGiven && !all) searched = limit;
-    return ov::RunFind({*findPattern, inputPath, listingPath, skip, searched, encoding}, progress);
+    return ov::RunFind({*findPattern, {inputPath, listingPath, skip, searched, encoding}}, progress);
   }
   if (compareWith) {
     // cmp's habit: the whole of both files unless a size is given.
     std::optional<int64_t> compared;
     if (sizeGiven && !all) compared = limit;
-    return ov::RunCompare({*compareWith, inputPath, listingPath, skip, compared, encoding}, progress);
+    return ov::RunCompare({*compareWith, {inputPath, listingPath, skip, compared, encoding}}, progress);
   }
 
   ov::ListingJob job;

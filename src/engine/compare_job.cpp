@@ -105,63 +105,37 @@ Comparison RunCompareJob(const CompareJob& job, ProgressSink& progress) {
   }
   InputFile input(job.inputPath);
   InputFile other(job.otherPath);
-  std::unique_ptr<BufferedWriter> listing;
-  if (job.toStandardOutput) {
-    listing = StandardOutputFile();
-  } else {
-    // Neither file may be emptied as the listing.
-    if (NamesSameFile(input.Fd(), job.listingPath)) throw EInOutError(32, 0, job.listingPath);
-    if (NamesSameFile(other.Fd(), job.listingPath)) throw EInOutError(32, 0, job.listingPath);
-    listing = CreateOutputFile(job.listingPath);
-  }
-  try {
-    const int64_t inputSize = input.Size();
-    const int64_t otherSize = other.Size();
-    const Parts parts{PartOf(inputSize, job), PartOf(otherSize, job)};
-    const int64_t skip = std::max<int64_t>(job.skip, 0);
-
-    progress.SetMin(0);
-    progress.SetMax(std::max<int64_t>(parts.Longer(), 1));
-    progress.SetStatus("Comparing Files");
-    progress.Repaint();
-    Comparer comparer(input, other, parts, skip, job.encoding);
-    const Tally counted = comparer.Read(progress, nullptr);
-
-    Comparison result;
-    result.compared = parts.Longer();
-    result.differing = counted.differing;
-    result.firstDiffering = counted.firstDiffering < 0 ? 0 : skip + counted.firstDiffering + 1;
-
-    WriterListing text(*listing);
-    ComparisonHead head;
-    head.input = {job.shownName, parts.input, inputSize};
-    head.other = {job.otherShownName, parts.other, otherSize};
-    // Byte numbers count from the files' start, past the end of INPUT too.
-    head.skipped = skip;
-    head.differing = result.differing;
-    head.firstDiffering = result.firstDiffering;
-    head.encoding = job.encoding;
-    WriteComparisonHeader(text, head);
-
-    if (counted.segments > 0) {
-      progress.SetPosition(0);
-      progress.SetMax(counted.segments);
-      progress.SetStatus("Writing " + std::to_string(counted.segments) + " Segments...");
-      progress.Repaint();
-      const Tally listed = comparer.Read(progress, &text);
-      if (listed.differing != counted.differing || listed.segments != counted.segments) {
-        throw Exception("the files changed while they were compared");
-      }
-    }
-    input.Close();
-    other.Close();
-    listing->Close();
-    progress.SetStatus("Complete");
-    return result;
-  } catch (...) {
-    listing->Discard();
-    throw;
-  }
+  std::unique_ptr<BufferedWriter> listing = OpenSegmentsListing(job, {&input, &other});
+  const int64_t inputSize = input.Size();
+  const int64_t otherSize = other.Size();
+  const Parts parts{PartOf(inputSize, job), PartOf(otherSize, job)};
+  const int64_t skip = std::max<int64_t>(job.skip, 0);
+  Comparer comparer(input, other, parts, skip, job.encoding);
+  Comparison result;
+  WriteSegmentsListing(
+      *listing, progress, "Comparing Files", parts.Longer(),
+      [&](ListingOutput* text) {
+        const Tally tally = comparer.Read(progress, text);
+        result.compared = parts.Longer();
+        result.differing = tally.differing;
+        result.firstDiffering = tally.firstDiffering < 0 ? 0 : skip + tally.firstDiffering + 1;
+        return SegmentsFound{tally.segments, tally.differing};
+      },
+      [&](ListingOutput& text) {
+        ComparisonHead head;
+        head.input = {job.shownName, parts.input, inputSize};
+        head.other = {job.otherShownName, parts.other, otherSize};
+        // Byte numbers count from the files' start, past the end of INPUT too.
+        head.skipped = skip;
+        head.differing = result.differing;
+        head.firstDiffering = result.firstDiffering;
+        head.encoding = job.encoding;
+        WriteComparisonHeader(text, head);
+      },
+      "the files changed while they were compared");
+  input.Close();
+  other.Close();
+  return result;
 }
 
 }  // namespace ov

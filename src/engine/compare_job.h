@@ -8,24 +8,16 @@
 #include <string>
 
 #include "engine/interfaces.h"
+#include "engine/segments_listing.h"
 #include "listing/listing.h"
 
 namespace ov {
 
-struct CompareJob {
-  // Both read from their start, or from `skip`; each measured first.
-  std::string inputPath;
+// INPUT's part, and OTHER's from the same `skip` and of the same `limit`
+// (none: the rest of both).
+struct CompareJob : SegmentsJob {
   std::string otherPath;
-  // The listing: a file, created or emptied, or standard output.
-  std::string listingPath;
-  bool toStandardOutput = false;
-  int64_t skip = 0;
-  // At most this many bytes of each are compared; none: the rest of both.
-  std::optional<int64_t> limit;
-  // The files as the header names them.
-  std::string shownName;
   std::string otherShownName;
-  ListingEncoding encoding = ListingEncoding::Utf8;
 };
 
 struct Comparison {

@@ -97,61 +97,28 @@ class Searcher {
 Search RunFindJob(const FindJob& job, ProgressSink& progress) {
   if (HoldsLineBreak(job.shownName)) throw Exception(LineBreakInNameText(job.shownName));
   InputFile input(job.inputPath);
-  std::unique_ptr<BufferedWriter> listing;
-  if (job.toStandardOutput) {
-    listing = StandardOutputFile();
-  } else {
-    // The file searched may not be emptied as the listing.
-    if (NamesSameFile(input.Fd(), job.listingPath)) throw EInOutError(32, 0, job.listingPath);
-    listing = CreateOutputFile(job.listingPath);
-  }
-  try {
-    const int64_t size = input.Size();
-    const int64_t skip = std::min(std::max<int64_t>(job.skip, 0), size);
-    const int64_t part = job.limit ? std::min(size - skip, *job.limit) : size - skip;
-
-    progress.SetMin(0);
-    progress.SetMax(std::max<int64_t>(part, 1));
-    progress.SetStatus("Searching File");
-    progress.Repaint();
-    Searcher searcher(input, skip, part, job.pattern, job.encoding);
-    const Tally counted = searcher.Read(progress, nullptr);
-
-    Search result;
-    result.searched = part;
-    result.matches = counted.matches;
-    result.firstMatch = counted.first < 0 ? 0 : skip + counted.first + 1;
-
-    WriterListing text(*listing);
-    SearchHead head;
-    head.inputName = job.shownName;
-    head.searched = part;
-    head.size = size;
-    head.skipped = skip;
-    head.pattern = job.pattern;
-    head.matches = result.matches;
-    head.firstMatch = result.firstMatch;
-    head.encoding = job.encoding;
-    WriteSearchHeader(text, head);
-
-    if (counted.segments > 0) {
-      progress.SetPosition(0);
-      progress.SetMax(counted.segments);
-      progress.SetStatus("Writing " + std::to_string(counted.segments) + " Segments...");
-      progress.Repaint();
-      const Tally listed = searcher.Read(progress, &text);
-      if (listed.matches != counted.matches || listed.segments != counted.segments) {
-        throw Exception("the file changed while it was searched");
-      }
-    }
-    input.Close();
-    listing->Close();
-    progress.SetStatus("Complete");
-    return result;
-  } catch (...) {
-    listing->Discard();
-    throw;
-  }
+  std::unique_ptr<BufferedWriter> listing = OpenSegmentsListing(job, {&input});
+  const int64_t size = input.Size();
+  const int64_t skip = std::min(std::max<int64_t>(job.skip, 0), size);
+  const int64_t part = job.limit ? std::min(size - skip, *job.limit) : size - skip;
+  Searcher searcher(input, skip, part, job.pattern, job.encoding);
+  Search result;
+  WriteSegmentsListing(
+      *listing, progress, "Searching File", part,
+      [&](ListingOutput* text) {
+        const Tally tally = searcher.Read(progress, text);
+        result.searched = part;
+        result.matches = tally.matches;
+        result.firstMatch = tally.first < 0 ? 0 : skip + tally.first + 1;
+        return SegmentsFound{tally.segments, tally.matches};
+      },
+      [&](ListingOutput& text) {
+        WriteSearchHeader(text, {job.shownName, part, size, skip, job.pattern, result.matches, result.firstMatch,
+                                 job.encoding});
+      },
+      "the file changed while it was searched");
+  input.Close();
+  return result;
 }
 
 }  // namespace ov

@@ -9,22 +9,13 @@
 #include <vector>
 
 #include "engine/interfaces.h"
+#include "engine/segments_listing.h"
 #include "listing/listing.h"
 
 namespace ov {
 
-struct FindJob {
-  // Read from its start, or from `skip`; measured first.
-  std::string inputPath;
-  // The listing: a file, created or emptied, or standard output.
-  std::string listingPath;
-  bool toStandardOutput = false;
-  int64_t skip = 0;
-  // At most this many bytes are searched; none: the rest of the file.
-  std::optional<int64_t> limit;
-  std::string shownName;  // the file as the header names it
+struct FindJob : SegmentsJob {
   std::vector<uint8_t> pattern;  // not empty
-  ListingEncoding encoding = ListingEncoding::Utf8;
 };
 
 struct Search {
