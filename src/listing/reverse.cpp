@@ -348,7 +348,7 @@ void ListingReader::TakeHeader(std::string_view line) {
   // the listing is refused, since a guessed offset would write them to the
   // wrong place or cut the file.
   const std::string_view sizeText = TrimRight(line.substr(size + 1));
-  std::string_view rest = sizeText.substr(kSize.size() - 1);
+  std::string_view rest = TrimRight(line.substr(size + kSize.size()));
   const auto word = [&](std::string_view w) {
     if (rest.substr(0, w.size()) != w) return false;
     rest.remove_prefix(w.size());

@@ -236,6 +236,8 @@ TEST(ListingReader, TheHeaderSaysWhereTheBytesGoExactlyOrIsRefused) {
       {"3 of 1000 bytes", 0, false},
       {"3 of  Bytes", 0, false},
       {"3 of +3 Bytes", 0, false},
+      {"", 0, false},
+      {"   ", 0, false},
   };
   for (const auto& c : cases) {
     ListingReader reader([](int64_t, const uint8_t*, std::size_t) {});
@@ -248,10 +250,10 @@ TEST(ListingReader, TheHeaderSaysWhereTheBytesGoExactlyOrIsRefused) {
     } catch (const DamagedListing& e) {
       EXPECT_EQ(c.firstByte, 0) << c.size << ": " << e.what();
       EXPECT_EQ(e.Line(), 1) << c.size;
-      const bool tooLarge = c.size.find("999999") != std::string::npos;
-      EXPECT_NE(std::string(e.what()).find(tooLarge ? "too large" : "where its bytes go cannot be told"),
-                std::string::npos)
-          << e.what();
+      const char* says = c.size.find("999999") != std::string::npos        ? "too large"
+                         : c.size.find_first_not_of(' ') == std::string::npos ? "is not a listing's header"
+                                                                             : "where its bytes go cannot be told";
+      EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
     }
   }
 }
