@@ -224,6 +224,61 @@ TEST_F(CompareReverseTest, ReverseReadsRowsAnEditorTrimmedOrTabbed) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
+// --find's listing, by hand: the header's two added lines, each segment's
+// heading, INPUT's rows as its plain listing has them, and the FND row; a
+// match that crosses into segment 2 lists it too. Exit status as grep.
+TEST_F(CompareReverseTest, FindListsTheSegmentsThatHoldAMatchAndExitsAsGrep) {
+  WriteFile(dir / "in.bin", "xxABxxAB" + std::string(41, 'x') + "AB" + std::string(10, 'x'));
+  Result r = Run("$L --size all in.bin plain.txt && $L --find \"\\\"AB\\\"\" in.bin found.txt");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> ls;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find("\r\n", at);
+      ls.push_back(text.substr(at, end - at));
+      at = end + 2;
+    }
+    return ls;
+  };
+  const std::vector<std::string> plain = lines(ReadFile(dir / "plain.txt"));
+  const std::vector<std::string> found = lines(ReadFile(dir / "found.txt"));
+  ASSERT_EQ(found.size(), 4u + 2 * 9);
+  EXPECT_EQ(found[0], plain[0]);
+  EXPECT_EQ(found[1], plain[1]);
+  EXPECT_EQ(found[2], std::string(30, ' ') + "Looked for : 41 42 (2 bytes)");
+  EXPECT_EQ(found[3], std::string(30, ' ') + "Matches : 3, the first at byte 3");
+  EXPECT_EQ(found[4], "Segment 1: bytes 1 to 50, 3 matches start here");
+  EXPECT_EQ(found[13], "Segment 2: bytes 51 to 61, a match goes on here");
+  for (int segment = 0; segment < 2; ++segment) {
+    for (int line = 0; line < 6; ++line) {
+      EXPECT_EQ(found[5 + 9 * segment + line], plain[2 + 7 * segment + line]) << segment << " " << line;
+    }
+  }
+  EXPECT_EQ(found[11], "FND|       ^^ ^^       ^^ ^^ " + std::string(3 * 41, ' ') + "^^ ");
+  EXPECT_EQ(found[20], "FND| ^^ " + std::string(3 * 10, ' '));
+
+  const struct {
+    const char* args;
+    int status;
+    const char* err;
+  } cases[] = {
+      {"--find 4142 --skip 8 --size 40 in.bin -", 1, ""},
+      {"--find \"\" in.bin out.txt", 2,
+       "octaview-list: invalid pattern '': Give the bytes to look for: characters, or hex such as 0D 0A.\n"
+       "Try 'octaview-list --help' for more information.\n"},
+      {"--find 41 - out.txt", 2, "octaview-list: --find reads a file: INPUT cannot be -\n"},
+      {"--find 41 --reverse in.bin out.txt", 2, "octaview-list: --find goes with neither --compare nor --reverse\n"},
+      {"--find 41 missing.bin out.txt", 2, "octaview-list: missing.bin: File not found\n"},
+  };
+  for (const auto& c : cases) {
+    r = Run(std::string("$L ") + c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_EQ(r.err.substr(0, r.err.find("usage:")), c.err) << c.args;
+  }
+  EXPECT_EQ(::access((dir / "out.txt").c_str(), F_OK), -1);
+}
+
 TEST_F(CompareReverseTest, CompareFindsTheBytesCmpFinds) {
   std::string a = Random(204800, 2);
   std::string b = a;
