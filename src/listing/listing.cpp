@@ -170,8 +170,10 @@ void WriteListingHeader(ListingOutput& listing, const std::string& inputPath, in
                         const std::string& totalText, ListingEncoding encoding, int64_t skipped) {
   static_assert(kHeaderLines == 2, "header line 1 and the notice");
   const std::string name = encoding == ListingEncoding::Utf8 ? NameAsUtf8(inputPath) : inputPath;
-  listing.Write(Spaces(30) + "File Name : " + name + " Size : " + std::to_string(n) + " of " +
-                totalText + " Bytes" + (skipped > 0 ? " from byte " + std::to_string(skipped + 1) : ""));
+  // Unsigned: past an offset of 2^63 - 1 comes byte 2^63.
+  const std::string from = skipped > 0 ? " from byte " + std::to_string(static_cast<uint64_t>(skipped) + 1) : "";
+  listing.Write(Spaces(30) + "File Name : " + name + " Size : " + std::to_string(n) + " of " + totalText + " Bytes" +
+                from);
   listing.WriteLn();
   listing.Write(Spaces(30) + kListingNotice);
   listing.WriteLn();
