@@ -42,11 +42,12 @@ class ByteSpool {
   template <typename Take>
   void ReadBack(Take take) {
     Flush();
-    if (::lseek(fd_.Get(), 0, SEEK_SET) < 0) RaiseIoError(errno, kTemporaryName);
     buffer_.resize(kBlockBytes);
     for (int64_t done = 0; done < count_;) {
       const auto n = static_cast<std::size_t>(std::min<int64_t>(count_ - done, static_cast<int64_t>(kBlockBytes)));
-      ReadExactly(fd_.Get(), buffer_.data(), n, kTemporaryName);
+      const ssize_t got = PreadAll(fd_.Get(), buffer_.data(), n, done);
+      if (got < 0) RaiseIoError(errno, kTemporaryName);
+      if (static_cast<std::size_t>(got) < n) throw EInOutError(100, 0, kTemporaryName);
       take(buffer_.data(), n, done);
       done += static_cast<int64_t>(n);
     }
