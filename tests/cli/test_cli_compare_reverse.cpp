@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "support/temp_dir.h"
 
 namespace ov {
@@ -31,6 +33,20 @@ class CompareReverseTest : public ::testing::Test {
                             "' >'" + (dir / ".out") + "' 2>'" + (dir / ".err") + "'";
     const int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), ReadFile(dir / ".out"), ReadFile(dir / ".err")};
+  }
+  // Runs of the program whose exit status and standard error are known;
+  // a usage error's usage lines after its message are not compared.
+  struct Case {
+    const char* args;
+    int status;
+    const char* err;
+  };
+  void ExpectEach(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      const Result r = Run(std::string("$L ") + c.args);
+      EXPECT_EQ(r.status, c.status) << c.args;
+      EXPECT_EQ(r.err.substr(0, r.err.find("usage:")), c.err) << c.args;
+    }
   }
   std::string Random(std::size_t n, unsigned seed) {
     std::mt19937 rng(seed);
@@ -130,22 +146,13 @@ TEST_F(CompareReverseTest, ReverseRefusesWhatIsNoFileForItsBytes) {
   WriteFile(dir / "in.bin", "abc");
   ASSERT_EQ(Run("$L in.bin l.txt").status, 0);
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
-  const struct {
-    const char* args;
-    int status;
-    const char* err;
-  } cases[] = {
+  ExpectEach({
       {"--reverse l.txt fifo", 1, "octaview-list: fifo is a FIFO (named pipe), not a file.\n"},
       {"--reverse fifo out.bin", 1, "octaview-list: fifo is a FIFO (named pipe), not a file.\n"},
       {"--reverse l.txt l.txt", 1,
        "octaview-list: l.txt: I/O error 32 (the output is the listing, or another program is writing it)\n"},
       {"--reverse missing.txt out.bin", 1, "octaview-list: missing.txt: File not found\n"},
-  };
-  for (const auto& c : cases) {
-    const Result r = Run(std::string("$L ") + c.args);
-    EXPECT_EQ(r.status, c.status) << c.args;
-    EXPECT_EQ(r.err, c.err) << c.args;
-  }
+  });
   EXPECT_EQ(::access((dir / "out.bin").c_str(), F_OK), -1);
   EXPECT_EQ(ReadFile(dir / "l.txt").substr(0, 30), std::string(30, ' '));
 }
@@ -258,11 +265,7 @@ TEST_F(CompareReverseTest, FindListsTheSegmentsThatHoldAMatchAndExitsAsGrep) {
   EXPECT_EQ(found[11], "FND|       ^^ ^^       ^^ ^^ " + std::string(3 * 41, ' ') + "^^ ");
   EXPECT_EQ(found[20], "FND| ^^ " + std::string(3 * 10, ' '));
 
-  const struct {
-    const char* args;
-    int status;
-    const char* err;
-  } cases[] = {
+  ExpectEach({
       {"--find 4142 --skip 8 --size 40 in.bin -", 1, ""},
       {"--find \"\" in.bin out.txt", 2,
        "octaview-list: invalid pattern '': Give the bytes to look for: characters, or hex such as 0D 0A.\n"
@@ -270,12 +273,7 @@ TEST_F(CompareReverseTest, FindListsTheSegmentsThatHoldAMatchAndExitsAsGrep) {
       {"--find 41 - out.txt", 2, "octaview-list: --find reads a file: INPUT cannot be -\n"},
       {"--find 41 --reverse in.bin out.txt", 2, "octaview-list: --find goes with neither --compare nor --reverse\n"},
       {"--find 41 missing.bin out.txt", 2, "octaview-list: missing.bin: File not found\n"},
-  };
-  for (const auto& c : cases) {
-    r = Run(std::string("$L ") + c.args);
-    EXPECT_EQ(r.status, c.status) << c.args;
-    EXPECT_EQ(r.err.substr(0, r.err.find("usage:")), c.err) << c.args;
-  }
+  });
   EXPECT_EQ(::access((dir / "out.txt").c_str(), F_OK), -1);
 }
 
