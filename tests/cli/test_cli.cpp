@@ -370,12 +370,16 @@ TEST_F(CliTest, StandardInputIsReadOnlyAsFarAsTheListingNeeds) {
 // fault of its folder names that folder and TMPDIR, which chooses it, never
 // the input; the listing is left empty. unshare gives the run a mount of its
 // own (a read-only or a small tmpfs) without touching the machine's.
+// The program runs as a copy in the test's folder, named from the working
+// folder: a tmpfs over /tmp hides the build when the tree is under /tmp, but
+// the working folder stays reachable.
 TEST_F(CliTest, FaultsOfTheTemporaryFolderNameItAndTmpdir) {
   ASSERT_EQ(Run("unshare -rm true").status, 0) << "unshare -rm (util-linux) is needed for the mounts of this test";
+  ASSERT_EQ(Run("cp \"$L\" ./octaview-list").status, 0);
   WriteFile(dir / "file", "x");
   ASSERT_EQ(::mkdir((dir / "ro").c_str(), 0755), 0);
   ASSERT_EQ(::mkdir((dir / "small").c_str(), 0755), 0);
-  const auto list = [](const std::string& env) { return "head -c 3M /dev/zero | " + env + " \"$L\" --size all - out.txt"; };
+  const auto list = [](const std::string& env) { return "head -c 3M /dev/zero | " + env + " ./octaview-list --size all - out.txt"; };
   const struct {
     std::string line, err;
   } cases[] = {
