@@ -107,14 +107,23 @@ Comparison RunCompareJob(const CompareJob& job, ProgressSink& progress) {
   InputFile other(job.otherPath);
   std::unique_ptr<BufferedWriter> listing;
   if (job.toStandardOutput) {
+    RefuseStandardOutputAsInput(input.Fd(), job.shownName);
+    RefuseStandardOutputAsInput(other.Fd(), job.otherShownName);
     listing = StandardOutputFile();
-  } else {
+  } else if (!(listing = NullDeviceOutput(job.listingPath))) {
     // Neither file may be emptied as the listing.
     if (NamesSameFile(input.Fd(), job.listingPath)) throw EInOutError(32, 0, job.listingPath);
     if (NamesSameFile(other.Fd(), job.listingPath)) throw EInOutError(32, 0, job.listingPath);
     listing = CreateOutputFile(job.listingPath);
   }
   try {
+    // A file of /proc or sysfs states no true size, and each file is read
+    // twice: it is read once, as cmp reads it, into a temporary copy.
+    for (InputFile* file : {&input, &other}) {
+      if (file->SizeIsUnknown()) {
+        file->CopyToTemporaryFile(job.limit ? std::max<int64_t>(job.skip, 0) + *job.limit : -1);
+      }
+    }
     const int64_t inputSize = input.Size();
     const int64_t otherSize = other.Size();
     const Parts parts{PartOf(inputSize, job), PartOf(otherSize, job)};

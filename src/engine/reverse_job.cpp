@@ -17,7 +17,6 @@ namespace ov {
 namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
-const char kTemporaryName[] = "(temporary file)";
 
 // The decoded bytes, in a temporary file until the whole listing has been
 // read, so that memory stays the same for a listing of any length.
@@ -36,11 +35,15 @@ class ByteSpool {
   template <typename Take>
   void ReadBack(Take take) {
     Flush();
-    if (::lseek(fd_.Get(), 0, SEEK_SET) < 0) RaiseIoError(errno, kTemporaryName);
+    if (::lseek(fd_.Get(), 0, SEEK_SET) < 0) RaiseTemporaryFolderError(errno);
     buffer_.resize(kBlockBytes);
     for (int64_t done = 0; done < count_;) {
       const auto n = static_cast<std::size_t>(std::min<int64_t>(count_ - done, static_cast<int64_t>(kBlockBytes)));
-      ReadExactly(fd_.Get(), buffer_.data(), n, kTemporaryName);
+      try {
+        ReadExactly(fd_.Get(), buffer_.data(), n, std::string());
+      } catch (const EInOutError& e) {
+        RaiseTemporaryFolderError(e.SysErrno() != 0 ? e.SysErrno() : EIO);
+      }
       take(buffer_.data(), n, done);
       done += static_cast<int64_t>(n);
     }
@@ -49,7 +52,8 @@ class ByteSpool {
  private:
   void Flush() {
     if (buffer_.empty()) return;
-    if (const int err = WriteAll(fd_.Get(), buffer_.data(), buffer_.size())) RaiseIoError(err, kTemporaryName);
+    // A fault here names the temporary folder, and TMPDIR, which chose it.
+    if (const int err = WriteAll(fd_.Get(), buffer_.data(), buffer_.size())) RaiseTemporaryFolderError(err);
     buffer_.clear();
   }
 
@@ -138,6 +142,7 @@ WrittenBytes WriteListingBytes(const ListingText& text, int64_t textBytes, const
 
 WrittenBytes RunReverseJob(const ReverseJob& job, ProgressSink& progress) {
   if (job.fromStandardInput) {
+    if (job.output.toStandardOutput) RefuseStandardOutputAsInput(STDIN_FILENO, job.shownListingName);
     return WriteListingBytes(
         [&](char* into, std::size_t n) {
           return ReadSome(STDIN_FILENO, reinterpret_cast<uint8_t*>(into), n, job.shownListingName);
@@ -145,6 +150,7 @@ WrittenBytes RunReverseJob(const ReverseJob& job, ProgressSink& progress) {
         -1, job.output, job.hexAsItIs, progress, STDIN_FILENO);
   }
   InputFile listing(job.listingPath);
+  if (job.output.toStandardOutput) RefuseStandardOutputAsInput(listing.Fd(), job.shownListingName);
   const WrittenBytes written = WriteListingBytes(
       [&](char* into, std::size_t n) {
         return ReadSome(listing.Fd(), reinterpret_cast<uint8_t*>(into), n, job.shownListingName);
