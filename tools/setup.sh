@@ -4,6 +4,7 @@
 #   build (the default): what building, running and packaging need;
 #   test: that, plus what only the test suite, the fuzz targets and the
 #         benchmarks use (a virtual X server, clang, validators).
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 what=${1:-build}
 
