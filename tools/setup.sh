@@ -29,6 +29,8 @@ test_packages=(
   clang-14 libclang-rt-14-dev
   # checks of the install rules and the package's files
   desktop-file-utils appstream librsvg2-bin man-db lintian
+  # the bash completions, typed into a real bash
+  tmux
   # the documents folder an installed copy proposes the listing in
   xdg-user-dirs
   # the windows' looks under the desktop's other styles
