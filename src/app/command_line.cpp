@@ -28,8 +28,8 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 when the window or the Notepad closes, or this text or the\n"
     "version is printed; 1 when no graphical display can be opened, the\n"
-    "Notepad's FILE cannot be opened or standard output cannot be written; 2 for\n"
-    "a usage error.\n"
+    "Notepad's FILE cannot be opened or standard output cannot be written;\n"
+    "2 for a usage error.\n"
     "octaview-list writes the same listing without the window. See octaview(1).\n";
 
 CommandLine Usage(const std::string& what) {
