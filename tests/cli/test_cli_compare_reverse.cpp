@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 #include "support/temp_dir.h"
 
@@ -248,10 +249,8 @@ TEST_F(CompareReverseTest, OptionsThatDoNotGoTogetherAreUsageErrors) {
   const std::string list = "octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT [LISTING]";
   const std::string compare = "octaview-list --compare OTHER [OPTION]... INPUT [LISTING]";
   const std::string reverse = "octaview-list --reverse [--force] LISTING OUTPUT";
-  const struct {
-    const char* args;
-    const std::string& usage;
-  } cases[] = {
+  // Each command line and the usage line it shows.
+  const std::pair<const char*, const std::string&> cases[] = {
       {"--force in.bin out.txt", list},
       {"--reverse --skip 3 l.txt out.bin", reverse},
       {"--reverse --size 3 l.txt o", reverse},
@@ -267,12 +266,11 @@ TEST_F(CompareReverseTest, OptionsThatDoNotGoTogetherAreUsageErrors) {
       {"--reverse a b c", reverse},
       {"--compare=in.bin --size 0 in.bin", compare},
   };
-  for (const auto& c : cases) {
-    const Result r = Run(std::string("$L ") + c.args);
-    EXPECT_EQ(r.status, 2) << c.args;
+  for (const auto& [args, usage] : cases) {
+    const Result r = Run(std::string("$L ") + args);
+    EXPECT_EQ(r.status, 2) << args;
     const std::size_t line = r.err.find('\n') + 1;
-    EXPECT_EQ(r.err.substr(line), "usage: " + c.usage + "\nTry 'octaview-list --help' for more information.\n")
-        << c.args;
+    EXPECT_EQ(r.err.substr(line), "usage: " + usage + "\nTry 'octaview-list --help' for more information.\n") << args;
   }
   EXPECT_EQ(::access((dir / "out.txt").c_str(), F_OK), -1);
 }

@@ -182,14 +182,20 @@ TEST(DurableReplace, TheAclsOwnEntriesAndTheGroupsRightsSurvive) {
   EXPECT_EQ(LooksOf(path).acl, "user::rw-\nuser:1234:rw-\ngroup::r--\nmask::rw-\nother::---\n\n");
 }
 
+// A folder of nobody's in `dir`, where nobody may make files.
+std::string NobodysFolder(const TempDir& dir) {
+  const std::string folder = dir / "nobodys";
+  EXPECT_EQ(mkdir(folder.c_str(), 0755), 0);
+  EXPECT_EQ(chown(folder.c_str(), ov::test::kNobody, ov::test::kNobody), 0);
+  return folder;
+}
+
 TEST(DurableReplace, AnotherUsersSaveKeepsTheOwner) {
   OV_NEEDS_ROOT();
   // Root's file, writable by its group, in a folder that the saver (nobody)
   // owns: a new file would be nobody's, so it is rewritten in place.
   TempDir dir;
-  const std::string folder = dir / "nobodys";
-  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-  ASSERT_EQ(chown(folder.c_str(), ov::test::kNobody, ov::test::kNobody), 0);
+  const std::string folder = NobodysFolder(dir);
   const std::string rootsFile = folder + "/roots.txt";
   WriteFile(rootsFile, "root's text\n");
   ASSERT_EQ(chown(rootsFile.c_str(), 0, ov::test::kNobody), 0);
@@ -604,9 +610,7 @@ TEST(DurableReplace, AFileDeletedSinceItWasRecordedComesBackAsItWas) {
 TEST(DurableReplace, ASetGroupIdBitIsKeptOrTheSaveSaysItCouldNotBe) {
   OV_NEEDS_ROOT();
   TempDir dir;
-  const std::string folder = dir / "nobodys";
-  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-  ASSERT_EQ(chown(folder.c_str(), ov::test::kNobody, ov::test::kNobody), 0);
+  const std::string folder = NobodysFolder(dir);
   const struct {
     const char* name;
     gid_t group;
