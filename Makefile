@@ -88,7 +88,9 @@ built:
 	  exit 1; \
 	fi
 
-# The Debian package, $(BUILD)/octaview_<version>_<arch>.deb: `apt install ./$(BUILD)/octaview_*.deb`.
+# The Debian packages, $(BUILD)/octaview-list_<version>_<arch>.deb (the command) and
+# $(BUILD)/octaview_<version>_<arch>.deb (the window, which depends on it):
+# `apt install ./$(BUILD)/octaview*.deb`.
 # Builds first; needs no root.
 package: setup
 	@if [ "$$(id -u)" -eq 0 ] && [ -d $(BUILD) ] && [ "$$(stat -c %u $(BUILD))" -ne 0 ]; then \

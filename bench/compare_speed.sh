@@ -10,6 +10,7 @@
 # files (constant for any size).
 # Usage: bench/compare_speed.sh [octaview-list]
 # Environment: BENCH_DIR (default /dev/shm), BENCH_RUNS (default 5).
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 lister=$(realpath "${1:-build/octaview-list}")
 runs=${BENCH_RUNS:-5}

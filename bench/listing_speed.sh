@@ -11,6 +11,7 @@
 # Usage: bench/listing_speed.sh [octaview-list] [octaview-window-bench]
 # Environment: BENCH_DIR (default /dev/shm), BENCH_SIZES (MiB, default
 # "1 64 512"), BENCH_RUNS (default 7; sizes above 64 MiB take 3, od 1).
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 lister=$(realpath "${1:-build/octaview-list}")
 window_bench=${2:-}

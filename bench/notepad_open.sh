@@ -6,6 +6,7 @@
 # Editor opening the same 20 MB listing, when one is installed, under Xvfb.
 # Usage: bench/notepad_open.sh [octaview-list] [octaview-notepad-bench]
 # Environment: BENCH_DIR (default /dev/shm: the files stay in memory).
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 lister=$(realpath "${1:-build/octaview-list}")
 bench=$(realpath "${2:-build/bench/octaview-notepad-bench}")

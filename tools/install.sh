@@ -2,7 +2,7 @@
 # `make install` and `make uninstall` of a finished build, into $DESTDIR$PREFIX
 # (PREFIX is the build's CMAKE_INSTALL_PREFIX, /usr/local, unless given;
 # DESTDIR is empty unless given).
-#   install.sh install BUILD [RECORD]
+# Usage: install.sh install BUILD [RECORD]
 #   install.sh uninstall BUILD [RECORD]
 # install first stages the install in a temporary folder to learn what it
 # will put where, notes in RECORD (BUILD/install_record.txt) every file and
@@ -13,6 +13,7 @@
 # that are now empty, deepest first, and forgets them. A folder that existed
 # before the install, or that holds someone else's file, stays.
 # RECORD lines: destination, "file" or "folder", absolute path, tab-separated.
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 action=${1:-}
 build=${2:-}

@@ -6,6 +6,7 @@
 # sample goes into a private temporary folder, removed at the end, whose name
 # the picture then shows: the published picture is made as root.
 # Usage: tools/screenshot.sh [BUILD_DIR]
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 build=${1:-build}
 out=$(realpath docs)/window.png

@@ -4,6 +4,7 @@
 #   build (the default): what building, running and packaging need;
 #   test: that, plus what only the test suite, the fuzz targets and the
 #         benchmarks use (a virtual X server, clang, validators).
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 what=${1:-build}
 
@@ -28,6 +29,8 @@ test_packages=(
   clang-14 libclang-rt-14-dev
   # checks of the install rules and the package's files
   desktop-file-utils appstream librsvg2-bin man-db lintian
+  # the bash completions, typed into a real bash
+  tmux
   # the documents folder an installed copy proposes the listing in
   xdg-user-dirs
   # the windows' looks under the desktop's other styles

@@ -13,21 +13,23 @@ namespace ov {
 
 namespace {
 
-const char kUsageLine[] = "usage: octaview [FILE] | --notepad LISTING\n";
+const char kUsageLine[] = "usage: octaview [FILE] | --notepad FILE\n";
 const char kHelp[] =
-    "usage: octaview [FILE] | --notepad LISTING\n"
+    "usage: octaview [FILE] | --notepad FILE\n"
     "Opens the Octaview window, which writes a byte-by-byte listing of a file\n"
     "and opens it in an editor. With FILE, the window starts with FILE chosen\n"
     "as the file to list, as if picked with Browse.\n"
     "\n"
     "  -h, --help          show this text\n"
     "  -V, --version       show the version\n"
-    "  --notepad LISTING   open LISTING in Octaview's Notepad, as Process does\n"
+    "  --notepad FILE      open FILE in Octaview's Notepad, as Process does with\n"
+    "                      the listing\n"
     "  --                  ends the options (for a FILE that begins with '-')\n"
     "\n"
     "Exit status: 0 when the window or the Notepad closes, or this text or the\n"
-    "version is printed; 1 when no graphical display can be opened, LISTING\n"
-    "cannot be opened or standard output cannot be written; 2 for a usage error.\n"
+    "version is printed; 1 when no graphical display can be opened, the\n"
+    "Notepad's FILE cannot be opened or standard output cannot be written;\n"
+    "2 for a usage error.\n"
     "octaview-list writes the same listing without the window. See octaview(1).\n";
 
 CommandLine Usage(const std::string& what) {

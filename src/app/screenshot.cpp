@@ -1,8 +1,9 @@
 // Renders the main window into a PNG without a display, as it looks after
 // listing a sample photo.jpg into Output.txt (or at start, with --start), or
 // over it the About box (--about) or the help window at its first topic
-// (--help):
-//   octaview-screenshot [--start|--about|--help] [--folder DIR] docs/window.png
+// (--help-window):
+//   octaview-screenshot [--start|--about|--help-window] [--folder DIR] docs/window.png
+// --help (-h) prints that usage and writes nothing.
 // The two files go into DIR (created if need be), whose name the picture
 // shows: a folder such as /home/user/Documents, not a temporary one. Without
 // --folder they go into a temporary folder.
@@ -83,12 +84,24 @@ int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Qt takes its own options (-style) out of the arguments.
   QApplication app(argc, argv);
+  const char kUsage[] = "usage: %s [--start|--about|--help-window] [--folder DIR] OUTPUT.png\n";
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+      std::printf(kUsage, argv[0]);
+      std::printf("Renders the main window offscreen into OUTPUT.png, as it looks after a\n"
+                  "listing of a sample photo.jpg in DIR (a temporary folder without --folder):\n"
+                  "  --start        the window as it opens instead\n"
+                  "  --about        the About box over it\n"
+                  "  --help-window  the help window at its first topic over it\n");
+      return 0;
+    }
+  }
   std::string mode;
   QString folder;
   int at = 1;
   for (; at < argc - 1; ++at) {
     const std::string arg = argv[at];
-    if (mode.empty() && (arg == "--start" || arg == "--about" || arg == "--help")) {
+    if (mode.empty() && (arg == "--start" || arg == "--about" || arg == "--help-window")) {
       mode = arg;
     } else if (arg == "--folder" && at + 1 < argc - 1) {
       folder = QString::fromLocal8Bit(argv[++at]);
@@ -97,7 +110,7 @@ int main(int argc, char* argv[]) {
     }
   }
   if (at != argc - 1) {
-    std::fprintf(stderr, "usage: %s [--start|--about|--help] [--folder DIR] OUTPUT.png\n", argv[0]);
+    std::fprintf(stderr, kUsage, argv[0]);
     return 2;
   }
   const bool atStart = mode == "--start";
@@ -159,7 +172,7 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     return Save(box.grab(), output) ? 0 : 1;
   }
-  if (mode == "--help") {
+  if (mode == "--help-window") {
     ov::HelpWindow viewer;
     viewer.WinHelp(ov::kHelpFile, ov::HelpViewer::HELP_CONTEXT, 10);
     WaitForHelpContents(viewer);

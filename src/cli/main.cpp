@@ -28,19 +28,25 @@
 
 namespace {
 
-const char kUsageLine[] = "usage: octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT LISTING\n";
+// Each command's usage line, as a usage error of that command shows it.
+const char kListUsage[] = "octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT [LISTING]";
+const char kCompareUsage[] = "octaview-list --compare OTHER [OPTION]... INPUT [LISTING]";
+const char kReverseUsage[] = "octaview-list --reverse [--force] LISTING OUTPUT";
+const char* gUsageLine = kListUsage;
+
 const char kHelp[] =
-    "usage: octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT LISTING\n"
-    "       octaview-list --compare OTHER [OPTION]... INPUT LISTING\n"
+    "usage: octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT [LISTING]\n"
+    "       octaview-list --compare OTHER [OPTION]... INPUT [LISTING]\n"
     "       octaview-list --reverse [--force] LISTING OUTPUT\n"
     "       octaview-list --find PATTERN [OPTION]... INPUT LISTING\n"
     "Writes a byte-by-byte listing of SIZE bytes of INPUT, from its start or\n"
-    "after OFFSET bytes, to LISTING.\n"
+    "after OFFSET bytes, to LISTING, or to standard output without LISTING.\n"
     "INPUT - reads standard input, only as far as the listing needs: OFFSET + SIZE\n"
     "bytes, or to its end for --size all. The header then gives its total as\n"
     "\"of at least N Bytes\" (the N bytes read) unless it ended sooner. Past the\n"
     "listing's first MiB the bytes wait in a temporary file in $TMPDIR (or /tmp).\n"
-    "LISTING - writes to standard output; /dev/null throws the listing away.\n"
+    "LISTING - writes to standard output, as no LISTING does; /dev/null throws\n"
+    "the listing away.\n"
     "\n"
     "  -s, --size SIZE      how much to list (default 1k):\n"
     "                         all           the whole input, in any case (ALL)\n"
@@ -113,8 +119,8 @@ const char kHelp[] =
     "The settings file is neither read nor written. See octaview-list(1).\n";
 
 int Usage(const std::string& what) {
-  std::fprintf(stderr, "octaview-list: %s\n%sTry 'octaview-list --help' for more information.\n",
-               what.c_str(), kUsageLine);
+  std::fprintf(stderr, "octaview-list: %s\nusage: %s\nTry 'octaview-list --help' for more information.\n",
+               what.c_str(), gUsageLine);
   return 2;
 }
 
@@ -205,6 +211,19 @@ std::string CommandMistake(const std::optional<std::string>& compareWith, bool r
 
 }  // namespace
 
+// The usage line of the command the arguments ask for: --reverse or
+// --compare wherever it stands among them, else the listing's.
+const char* UsageLineOf(const std::vector<std::string>& args) {
+  const char* line = kListUsage;
+  ov::OptionReader reader(args, kOptions);
+  for (ov::OptionReader::Item item = reader.Next(); item.kind != ov::OptionReader::Kind::End; item = reader.Next()) {
+    if (item.kind != ov::OptionReader::Kind::Option && item.kind != ov::OptionReader::Kind::MissingValue) continue;
+    if (item.option == kReverseOption) return kReverseUsage;
+    if (item.option == kCompareOption) line = kCompareUsage;
+  }
+  return line;
+}
+
 int main(int argc, char** argv) {
   bool all = false;
   int64_t limit = 1024;  // the window's first choice, First 1K
@@ -218,7 +237,9 @@ int main(int argc, char** argv) {
   bool sizeGiven = false, skipGiven = false, encodingGiven = false;
   std::string paths[2];
   int pathCount = 0;
-  ov::OptionReader reader(std::vector<std::string>(argv + 1, argv + argc), kOptions);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  gUsageLine = UsageLineOf(args);
+  ov::OptionReader reader(args, kOptions);
   for (ov::OptionReader::Item item = reader.Next(); item.kind != ov::OptionReader::Kind::End; item = reader.Next()) {
     switch (item.kind) {
       case ov::OptionReader::Kind::End: break;
@@ -264,11 +285,12 @@ int main(int argc, char** argv) {
     return Usage(wrong);
   }
   if (findPattern && (compareWith || reverse)) return Usage("--find goes with neither --compare nor --reverse");
-  const char* const operands = reverse ? "LISTING and OUTPUT" : "INPUT and LISTING";
-  if (pathCount == 0) return Usage(std::string("missing ") + operands + " operands");
+  if (pathCount == 0) return Usage(reverse ? "missing LISTING and OUTPUT operands" : "missing INPUT operand");
   if (pathCount == 1) {
-    return Usage(std::string("missing ") + (reverse ? "OUTPUT" : "LISTING") + " operand after '" +
-                 ov::Shown(paths[0]) + "'");
+    // A listing without LISTING goes to standard output, as xxd's does; the
+    // bytes of --reverse go nowhere unnamed.
+    if (reverse) return Usage("missing OUTPUT operand after '" + ov::Shown(paths[0]) + "'");
+    paths[pathCount++] = "-";
   }
   for (const std::string& path : paths) {
     if (ov::IsBlank(path)) return Usage("blank operand '" + ov::Shown(path) + "'");

@@ -107,7 +107,9 @@ Comparison RunCompareJob(const CompareJob& job, ProgressSink& progress) {
   }
   InputFile input(job.inputPath);
   InputFile other(job.otherPath);
-  std::unique_ptr<BufferedWriter> listing = OpenSegmentsListing(job, {&input, &other});
+  CopyUnsizedFiles(job, {&input, &other});
+  std::unique_ptr<BufferedWriter> listing =
+      OpenSegmentsListing(job, {{&input, &job.shownName}, {&other, &job.otherShownName}});
   const int64_t inputSize = input.Size();
   const int64_t otherSize = other.Size();
   const Parts parts{PartOf(inputSize, job), PartOf(otherSize, job)};

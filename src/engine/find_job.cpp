@@ -97,7 +97,8 @@ class Searcher {
 Search RunFindJob(const FindJob& job, ProgressSink& progress) {
   if (HoldsLineBreak(job.shownName)) throw Exception(LineBreakInNameText(job.shownName));
   InputFile input(job.inputPath);
-  std::unique_ptr<BufferedWriter> listing = OpenSegmentsListing(job, {&input});
+  CopyUnsizedFiles(job, {&input});
+  std::unique_ptr<BufferedWriter> listing = OpenSegmentsListing(job, {{&input, &job.shownName}});
   const int64_t size = input.Size();
   const int64_t skip = std::min(std::max<int64_t>(job.skip, 0), size);
   const int64_t part = job.limit ? std::min(size - skip, *job.limit) : size - skip;

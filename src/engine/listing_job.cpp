@@ -24,7 +24,10 @@ namespace {
 // lose it, and Linux has no sharing lock to stop that, so the same file is
 // refused with error 32, the sharing violation.
 std::unique_ptr<BufferedWriter> OpenListing(const ListingJob& job, int inputFd) {
-  if (job.toStandardOutput) return StandardOutputFile();
+  if (job.toStandardOutput) {
+    RefuseStandardOutputAsInput(inputFd, job.shownName);
+    return StandardOutputFile();
+  }
   // Checked before the same-file refusal: the null device read as the
   // input loses nothing by being written.
   if (job.nullDeviceTakesListing) {
@@ -54,10 +57,24 @@ ReadBlock DiscardingOnFailure(BufferedWriter& listing, std::function<void(std::s
   };
 }
 
+bool ListStream(const ListingJob& job, int inputFd, std::unique_ptr<BufferedWriter> listing, ProgressSink& progress,
+                const CheckOnceOpened& check);
+
 bool ListFile(const ListingJob& job, ProgressSink& progress, const CheckOnceOpened& check) {
   InputFile input(job.inputPath);
   RefuseLineBreak(job.shownName);
   std::unique_ptr<BufferedWriter> listing = OpenListing(job, input.Fd());
+  // A file of /proc or sysfs is read as cat reads it, to its end, as a
+  // stream: its stated size is 0 or a page.
+  // Its total is what was read: a total given beforehand (the window's,
+  // measured when the file was chosen) is its stated size.
+  if (input.SizeIsUnknown()) {
+    ListingJob counted = job;
+    counted.totalText.reset();
+    const bool listed = ListStream(counted, input.Fd(), std::move(listing), progress, check);
+    input.Close();
+    return listed;
+  }
 
   const int64_t size = input.Size();
   progress.SetMin(0);
@@ -106,8 +123,12 @@ bool ListFile(const ListingJob& job, ProgressSink& progress, const CheckOnceOpen
 bool ListStandardInput(const ListingJob& job, ProgressSink& progress, const CheckOnceOpened& check) {
   struct stat st;
   if (::fstat(STDIN_FILENO, &st) != 0) throw EInOutError(IoCodeForErrno(errno, ""), errno, job.shownName);
-  std::unique_ptr<BufferedWriter> listing = OpenListing(job, STDIN_FILENO);
+  return ListStream(job, STDIN_FILENO, OpenListing(job, STDIN_FILENO), progress, check);
+}
 
+// Standard input, or a file whose size is unknown, open as `inputFd`.
+bool ListStream(const ListingJob& job, int inputFd, std::unique_ptr<BufferedWriter> listing, ProgressSink& progress,
+                const CheckOnceOpened& check) {
   progress.SetMin(0);
   std::optional<int64_t> limit = job.limit;
   if (check && !check(limit)) {
@@ -118,9 +139,9 @@ bool ListStandardInput(const ListingJob& job, ProgressSink& progress, const Chec
   // Both may be near 2^63: the sum must not wrap.
   if (limit) progress.SetMax(*limit > INT64_MAX - skip ? INT64_MAX : skip + *limit);
   // A terminal as input is being typed on; a progress line would garble it.
-  const bool showReading = ::isatty(STDIN_FILENO) != 1;
+  const bool showReading = ::isatty(inputFd) != 1;
   if (showReading) progress.SetStatus("Reading File");
-  StreamBytes in = ReadStream(STDIN_FILENO, skip, limit ? *limit : -1, kListBlockBytes, job.shownName,
+  StreamBytes in = ReadStream(inputFd, skip, limit ? *limit : -1, kListBlockBytes, job.shownName,
                               [&](int64_t total) {
                                 if (!showReading) return;
                                 if (limit) progress.SetPosition(total);

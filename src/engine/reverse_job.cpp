@@ -23,7 +23,6 @@ namespace ov {
 namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
-const char kTemporaryName[] = "(temporary file)";
 
 // The decoded bytes, in a temporary file until the whole listing has been
 // read, so that memory stays the same for a listing of any length.
@@ -46,8 +45,8 @@ class ByteSpool {
     for (int64_t done = 0; done < count_;) {
       const auto n = static_cast<std::size_t>(std::min<int64_t>(count_ - done, static_cast<int64_t>(kBlockBytes)));
       const ssize_t got = PreadAll(fd_.Get(), buffer_.data(), n, done);
-      if (got < 0) RaiseIoError(errno, kTemporaryName);
-      if (static_cast<std::size_t>(got) < n) throw EInOutError(100, 0, kTemporaryName);
+      if (got < 0) RaiseTemporaryFolderError(errno);
+      if (static_cast<std::size_t>(got) < n) RaiseTemporaryFolderError(EIO);
       take(buffer_.data(), n, done);
       done += static_cast<int64_t>(n);
     }
@@ -56,7 +55,8 @@ class ByteSpool {
  private:
   void Flush() {
     if (buffer_.empty()) return;
-    if (const int err = WriteAll(fd_.Get(), buffer_.data(), buffer_.size())) RaiseIoError(err, kTemporaryName);
+    // A fault here names the temporary folder, and TMPDIR, which chose it.
+    if (const int err = WriteAll(fd_.Get(), buffer_.data(), buffer_.size())) RaiseTemporaryFolderError(err);
     buffer_.clear();
   }
 
@@ -286,6 +286,7 @@ WrittenBytes WriteListingBytes(const ListingText& text, int64_t textBytes, const
 
 WrittenBytes RunReverseJob(const ReverseJob& job, ProgressSink& progress) {
   if (job.fromStandardInput) {
+    if (job.output.toStandardOutput) RefuseStandardOutputAsInput(STDIN_FILENO, job.shownListingName);
     return WriteListingBytes(
         [&](char* into, std::size_t n) {
           return ReadSome(STDIN_FILENO, reinterpret_cast<uint8_t*>(into), n, job.shownListingName);
@@ -293,6 +294,7 @@ WrittenBytes RunReverseJob(const ReverseJob& job, ProgressSink& progress) {
         -1, job.output, job.hexAsItIs, progress, STDIN_FILENO);
   }
   InputFile listing(job.listingPath);
+  if (job.output.toStandardOutput) RefuseStandardOutputAsInput(listing.Fd(), job.shownListingName);
   const WrittenBytes written = WriteListingBytes(
       [&](char* into, std::size_t n) {
         return ReadSome(listing.Fd(), reinterpret_cast<uint8_t*>(into), n, job.shownListingName);

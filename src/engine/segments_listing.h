@@ -31,9 +31,21 @@ struct SegmentsJob {
   ListingEncoding encoding = ListingEncoding::Utf8;
 };
 
+// A file the job reads, and its name as messages give it.
+struct ReadFile {
+  const InputFile* file;
+  const std::string* shownName;
+};
+
 // The job's listing, once the files it reads (`read`) are open: standard
-// output, or its file, created or emptied, which may be none of them.
-std::unique_ptr<BufferedWriter> OpenSegmentsListing(const SegmentsJob& job, std::initializer_list<const InputFile*> read);
+// output (refused when it is appended to one of them, `>> INPUT`), the null
+// device, or its file, created or emptied, which may be none of them.
+std::unique_ptr<BufferedWriter> OpenSegmentsListing(const SegmentsJob& job, std::initializer_list<ReadFile> read);
+
+// A file of /proc or sysfs states no true size, and the segments read each
+// file twice: such a file is read once to its end, as cmp reads it, into a
+// temporary copy (no further than the job's part).
+void CopyUnsizedFiles(const SegmentsJob& job, std::initializer_list<InputFile*> files);
 
 // What one reading of the files found: the segments that hold something,
 // and how many things (differing bytes, matches).

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <signal.h>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -35,8 +36,15 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && KindOfMode(st.st_mode) == FileKind::Folder;
 }
 
-// The names CreateTemporary gives: ".BASE.PID-COUNT.tmp".
-bool IsTemporaryName(std::string_view name, const std::string& base) {
+// The names temporary files are given: ".BASE.PID-COUNT.tmp".
+std::string TemporaryName(const std::string& folder, const std::string& base) {
+  static std::atomic<unsigned> counter{0};
+  return folder + "." + base + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+}
+
+// Whether `name` is one TemporaryName gives for `base`; `pid` is then its
+// writer's process.
+bool IsTemporaryName(std::string_view name, const std::string& base, pid_t& pid) {
   const std::string prefix = "." + base + ".";
   constexpr std::string_view suffix = ".tmp";
   if (name.size() <= prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix ||
@@ -46,38 +54,102 @@ bool IsTemporaryName(std::string_view name, const std::string& base) {
   const std::string_view middle =
       name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
   const std::size_t dash = middle.find('-');
-  if (dash == std::string_view::npos || dash == 0 || dash + 1 == middle.size()) return false;
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == middle.size() || dash > 9) return false;
   for (std::size_t i = 0; i < middle.size(); ++i) {
     if (i != dash && (middle[i] < '0' || middle[i] > '9')) return false;
   }
+  pid = static_cast<pid_t>(std::stol(std::string(middle.substr(0, dash))));
   return true;
 }
 
-// A temporary file beside `target`, created exclusively, for reading and
-// writing; none when the folder refuses it (errno says why).
+// Whether /proc/self/fd names this process's descriptors, through which an
+// unnamed file is given its name.
+bool CanNameUnnamedFiles() {
+  static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+  return can;
+}
+
+// An unnamed file in `folder` (O_TMPFILE), for reading and writing, gone
+// with its descriptor until it is named; none where the file system makes
+// none.
+UniqueFd CreateUnnamed(const std::string& folder, mode_t mode) {
+  if (!CanNameUnnamedFiles()) return UniqueFd();
+  return UniqueFd(::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+}
+
+// A temporary file beside `target`, for reading and writing: unnamed where
+// the file system allows (`tempPath` then stays empty), else created
+// exclusively under TemporaryName; none when the folder refuses it (errno
+// says why).
 UniqueFd CreateTemporary(const std::string& target, mode_t mode, std::string& tempPath) {
-  static std::atomic<unsigned> counter{0};
   const std::string folder = FolderOf(target);
+  tempPath.clear();
+  if (UniqueFd unnamed = CreateUnnamed(folder, mode)) return unnamed;
   const std::string base = target.substr(folder.size());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath = folder + "." + base + "." + std::to_string(::getpid()) + "-" +
-               std::to_string(counter++) + ".tmp";
+    tempPath = TemporaryName(folder, base);
     UniqueFd fd(::open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (fd || errno != EEXIST) return fd;
   }
   return UniqueFd();
 }
 
-// A temporary file in $TMPDIR (else /tmp), for the copy of the new contents
-// when the file's own folder takes none; readable by this user alone.
-UniqueFd CreateTemporaryElsewhere(std::string& tempPath) {
+// The temporary folder, ending in "/": $TMPDIR when absolute, else /tmp.
+std::string TemporaryFolder() {
   const char* env = std::getenv("TMPDIR");
   std::string folder = (env != nullptr && env[0] == '/') ? env : "/tmp";
   if (folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// A temporary file in $TMPDIR (else /tmp), for the copy of the new contents
+// when the file's own folder takes none; readable by this user alone.
+UniqueFd CreateTemporaryElsewhere(std::string& tempPath) {
+  const std::string folder = TemporaryFolder();
+  tempPath.clear();
+  if (UniqueFd unnamed = CreateUnnamed(folder, 0600)) return unnamed;
   std::string name = folder + "octaview-save-XXXXXX";
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd >= 0) tempPath = name;
   return UniqueFd(fd);
+}
+
+// The absolute form of `path`, for a name that must not depend on the
+// current folder.
+std::string Absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::vector<char> cwd(4096);
+  return ::getcwd(cwd.data(), cwd.size()) != nullptr ? std::string(cwd.data()) + "/" + path : path;
+}
+
+// 64-bit FNV-1a, in hex: a name for a path that stays the same from one
+// build and run to the next.
+std::string PathHash(const std::string& path) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const unsigned char c : path) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return hex;
+}
+
+// Where an in-place save of `target` keeps its complete new contents until
+// it is done: beside the file, or in the temporary folder when the file's
+// own folder takes no new file.
+std::string KeptCopyBeside(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  return folder + "." + target.substr(folder.size()) + ".interrupted-save";
+}
+std::string KeptCopyElsewhere(const std::string& target) {
+  return TemporaryFolder() + "octaview-interrupted-" + std::to_string(::geteuid()) + "-" + PathHash(Absolute(target));
+}
+
+// True when `path` is a regular file of this user's, as a kept copy is.
+bool IsOwnFile(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 
 // Errors of a folder that takes no new file (or no name this long).
@@ -88,11 +160,31 @@ bool FolderRefuses(int err) {
 // Removes the temporary file when it goes, unless it was handed on
 // (renamed) or must be kept as the one complete copy of the new contents.
 struct Temporary {
-  std::string path;
+  std::string path;  // empty while it is unnamed
   UniqueFd fd;
   bool keep = false;
   ~Temporary() {
     if (!path.empty() && !keep) ::unlink(path.c_str());
+  }
+  // Gives the file the name `name`, replacing what is there: an unnamed one
+  // is linked in first under a temporary name beside it. 0, or the errno.
+  int Rename(const std::string& name) {
+    if (path.empty()) {
+      char self[64];
+      std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd.Get());
+      const std::string folder = FolderOf(name);
+      for (int attempt = 0;; ++attempt) {
+        const std::string linked = TemporaryName(folder, name.substr(folder.size()));
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          path = linked;
+          break;
+        }
+        if (errno != EEXIST || attempt == 100) return errno;
+      }
+    }
+    if (::rename(path.c_str(), name.c_str()) != 0) return errno;
+    path = name;
+    return 0;
   }
 };
 
@@ -103,8 +195,7 @@ void SyncFolderOf(const std::string& path) {
   if (fd) ::fsync(fd.Get());
 }
 
-// A file's extended attributes (POSIX ACLs among them), by name, sorted.
-using Attributes = std::vector<std::pair<std::string, std::string>>;
+using Attributes = ExtendedAttributes;
 
 // False when they cannot all be read. A file system without extended
 // attributes has none.
@@ -350,14 +441,20 @@ bool MakeFolders(const std::string& folder) {
   return IsFolder(folder);
 }
 
-void RemoveStaleTemporaries(int folderFd, const std::string& base) {
+namespace {
+
+// Removes the temporary files of `base` from the folder open as
+// `folderFd`: all of them, or only those whose writer is gone.
+void RemoveTemporaries(int folderFd, const std::string& base, bool onlyDeadWriters) {
   UniqueFd own(::dup(folderFd));
   if (!own) return;
   DIR* dir = ::fdopendir(own.Get());
   if (dir == nullptr) return;
   own.Release();  // the stream owns it now
   while (const dirent* entry = ::readdir(dir)) {
-    if (!IsTemporaryName(entry->d_name, base)) continue;
+    pid_t writer = 0;
+    if (!IsTemporaryName(entry->d_name, base, writer)) continue;
+    if (onlyDeadWriters && (writer <= 0 || ::kill(writer, 0) == 0 || errno != ESRCH)) continue;
     struct stat st;
     if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
         KindOfMode(st.st_mode) == FileKind::Regular) {
@@ -367,7 +464,56 @@ void RemoveStaleTemporaries(int folderFd, const std::string& base) {
   ::closedir(dir);
 }
 
-void ReplaceContents(const std::string& path, std::uint64_t size, const ContentProducer& produce) {
+// Gives the file open as `fd`, new and empty, what `recorded` says the
+// file it stands for was: each part this user may set.
+void GiveRecorded(int fd, const FileAttributes& recorded) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return;
+  if (st.st_uid != recorded.owner || st.st_gid != recorded.group) {
+    // Root gives it back to its owner; an owner may choose one of its groups.
+    if (::fchown(fd, recorded.owner, recorded.group) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), recorded.group);
+  }
+  Attributes have;
+  if (ReadAttributes(fd, have)) {
+    for (const auto& entry : have) ::fremovexattr(fd, entry.first.c_str());
+  }
+  for (const auto& [name, value] : recorded.extended) ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0);
+  // After the ACL, whose mask the group bits are.
+  ::fchmod(fd, recorded.mode & 07777);
+}
+
+// Removes what earlier in-place saves of `target` kept: this save is done.
+void RemoveKeptCopies(const std::string& target) {
+  for (const std::string& kept : {KeptCopyBeside(target), KeptCopyElsewhere(target)}) {
+    if (IsOwnFile(kept)) ::unlink(kept.c_str());
+  }
+}
+
+}  // namespace
+
+void RemoveStaleTemporaries(int folderFd, const std::string& base) { RemoveTemporaries(folderFd, base, false); }
+
+FileAttributes RecordAttributes(int fd) {
+  FileAttributes a;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !ReadAttributes(fd, a.extended)) return a;
+  a.mode = st.st_mode & 07777;
+  a.owner = st.st_uid;
+  a.group = st.st_gid;
+  a.recorded = true;
+  return a;
+}
+
+std::string FindInterruptedSave(const std::string& path) {
+  const std::string target = FollowLinks(path);
+  for (const std::string& kept : {KeptCopyBeside(target), KeptCopyElsewhere(target)}) {
+    if (IsOwnFile(kept)) return kept;
+  }
+  return std::string();
+}
+
+std::string ReplaceContents(const std::string& path, std::uint64_t size, const ContentProducer& produce,
+                            const FileAttributes& whenGone) {
   const Saving saving(path);
   // No FIFO, device or socket: a save replaces a file and never opens one.
   RefuseAsListing(path);
@@ -391,13 +537,18 @@ void ReplaceContents(const std::string& path, std::uint64_t size, const ContentP
 
   // Every length and offset below goes to the system as an off_t.
   if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) saving.Untouched(EFBIG);
+  // What writers of this file killed before they were done left beside it.
+  const std::string folder = FolderOf(target);
+  if (const UniqueFd folderFd{::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)}) {
+    RemoveTemporaries(folderFd.Get(), target.substr(folder.size()), true);
+  }
 
   // The complete new contents first, in a file of their own: the file being
   // replaced may be where the producer reads them from.
   Temporary temp;
   // A new file gets the usual 0666 less the umask; a copy of an existing
   // one is for this user alone until it is given the file's own mode.
-  temp.fd = CreateTemporary(target, file ? 0600 : 0666, temp.path);
+  temp.fd = CreateTemporary(target, file || whenGone.recorded ? 0600 : 0666, temp.path);
   const bool beside = static_cast<bool>(temp.fd);
   if (!beside) {
     const int err = errno;
@@ -413,6 +564,7 @@ void ReplaceContents(const std::string& path, std::uint64_t size, const ContentP
     }
   }
   saving.Fill(temp.fd.Get(), size, produce);
+  if (!file && whenGone.recorded) GiveRecorded(temp.fd.Get(), whenGone);
 
   // The path must still name the file looked at: one put there since
   // carries attributes the copy was not given, and writing over the one
@@ -423,15 +575,41 @@ void ReplaceContents(const std::string& path, std::uint64_t size, const ContentP
     }
   };
   if (beside && (!file || (old.st_nlink == 1 && CarryOver(file.Get(), old, temp.fd.Get())))) {
-    if (const int err = temp.fd.Close()) saving.Untouched(err);
     stillThere();
-    if (::rename(temp.path.c_str(), target.c_str()) != 0) saving.Untouched(errno);
-    temp.path.clear();
-    SyncFolderOf(target);
-    return;
+    const int err = temp.Rename(target);
+    // A file mounted over (EBUSY), or one the rename cannot reach (EXDEV),
+    // is written where it stands instead.
+    if (err == 0) {
+      SyncFolderOf(target);
+      temp.path.clear();
+      RemoveKeptCopies(target);
+      return std::string();
+    }
+    if (!file || (err != EBUSY && err != EXDEV)) saving.Untouched(err);
   }
   stillThere();
+  // Under the name a later open looks for, in case this stops part-way.
+  if (const int err = temp.Rename(beside ? KeptCopyBeside(target) : KeptCopyElsewhere(target))) saving.Untouched(err);
   saving.RewriteInPlace(file.Get(), temp, size);
+  temp.fd.Reset();
+  RemoveKeptCopies(target);
+  temp.path.clear();
+  // Writing over a file clears its set-user-ID and set-group-ID bits for
+  // all but root; they are set again where this user may.
+  struct stat now;
+  if (::fstat(file.Get(), &now) != 0 || (now.st_mode & 07777) == (old.st_mode & 07777)) return std::string();
+  if (::fchmod(file.Get(), old.st_mode & 07777) == 0 && ::fstat(file.Get(), &now) == 0 &&
+      (now.st_mode & 07777) == (old.st_mode & 07777)) {
+    return std::string();
+  }
+  const mode_t lost = old.st_mode & ~now.st_mode & (S_ISUID | S_ISGID);
+  return std::string("Its ") +
+         (lost == (S_ISUID | S_ISGID) ? "set-user-ID and set-group-ID bits"
+          : lost == S_ISUID           ? "set-user-ID bit"
+          : lost == S_ISGID           ? "set-group-ID bit"
+                                      : "mode") +
+         " could not be kept: writing over a file clears them, and only its owner (set-user-ID) or a member of its "
+         "group (set-group-ID) may set them again.";
 }
 
 void WriteNewFile(const std::string& path, const std::function<void(int fd)>& fill) {
@@ -448,6 +626,22 @@ void WriteNewFile(const std::string& path, const std::function<void(int fd)>& fi
   }
   fill(temp.fd.Get());
   if (::fsync(temp.fd.Get()) != 0) notMade(std::strerror(errno));
+  if (temp.path.empty()) {
+    // An unnamed file gets its name only now that it is complete; the link
+    // fails, as the rename below does, when the name is taken.
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", temp.fd.Get());
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      notMade(errno == EEXIST ? std::string("another program made a file by that name meanwhile")
+                              : std::strerror(errno));
+    }
+    if (const int err = temp.fd.Close()) {
+      ::unlink(path.c_str());
+      notMade(std::strerror(err));
+    }
+    SyncFolderOf(path);
+    return;
+  }
   if (const int err = temp.fd.Close()) notMade(std::strerror(err));
   if (::renameat2(AT_FDCWD, temp.path.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
     temp.path.clear();
@@ -461,8 +655,9 @@ void WriteNewFile(const std::string& path, const std::function<void(int fd)>& fi
   SyncFolderOf(path);
 }
 
-void ReplaceContents(const std::string& path, const std::string& content) {
-  ReplaceContents(path, content.size(), [&](const ContentSink& put) { put(content.data(), content.size()); });
+std::string ReplaceContents(const std::string& path, const std::string& content, const FileAttributes& whenGone) {
+  return ReplaceContents(
+      path, content.size(), [&](const ContentSink& put) { put(content.data(), content.size()); }, whenGone);
 }
 
 }  // namespace ov

@@ -2,13 +2,16 @@
 // Notepad alike: a save changes what the file holds and nothing else about
 // it (hard links, owner, group, mode, ACLs, extended attributes), and a
 // failure leaves it as it was or says exactly what state it is in. What a
-// killed writer leaves behind is cleared away by the next settings write.
+// killed writer leaves behind is cleared away by the next save.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
 
 #include "platform/errors.h"
 
@@ -31,6 +34,33 @@ bool MakeFolders(const std::string& folder);
 // writers of `base` killed between creating and renaming them left behind.
 // Only while holding the folder's lock: then no writer can be using one.
 void RemoveStaleTemporaries(int folderFd, const std::string& base);
+
+// A file's extended attributes (POSIX ACLs among them), by name, sorted.
+using ExtendedAttributes = std::vector<std::pair<std::string, std::string>>;
+
+// What a file is besides its contents, as recorded while it was there.
+struct FileAttributes {
+  bool recorded = false;
+  mode_t mode = 0;  // the permission, set-ID and sticky bits
+  uid_t owner = 0;
+  gid_t group = 0;
+  ExtendedAttributes extended;
+};
+
+// Records what the file open as `fd` is: its mode, owner, group and extended
+// attributes (ACLs among them). Not recorded when it cannot be read whole.
+// An editor records it at open, for ReplaceContents to give a file that was
+// deleted meanwhile.
+FileAttributes RecordAttributes(int fd);
+
+// The complete new contents of `path` kept by an in-place save that was
+// stopped part-way (killed, a power cut, a failed write): then the file
+// holds new bytes up to some point and old ones after it. "" when there is
+// none. The copy is this user's regular file, beside the file (a hidden
+// ".NAME.interrupted-save") or, when its folder takes no new file, in
+// $TMPDIR; the next save that completes removes it. Links in `path` are
+// followed, as ReplaceContents follows them.
+std::string FindInterruptedSave(const std::string& path);
 
 // Takes the next `n` bytes of the new contents.
 using ContentSink = std::function<void(const char* data, std::size_t n)>;
@@ -68,23 +98,38 @@ class EReplaceFailed : public Exception {
 // fails as "PATH is not a file".
 //
 // The new contents first go to a temporary file, written in full and
-// synced. Then, when everything the file is can be carried over to it (the
-// file has one name, the owner and group, every extended attribute, which
-// includes POSIX ACLs, and the mode), the temporary file is renamed over
-// the file: at every moment the path names the old file or the new one.
-// Otherwise (a second hard link, another user's file, an attribute this
-// user may not set, a folder that takes no new file) the file is rewritten
-// where it stands, keeping its inode and all it is: after checking that the
-// disk has room, the temporary file (beside it, or in $TMPDIR when its
-// folder takes no new file) is copied over it, it is cut to the new length
-// and synced.
+// synced: an unnamed one (O_TMPFILE) where the file system makes them,
+// named only at the end, so that a save killed meanwhile leaves nothing
+// behind; else a hidden ".NAME.PID-N.tmp", which a later save clears away
+// once its writer is gone. Then, when everything the file is can be carried
+// over to it (the file has one name, the owner and group, every extended
+// attribute, which includes POSIX ACLs, and the mode, set-ID bits included,
+// checked once set), the temporary file is renamed over the file: at every
+// moment the path names the old file or the new one. Otherwise (a second
+// hard link, another user's file, an attribute or a set-ID bit this user
+// may not set, a folder that takes no new file, a file the rename cannot
+// replace because it is mounted over, EBUSY, or on another file system,
+// EXDEV) the file is rewritten where it stands, keeping its inode and all it
+// is: after checking that the disk has room, the temporary file (beside it,
+// or in $TMPDIR when its folder takes no new file) is given the name
+// FindInterruptedSave looks for and copied over it, it is cut to the new
+// length and synced.
+//
+// A file that is not there (deleted since it was opened) is made anew with
+// `whenGone` when that was recorded (its mode, owner where allowed,
+// extended attributes and ACLs), else with 0666 less the umask.
 //
 // The path is looked up when called: a file that another program put there
 // since the caller read it is the one replaced. Throws EReplaceFailed.
-void ReplaceContents(const std::string& path, std::uint64_t size, const ContentProducer& produce);
+// Returns what the save could not keep, for the user to be told (the
+// contents are saved): "" normally, or a sentence such as "Its set-group-ID
+// bit could not be kept: ..." when writing over it cleared a set-ID bit that
+// this user may not set again.
+std::string ReplaceContents(const std::string& path, std::uint64_t size, const ContentProducer& produce,
+                            const FileAttributes& whenGone = {});
 
 // The same for contents already in memory.
-void ReplaceContents(const std::string& path, const std::string& content);
+std::string ReplaceContents(const std::string& path, const std::string& content, const FileAttributes& whenGone = {});
 
 // Makes the file `path`, which does not exist yet, with what `fill` writes
 // to the descriptor it is given (open for reading and writing, at offset

@@ -1,6 +1,9 @@
 #include "platform/fd.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace ov {
@@ -74,6 +77,30 @@ int PwriteAll(int fd, const void* data, std::size_t n, int64_t offset, std::size
   }
   if (written) *written = done;
   return error;
+}
+
+namespace {
+
+// The pause between tries: short, since a holder is usually done within
+// milliseconds, and a waiter that sleeps long keeps missing the brief moments
+// the lock is free between another holder's turns. A thousand tries a second
+// cost next to nothing.
+constexpr std::chrono::milliseconds kLockPause{1};
+
+}  // namespace
+
+LockWait LockWithin(int fd, std::chrono::milliseconds patience) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + patience;
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return LockWait::kHeld;
+    if (errno == EINTR) continue;
+    // A file system without locks (ENOLCK, EINVAL ...).
+    if (errno != EWOULDBLOCK) return LockWait::kUnlocked;
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return LockWait::kBusy;
+    std::this_thread::sleep_for(std::min<Clock::duration>(kLockPause, deadline - now));
+  }
 }
 
 }  // namespace ov

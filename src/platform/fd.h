@@ -3,6 +3,7 @@
 // transfers.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <sys/types.h>
@@ -48,6 +49,18 @@ class UniqueFd {
 // read(2), again after EINTR: the bytes read (0 at end of file), or -1 with
 // errno set.
 ssize_t ReadRetrying(int fd, void* buf, std::size_t n);
+
+// What waiting for an exclusive flock(2) on a descriptor came to.
+enum class LockWait {
+  kHeld,      // taken
+  kUnlocked,  // the file system keeps no locks: nothing to wait for
+  kBusy,      // another holder kept it for all of the patience
+};
+
+// Tries the lock without blocking, again and again, for at most `patience`:
+// a blocking flock would leave the caller waiting for as long as another
+// holder pleases (stopped with Ctrl+Z, or in a dialog).
+LockWait LockWithin(int fd, std::chrono::milliseconds patience);
 
 // Writes all `n` bytes, again after EINTR and short writes. 0 when all were
 // written, else the errno of the write that failed.

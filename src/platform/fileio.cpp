@@ -1,17 +1,22 @@
 #include "platform/fileio.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sched.h>
 #include <linux/fs.h>
+#include <linux/magic.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/fd.h"
 #include "platform/file_kind.h"
+#include "platform/read_stream.h"
 #include "platform/text.h"
 
 namespace ov {
@@ -71,6 +76,42 @@ int64_t InputFile::Size() const {
   return SizeOfOpenFile(fd_.Get(), st, path_);
 }
 
+bool InputFile::SizeIsUnknown() const {
+  struct stat st;
+  if (::fstat(fd_.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (st.st_size == 0) return true;
+  struct statfs fs;
+  if (::fstatfs(fd_.Get(), &fs) != 0) return false;
+  // The kernel's own file systems, whose files are made as they are read.
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void InputFile::CopyToTemporaryFile(int64_t upTo) {
+  UniqueFd copy = TemporaryFile();
+  std::vector<uint8_t> block(std::size_t{64} << 10);
+  for (int64_t left = upTo < 0 ? INT64_MAX : upTo; left > 0;) {
+    const std::size_t got =
+        ReadSome(fd_.Get(), block.data(), static_cast<std::size_t>(std::min<int64_t>(left, static_cast<int64_t>(block.size()))), path_);
+    if (got == 0) break;
+    if (const int err = WriteAll(copy.Get(), block.data(), got)) RaiseTemporaryFolderError(err);
+    left -= static_cast<int64_t>(got);
+  }
+  if (::lseek(copy.Get(), 0, SEEK_SET) < 0) RaiseTemporaryFolderError(errno);
+  fd_ = std::move(copy);
+}
+
 int KernelBlockDeviceSize(int fd, uint64_t* bytes) { return ::ioctl(fd, BLKGETSIZE64, bytes) == 0 ? 0 : errno; }
 
 int64_t SizeOfOpenFile(int fd, const struct stat& st, const std::string& path, BlockDeviceSizer sizer) {
@@ -111,6 +152,17 @@ bool NamesSameFile(int fd, const std::string& path) {
   struct stat a, b;
   if (::fstat(fd, &a) != 0 || ::stat(path.c_str(), &b) != 0) return false;
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+void RefuseStandardOutputAsInput(int inputFd, const std::string& shownName) {
+  // Standard output closed: the input took its number, and writing to it
+  // fails (EBADF) as to any closed output.
+  if (inputFd == STDOUT_FILENO) return;
+  struct stat in, out;
+  if (::fstat(inputFd, &in) != 0 || ::fstat(STDOUT_FILENO, &out) != 0) return;
+  if (S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+    throw Exception(Shown(shownName) + ": input file is output file");
+  }
 }
 
 bool FileExists(const std::string& path) {

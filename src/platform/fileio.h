@@ -32,12 +32,23 @@ class InputFile {
 
   // The length in bytes; a block device's capacity.
   int64_t Size() const;
+  // True when that length says nothing of what the file holds: a file of
+  // /proc, sysfs and their kind, which states 0 or a page and is read to
+  // its end instead, as cat and cmp read it, and an empty file, which may be
+  // one of those elsewhere (a FUSE mount) and reads the same either way.
+  bool SizeIsUnknown() const;
   // Fills buf with exactly n bytes; a file that ends first raises code 100.
   void ReadExact(uint8_t* buf, std::size_t n) { ReadExactly(fd_.Get(), buf, n, path_); }
   // Reading goes on from byte `offset` (from 0).
   void SkipTo(int64_t offset);
   void Close();
   int Fd() const { return fd_.Get(); }
+  const std::string& Path() const { return path_; }
+  // Reads the file to its end, or its first `upTo` bytes when that is not
+  // negative, into an unnamed temporary file that takes its place from
+  // then on: measured and read as often as needed. For a file whose size is
+  // unknown. A fault of the temporary file raises ETemporaryFolder.
+  void CopyToTemporaryFile(int64_t upTo);
 
  private:
   std::string path_;
@@ -60,6 +71,11 @@ int64_t MeasureFile(const std::string& path);
 // True when `path` names the very file open as `fd` (same device and inode,
 // through any link). False when `path` does not exist.
 bool NamesSameFile(int fd, const std::string& path);
+
+// Raises when standard output is the very regular file open as `inputFd`
+// (`>> input` in a shell): written there, the listing would grow the input
+// as it is read. `shownName` is the input as messages name it.
+void RefuseStandardOutputAsInput(int inputFd, const std::string& shownName);
 
 // True when `path` names an existing file that is not a folder.
 bool FileExists(const std::string& path);

@@ -40,7 +40,7 @@ TemporaryFolder TheTemporaryFolder() {
   return {"/tmp", false};
 }
 
-[[noreturn]] void RaiseTemporaryFolderError(int err) {
+void RaiseTemporaryFolderError(int err) {
   const TemporaryFolder folder = TheTemporaryFolder();
   throw ETemporaryFolder(err, folder.path, folder.fromTmpdir);
 }

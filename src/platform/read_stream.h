@@ -23,6 +23,9 @@ std::size_t ReadSome(int fd, uint8_t* buf, std::size_t n, const std::string& nam
 // reading and writing, gone with its descriptor; raises ETemporaryFolder,
 // naming the folder, when it cannot be made.
 UniqueFd TemporaryFile();
+// Raises ETemporaryFolder for `err`, naming the temporary folder and whether
+// TMPDIR chose it.
+[[noreturn]] void RaiseTemporaryFolderError(int err);
 
 struct StreamBytes {
   std::vector<uint8_t> head;  // the first kept bytes, at most `inMemory`

@@ -1,23 +1,8 @@
 #include "settings/folder_lock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <thread>
 
 namespace ov {
-
-namespace {
-
-// The pause between tries: short, since the other writer is usually done
-// within milliseconds, and a waiter that sleeps long keeps missing the brief
-// moments the lock is free between another writer's saves. A thousand tries
-// a second cost next to nothing.
-constexpr std::chrono::milliseconds kPause{1};
-
-}  // namespace
 
 FolderLock::FolderLock(const std::string& folder)
     : fd_(::open(folder.empty() ? "." : folder.c_str(),
@@ -26,17 +11,13 @@ FolderLock::FolderLock(const std::string& folder)
 }
 
 FolderLock::State FolderLock::Wait() {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + kPatience;
-  for (;;) {
-    if (::flock(fd_.Get(), LOCK_EX | LOCK_NB) == 0) return State::kHeld;
-    if (errno == EINTR) continue;
-    // A file system without locks (ENOLCK, EINVAL ...): unlocked, as ever.
-    if (errno != EWOULDBLOCK) return State::kUnlocked;
-    const Clock::time_point now = Clock::now();
-    if (now >= deadline) return State::kBusy;
-    std::this_thread::sleep_for(std::min<Clock::duration>(kPause, deadline - now));
+  switch (LockWithin(fd_.Get(), kPatience)) {
+    case LockWait::kHeld: return State::kHeld;
+    case LockWait::kBusy: return State::kBusy;
+    case LockWait::kUnlocked: break;
   }
+  // A file system without locks: unlocked, as ever.
+  return State::kUnlocked;
 }
 
 }  // namespace ov

@@ -78,8 +78,8 @@ answer() {  # expected status, expected stdout (a grep -x pattern), expected std
 }
 answer 0 "octaview $version" "" --version
 answer 0 "octaview $version" "" -V
-answer 0 "usage: octaview \[FILE\] | --notepad LISTING" "" --help
-answer 0 "usage: octaview \[FILE\] | --notepad LISTING" "" -h
+answer 0 "usage: octaview \[FILE\] | --notepad FILE" "" --help
+answer 0 "usage: octaview \[FILE\] | --notepad FILE" "" -h
 answer 0 "octaview $version" "" some-file --version
 answer 2 "" "octaview: unknown option '--bogus'" --bogus
 answer 2 "" "octaview: unknown option '-style'" -style fusion

@@ -63,10 +63,13 @@ TEST_F(CliTest, ListsSilentlyAndNamesTheInputAsGiven) {
   ASSERT_EQ(Run("\"$L\" --encoding windows-1252 'in put.bin' w.txt").status, 0);
   EXPECT_EQ(ReadFile(dir / "w.txt").size(), 62 + 10 + 4 + 4 + 32 + 52 /* the notice */ + 942 * 20 + 492 + 9 * 24);
 
-  // Standard output carries the same listing.
-  r = Run("\"$L\" 'in put.bin' -");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, listing);
+  // Standard output carries the same listing, asked for by - or by no
+  // LISTING at all, as xxd's does.
+  for (const std::string args : {"'in put.bin' -", "'in put.bin'", "-s 1k -- 'in put.bin'"}) {
+    r = Run("\"$L\" " + args);
+    EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+    EXPECT_EQ(r.out, listing) << args;
+  }
 }
 
 TEST_F(CliTest, EncodingsOfTheListing) {
@@ -427,12 +430,16 @@ TEST_F(CliTest, StandardInputIsReadOnlyAsFarAsTheListingNeeds) {
 // fault of its folder names that folder and TMPDIR, which chooses it, never
 // the input; the listing is left empty. unshare gives the run a mount of its
 // own (a read-only or a small tmpfs) without touching the machine's.
+// The program runs as a copy in the test's folder, named from the working
+// folder: a tmpfs over /tmp hides the build when the tree is under /tmp, but
+// the working folder stays reachable.
 TEST_F(CliTest, FaultsOfTheTemporaryFolderNameItAndTmpdir) {
   ASSERT_EQ(Run("unshare -rm true").status, 0) << "unshare -rm (util-linux) is needed for the mounts of this test";
+  ASSERT_EQ(Run("cp \"$L\" ./octaview-list").status, 0);
   WriteFile(dir / "file", "x");
   ASSERT_EQ(::mkdir((dir / "ro").c_str(), 0755), 0);
   ASSERT_EQ(::mkdir((dir / "small").c_str(), 0755), 0);
-  const auto list = [](const std::string& env) { return "head -c 3M /dev/zero | " + env + " \"$L\" --size all - out.txt"; };
+  const auto list = [](const std::string& env) { return "head -c 3M /dev/zero | " + env + " ./octaview-list --size all - out.txt"; };
   const struct {
     std::string line, err;
   } cases[] = {
@@ -455,6 +462,68 @@ TEST_F(CliTest, FaultsOfTheTemporaryFolderNameItAndTmpdir) {
   // Within the first MiB no temporary file is needed.
   Result small = Run("head -c 1000000 /dev/zero | TMPDIR=nope \"$L\" --size all - out.txt");
   EXPECT_EQ(small.status, 0) << small.err;
+}
+
+// Files of /proc state a size of 0 and those of sysfs a page: they are read
+// to their end, as cat reads them, and list and compare as a copy made by
+// cat does. Both are needed: a machine without them is no place for the
+// suite.
+TEST_F(CliTest, FilesOfProcAndSysfsAreReadToTheirEnd) {
+  for (const std::string file : {"/proc/version", "/proc/cmdline", "/sys/devices/system/cpu/possible"}) {
+    ASSERT_EQ(Run("cat " + file + " > copy && test -s copy").status, 0) << file << " cannot be read";
+    const std::string copy = ReadFile(dir / "copy");
+    Result r = Run("\"$L\" " + file);
+    ASSERT_EQ(r.status, 0) << file << ": " << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("\r\n")),
+              std::string(30, ' ') + "File Name : " + file + " Size : " + std::to_string(copy.size()) + " of " +
+                  std::to_string(copy.size()) + " Bytes")
+        << file;
+    // Its bytes, read back from the listing, are cat's.
+    r = Run("\"$L\" -s all " + file + " | \"$L\" --reverse - back && cmp back copy");
+    EXPECT_EQ(r.status, 0) << file << ": " << r.err << r.out;
+    // The size given is read, and the total is then as much as was read.
+    r = Run("\"$L\" -s 3 " + file + " -");
+    EXPECT_EQ(r.out.substr(0, r.out.find("\r\n")),
+              std::string(30, ' ') + "File Name : " + file + " Size : 3 of at least 3 Bytes")
+        << file;
+    for (const std::string& args : {"--compare " + file + " copy -", "--compare copy " + file + " -",
+                                   "--compare " + file + " -s 5 copy -", "--compare copy -j 2 " + file + " -"}) {
+      r = Run("\"$L\" " + args);
+      EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+      EXPECT_NE(r.out.find("Differing bytes : 0\r\n"), std::string::npos) << args << ": " << r.out.substr(0, 300);
+    }
+    WriteFile(dir / "other", copy + "x");
+    r = Run("\"$L\" --compare other " + file + " -");
+    EXPECT_EQ(r.status, 1) << file << ": " << r.err;
+  }
+}
+
+// Standard output sent onto the input (`>> input`) would grow it as it is
+// read: refused as cat refuses it, before a byte is written.
+TEST_F(CliTest, StandardOutputOntoTheInputIsRefused) {
+  WriteFile(dir / "a", "abc");
+  WriteFile(dir / "b", "abd");
+  ASSERT_EQ(Run("\"$L\" a l.txt").status, 0);
+  const std::string listing = ReadFile(dir / "l.txt");
+  const struct {
+    std::string line, err;
+    int status;
+  } cases[] = {
+      {"\"$L\" --size all a - >> a", "a: input file is output file", 1},
+      {"\"$L\" a >> a", "a: input file is output file", 1},
+      {"\"$L\" - - < a >> a", "(standard input): input file is output file", 1},
+      {"\"$L\" --compare b a - >> a", "a: input file is output file", 2},
+      {"\"$L\" --compare a b >> a", "a: input file is output file", 2},
+      {"\"$L\" --reverse l.txt - >> l.txt", "l.txt: input file is output file", 1},
+      {"\"$L\" --reverse - - < l.txt 1<> l.txt", "(standard input): input file is output file", 1},
+  };
+  for (const auto& c : cases) {
+    Result r = Run(c.line);
+    EXPECT_EQ(r.status, c.status) << c.line;
+    EXPECT_EQ(r.err, "octaview-list: " + c.err + "\n") << c.line;
+    EXPECT_EQ(ReadFile(dir / "a"), "abc") << c.line;
+    EXPECT_EQ(ReadFile(dir / "l.txt"), listing) << c.line;
+  }
 }
 
 TEST_F(CliTest, ErrorsNameTheFileAndUseTheWindowMessages) {
@@ -522,8 +591,7 @@ TEST_F(CliTest, UsageErrorsExitTwoAndTouchNothing) {
   const struct {
     std::string args, what;
   } cases[] = {
-      {"", "missing INPUT and LISTING operands"},
-      {"in.bin", "missing LISTING operand after 'in.bin'"},
+      {"", "missing INPUT operand"},
       {"in.bin out.txt extra", "extra operand 'extra'"},
       {"--bogus in.bin out.txt", "unknown option '--bogus'"},
       {"-x in.bin out.txt", "unknown option '-x'"},
@@ -570,7 +638,7 @@ TEST_F(CliTest, UsageErrorsExitTwoAndTouchNothing) {
     Result r = Run("\"$L\" " + c.args + " </dev/null");
     EXPECT_EQ(r.status, 2) << c.args;
     EXPECT_EQ(r.err, "octaview-list: " + c.what +
-                         "\nusage: octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT LISTING\n"
+                         "\nusage: octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT [LISTING]\n"
                          "Try 'octaview-list --help' for more information.\n")
         << c.args;
     EXPECT_EQ(r.out, "") << c.args;
@@ -632,7 +700,7 @@ TEST_F(CliTest, HelpAndVersion) {
   }
   Result help = Run("\"$L\" --help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT LISTING\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("usage: octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT [LISTING]\n", 0), 0u);
   for (const std::string form : {"all", "0x40", "$40", "x40", "k or K", "m or M", "g or G", "1k, 8k", "utf-8",
                                  "windows-1252"}) {
     EXPECT_NE(help.out.find(form), std::string::npos) << form;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 #include <vector>
 
@@ -368,16 +369,67 @@ TEST_F(CompareReverseTest, CompareShowsOthersValueUnderEveryDifferingCellAndDash
   EXPECT_NE(r.out.find("Segment 1: bytes 52 to 100, 1 differs\r\n"), std::string::npos) << r.out;
 }
 
+// A usage error shows the usage line of the command asked for, wherever
+// its option stands.
 TEST_F(CompareReverseTest, OptionsThatDoNotGoTogetherAreUsageErrors) {
   WriteFile(dir / "in.bin", "abc");
-  for (const char* args : {"--force in.bin out.txt", "--reverse --skip 3 l.txt out.bin", "--reverse --size 3 l.txt o",
-                           "--reverse --compare in.bin l.txt out.bin", "--compare in.bin - out.txt",
-                           "--compare - in.bin out.txt", "--compare", "--reverse l.txt"}) {
+  const std::string list = "octaview-list [--skip OFFSET] [--size SIZE] [--encoding ENCODING] INPUT [LISTING]";
+  const std::string compare = "octaview-list --compare OTHER [OPTION]... INPUT [LISTING]";
+  const std::string reverse = "octaview-list --reverse [--force] LISTING OUTPUT";
+  // Each command line and the usage line it shows.
+  const std::pair<const char*, const std::string&> cases[] = {
+      {"--force in.bin out.txt", list},
+      {"--reverse --skip 3 l.txt out.bin", reverse},
+      {"--reverse --size 3 l.txt o", reverse},
+      {"--reverse --compare in.bin l.txt out.bin", reverse},
+      {"--compare in.bin - out.txt", compare},
+      {"--compare - in.bin out.txt", compare},
+      {"--compare", compare},
+      {"--reverse l.txt", reverse},
+      {"l.txt --reverse", reverse},
+      {"--reverse", reverse},
+      {"--reverse --bogus l.txt o", reverse},
+      {"--bogus --reverse l.txt o", reverse},
+      {"--reverse a b c", reverse},
+      {"--compare=in.bin --size 0 in.bin", compare},
+  };
+  for (const auto& [args, usage] : cases) {
     const Result r = Run(std::string("$L ") + args);
     EXPECT_EQ(r.status, 2) << args;
-    EXPECT_NE(r.err.find("Try 'octaview-list --help'"), std::string::npos) << args << ": " << r.err;
+    const std::size_t line = r.err.find('\n') + 1;
+    EXPECT_EQ(r.err.substr(line), "usage: " + usage + "\nTry 'octaview-list --help' for more information.\n") << args;
   }
   EXPECT_EQ(::access((dir / "out.txt").c_str(), F_OK), -1);
+}
+
+// The null device takes the comparison's listing, as it takes a listing:
+// only the exit status tells.
+TEST_F(CompareReverseTest, CompareWritesItsListingToTheNullDevice) {
+  WriteFile(dir / "a.bin", "abc");
+  WriteFile(dir / "b.bin", "abd");
+  Result r = Run("$L --compare a.bin b.bin /dev/null");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err, "");
+  r = Run("$L --compare a.bin a.bin /dev/null");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // Without LISTING it goes to standard output.
+  r = Run("$L --compare a.bin b.bin");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("Differing bytes : 1, the first byte 3\r\n"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadFile("/dev/null"), "");
+}
+
+// The decoded bytes wait in a temporary file; when its folder is full the
+// message names the folder and TMPDIR, as the listing's does.
+TEST_F(CompareReverseTest, ReverseNamesAFullTemporaryFolder) {
+  ASSERT_EQ(Run("unshare -rm true").status, 0) << "unshare -rm (util-linux) is needed for the mount of this test";
+  ASSERT_EQ(::mkdir((dir / "small").c_str(), 0755), 0);
+  const Result r = Run("head -c 1200000 /dev/zero | $L -s all - - | unshare -rm sh -c "
+                       "\"mount -t tmpfs -o size=64k tmpfs small && TMPDIR=small $L --reverse - out.bin\"");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "octaview-list: temporary folder small (from TMPDIR): No space left on device\n");
+  EXPECT_EQ(::access((dir / "out.bin").c_str(), F_OK), -1);
 }
 
 }  // namespace

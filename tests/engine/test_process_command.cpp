@@ -561,6 +561,23 @@ TEST_F(ProcessCommandTest, LineBreakNamesAreRefusedBeforeAnythingIsWritten) {
   }
 }
 
+// A file of /proc or sysfs states a size of 0 or a page, which the window
+// shows as its total: Process reads it to its end instead, as cat does, and
+// the header gives what was read.
+TEST_F(ProcessCommandTest, FilesOfProcAndSysfsAreReadToTheirEnd) {
+  for (const std::string file : {"/proc/version", "/sys/devices/system/cpu/possible"}) {
+    const std::string bytes = ReadFile(file);
+    ASSERT_FALSE(bytes.empty()) << file << " cannot be read";
+    request.inputFileName = file;
+    request.totalText = "0";
+    request.sizeChoice = SizeChoice::TotalFile;
+    EXPECT_EQ(RunError(), "") << file;
+    EXPECT_EQ(HeaderLine(), std::string(30, ' ') + "File Name : " + file + " Size : " + std::to_string(bytes.size()) +
+                                " of " + std::to_string(bytes.size()) + " Bytes");
+    EXPECT_EQ(Segments(), static_cast<int64_t>((bytes.size() + 49) / 50)) << file;
+  }
+}
+
 // FIFOs and devices, as input or as listing, are refused at once: nothing is
 // created or emptied, no byte is read or written.
 TEST_F(ProcessCommandTest, SpecialFilesAreRefusedAtOnce) {

@@ -2,7 +2,9 @@
 // under whatever fonts fontconfig offers (minimal_fonts.sh gives it only the
 // package's own): its text must be in a proportional font, and the Size,
 // Type and Date Modified columns and their headings must not be cut, nor
-// pushed out of sight past the list's edge.
+// pushed out of sight past the list's edge; names are cut only when the
+// list has no room left for them. Qt keeps the columns' widths from one
+// dialog to the next (QtProject.conf): file_dialogs_twice.sh runs this twice.
 //   octaview-fonts-dialog FOLDER [PICTURE.png]
 #include <QApplication>
 #include <QFileDialog>
@@ -57,6 +59,22 @@ int main(int argc, char* argv[]) {
       std::printf("column %s: %d px wide, its widest text needs %d px\n", qPrintable(title), width, needed);
       if (needed > width) fail(QStringLiteral("the %1 column is cut: %2 px for %3 px of text").arg(title).arg(width).arg(needed));
     }
+    // Names are cut only when the list has no room left for them: never
+    // while another column is wider than its text needs, or space stays
+    // empty past the last one. (A few pixels of rounding aside.)
+    int room = std::max(view->viewport()->width() - header->length(), 0);
+    for (int column = 1; column < header->count(); ++column) {
+      if (header->isSectionHidden(column)) continue;
+      const int needed =
+          std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column), header->sectionSizeHint(column));
+      room += std::max(header->sectionSize(column) - needed, 0);
+    }
+    const int nameWidth = header->sectionSize(0);
+    const int nameNeeded = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(0);
+    std::printf("column Name: %d px wide, its widest text needs %d px; %d px to spare in the other columns\n", nameWidth,
+                nameNeeded, room);
+    if (nameNeeded > nameWidth && room > 16)
+      fail(QStringLiteral("names are cut (%1 px for %2 px) while %3 px are to spare").arg(nameWidth).arg(nameNeeded).arg(room));
     if (header->length() > view->viewport()->width())
       fail(QStringLiteral("the columns run %1 px past the list's right edge")
                .arg(header->length() - view->viewport()->width()));

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# lintian on the Debian package of a finished build (the package `make
+# lintian on the Debian packages of a finished build (the two that `make
 # package` makes, built here into a temporary folder), showing every tag down
 # to info and pedantic ones (--display-info --pedantic; --info only adds each
 # tag's explanation): no error, no warning and no info or pedantic tag that
@@ -20,8 +20,9 @@ if ! (cd "$build" && cpack -G DEB -B "$work" > "$work/cpack.log" 2>&1); then
   echo "FAIL: cpack could not build the package"
   exit 1
 fi
-deb=$(ls "$work"/octaview_*.deb)
-lintian --display-info --pedantic --info --fail-on error,warning "$deb" > "$work/lintian.out" 2>&1
+debs=("$work"/*.deb)
+[ "${#debs[@]}" -eq 2 ] || { echo "FAIL: cpack made ${#debs[@]} packages, not octaview and octaview-list"; exit 1; }
+lintian --display-info --pedantic --info --fail-on error,warning "${debs[@]}" > "$work/lintian.out" 2>&1
 status=$?
 cat "$work/lintian.out"
 failed=0
@@ -31,5 +32,5 @@ while IFS= read -r line; do
   tag=$(awk '{print $3}' <<< "$line")
   grep -q "^$tag[ :]" "$here/lintian-info.txt" || { echo "FAIL: a new tag, not in lintian-info.txt: $line"; failed=1; }
 done < <(grep -E '^[IP]: ' "$work/lintian.out")
-[ "$failed" -eq 0 ] && echo "PASS: lintian $(basename "$deb"): no error, no warning"
+[ "$failed" -eq 0 ] && echo "PASS: lintian $(cd "$work" && echo *.deb): no error, no warning"
 exit "$failed"

@@ -12,8 +12,8 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-depends=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_DEPENDS "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
-[ -n "$depends" ] || { echo "FAIL: no Depends in $build/CPackConfig.cmake"; exit 1; }
+depends=$(sed -n 's/^set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+[ -n "$depends" ] || { echo "FAIL: no Depends of the octaview package in $build/CPackConfig.cmake"; exit 1; }
 fonts=()
 IFS=',' read -r -a sets <<< "$depends"
 for set in "${sets[@]}"; do

@@ -30,10 +30,12 @@ expected=(
   share/man/man1/octaview.1.gz
   share/man/man1/octaview-list.1.gz
   share/bash-completion/completions/octaview-list
+  share/bash-completion/completions/octaview
   share/octaview/installed
-  share/doc/octaview/copyright
-  share/doc/octaview/changelog.gz
 )
+for package in octaview octaview-list; do
+  for doc in copyright changelog.gz README.md.gz NEWS.gz; do expected+=("share/doc/$package/$doc"); done
+done
 for n in $sizes; do expected+=("share/icons/hicolor/${n}x${n}/apps/$id.png"); done
 
 # 1. Exactly these files, non-empty; the programs executable by everyone.

@@ -6,13 +6,21 @@
 #include "platform/durable_replace.h"
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +33,7 @@
 #include "platform/errors.h"
 #include "platform/fd.h"
 #include "support/as_nobody.h"
+#include "support/in_child.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -173,14 +182,20 @@ TEST(DurableReplace, TheAclsOwnEntriesAndTheGroupsRightsSurvive) {
   EXPECT_EQ(LooksOf(path).acl, "user::rw-\nuser:1234:rw-\ngroup::r--\nmask::rw-\nother::---\n\n");
 }
 
+// A folder of nobody's in `dir`, where nobody may make files.
+std::string NobodysFolder(const TempDir& dir) {
+  const std::string folder = dir / "nobodys";
+  EXPECT_EQ(mkdir(folder.c_str(), 0755), 0);
+  EXPECT_EQ(chown(folder.c_str(), ov::test::kNobody, ov::test::kNobody), 0);
+  return folder;
+}
+
 TEST(DurableReplace, AnotherUsersSaveKeepsTheOwner) {
   OV_NEEDS_ROOT();
   // Root's file, writable by its group, in a folder that the saver (nobody)
   // owns: a new file would be nobody's, so it is rewritten in place.
   TempDir dir;
-  const std::string folder = dir / "nobodys";
-  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-  ASSERT_EQ(chown(folder.c_str(), ov::test::kNobody, ov::test::kNobody), 0);
+  const std::string folder = NobodysFolder(dir);
   const std::string rootsFile = folder + "/roots.txt";
   WriteFile(rootsFile, "root's text\n");
   ASSERT_EQ(chown(rootsFile.c_str(), 0, ov::test::kNobody), 0);
@@ -453,6 +468,221 @@ TEST(DurableReplace, AFileTheSaverMayNotWriteIsRefused) {
   EXPECT_EQ(result, "Unable to save " + path + ". The file on disk was left as it was: Permission denied");
   EXPECT_EQ(ReadFile(path), "as it was\n");
   EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"f"});
+}
+
+
+// ---------------------------------------------------------------------------
+// What a save stopped part-way leaves
+
+// A pid that was a process of ours and is no more.
+pid_t GonePid() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  int status;
+  waitpid(pid, &status, 0);
+  return pid;
+}
+
+TEST(DurableReplace, ASaveKilledWhileWritingLeavesNothingBehind) {
+  TempDir dir;
+  const std::string path = dir / "f";
+  WriteFile(path, "as it was\n");
+  const std::string piece(1 << 20, 'n');
+  const ov::test::ChildOutcome outcome = ov::test::InChild([&] {
+    ov::ReplaceContents(path, 3 * piece.size(), [&](const ov::ContentSink& put) {
+      put(piece.data(), piece.size());
+      put(piece.data(), piece.size());
+      raise(SIGKILL);
+    });
+    return std::string("not killed");
+  });
+  ASSERT_FALSE(outcome.finished) << outcome.result;
+  EXPECT_EQ(ReadFile(path), "as it was\n");
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"f"}) << "the killed save's temporary file stayed";
+}
+
+// Where no unnamed file can be made, a writer's temporary file has a name
+// until it is renamed; one whose writer is gone is cleared by the next
+// save, one whose writer lives is its own.
+TEST(DurableReplace, TemporariesOfWritersThatAreGoneAreClearedByTheNextSave) {
+  TempDir dir;
+  const std::string path = dir / "f";
+  WriteFile(path, "as it was\n");
+  const std::string gone = ".f." + std::to_string(GonePid()) + "-3.tmp";
+  const std::string living = ".f." + std::to_string(getpid()) + "-4000.tmp";
+  for (const std::string& name : {gone, living, std::string(".g.1-1.tmp"), std::string(".f.tmp"), std::string("f.1-1.tmp")}) {
+    WriteFile(dir / name, std::string(1000, 'x'));
+  }
+  ASSERT_EQ(FailureOf(path, "new\n"), "");
+  EXPECT_EQ(ReadFile(path), "new\n");
+  std::vector<std::string> left = {".f.tmp", ".g.1-1.tmp", "f", "f.1-1.tmp", living};
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(Names(dir.Path()), left);
+}
+
+// Ends this process at its first pwrite(2) of `fd` at byte `offset`, as a
+// kill at that moment would (seccomp): a save stopped part-way, at a point
+// no timing decides.
+bool KillAtWrite(int fd, std::uint32_t offset) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pwrite64, 0, 5),
+      // The low halves of the descriptor and the offset (little-endian).
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(fd), 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[3])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, offset, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// An in-place save (the file has a second name) killed part-way: the file
+// is half new, half old, and the complete new contents are found under the
+// name FindInterruptedSave gives. The next save that completes removes them.
+TEST(DurableReplace, AnInPlaceSaveStoppedPartWayIsFoundWhole) {
+  TempDir dir;
+  const std::string path = dir / "f";
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  const std::string before = Pattern(3 * kPiece, 6);
+  const std::string after = Pattern(3 * kPiece, 7);
+  WriteFile(path, before);
+  ASSERT_EQ(link(path.c_str(), (dir / "other").c_str()), 0);
+  ASSERT_EQ(ov::FindInterruptedSave(path), "");
+  const ov::test::ChildOutcome outcome = ov::test::InChild([&] {
+    // The file is the first descriptor the save opens: the lowest free one.
+    const int next = dup(0);
+    close(next);
+    if (!KillAtWrite(next, kPiece)) return std::string("<no seccomp filter>");
+    ov::ReplaceContents(path, after);
+    return std::string("not stopped");
+  });
+  ASSERT_FALSE(outcome.finished) << outcome.result;
+  const std::string now = ReadFile(path);
+  ASSERT_EQ(now.size(), before.size());
+  EXPECT_TRUE(now.compare(0, kPiece, after, 0, kPiece) == 0) << "the first piece is not the new one";
+  EXPECT_TRUE(now.compare(kPiece, std::string::npos, before, kPiece) == 0) << "the rest is not the old one";
+  const std::string kept = ov::FindInterruptedSave(path);
+  ASSERT_EQ(kept, dir / ".f.interrupted-save");
+  EXPECT_TRUE(ReadFile(kept) == after) << "the kept copy is not the complete new contents";
+  EXPECT_EQ(ov::FindInterruptedSave(dir / "other"), "") << "another name is another file's";
+
+  ASSERT_EQ(FailureOf(path, "done\n"), "");
+  EXPECT_EQ(ov::FindInterruptedSave(path), "");
+  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"f", "other"}));
+}
+
+// The Notepad records what its file is at open: deleted since, the file
+// comes back with that mode, its extended attributes and ACL, not 0666
+// less the umask.
+TEST(DurableReplace, AFileDeletedSinceItWasRecordedComesBackAsItWas) {
+  TempDir dir;
+  const std::string path = dir / "notes.txt";
+  WriteFile(path, "secret\n");
+  ASSERT_EQ(Shell("chmod 640 '" + path + "' && setfacl -m u:1234:r '" + path + "' && setfattr -n user.origin -v notes '" +
+                  path + "'"),
+            "");
+  const Looks before = LooksOf(path);
+  ov::FileAttributes recorded;
+  {
+    const ov::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(fd);
+    recorded = ov::RecordAttributes(fd.Get());
+  }
+  ASSERT_TRUE(recorded.recorded);
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  ASSERT_EQ(ov::ReplaceContents(path, "saved again\n", recorded), "");
+  EXPECT_EQ(ReadFile(path), "saved again\n");
+  ExpectSameExceptInode(LooksOf(path), before);
+
+  // Nothing recorded: a new file as any.
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  const mode_t mask = umask(022);
+  ASSERT_EQ(FailureOf(path, "new\n"), "");
+  umask(mask);
+  EXPECT_EQ(LooksOf(path).mode, 0644u);
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"notes.txt"});
+}
+
+// Writing over a file clears its set-group-ID bit; its owner in its group
+// sets it again. An owner outside the group cannot: the save says so
+// instead of losing it without a word.
+TEST(DurableReplace, ASetGroupIdBitIsKeptOrTheSaveSaysItCouldNotBe) {
+  OV_NEEDS_ROOT();
+  TempDir dir;
+  const std::string folder = NobodysFolder(dir);
+  const struct {
+    const char* name;
+    gid_t group;
+    bool second;  // a second name: rewritten in place
+    bool kept;
+  } cases[] = {
+      {"in its group", ov::test::kNobody, false, true},
+      {"in its group, in place", ov::test::kNobody, true, true},
+      {"outside its group", 0, false, false},
+      {"outside its group, in place", 0, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + "/tool";
+    unlink(path.c_str());
+    unlink((folder + "/second").c_str());
+    WriteFile(path, "as it was\n");
+    ASSERT_EQ(chown(path.c_str(), ov::test::kNobody, c.group), 0);
+    ASSERT_EQ(chmod(path.c_str(), 02775), 0);
+    if (c.second) {
+      ASSERT_EQ(link(path.c_str(), (folder + "/second").c_str()), 0);
+    }
+    const std::string note = ov::test::AsNobody([&] {
+      try {
+        return "said: " + ov::ReplaceContents(path, "new\n");
+      } catch (const ov::Exception& e) {
+        return "failed: " + e.Message();
+      }
+    });
+    EXPECT_EQ(ReadFile(path), "new\n") << note;
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, c.group);
+    if (c.kept) {
+      EXPECT_EQ(st.st_mode & 07777, 02775u);
+      EXPECT_EQ(note, "said: ");
+    } else {
+      EXPECT_EQ(st.st_mode & 07777, 0775u);
+      EXPECT_EQ(note,
+                "said: Its set-group-ID bit could not be kept: writing over a file clears them, and only its owner "
+                "(set-user-ID) or a member of its group (set-group-ID) may set them again.");
+    }
+    std::vector<std::string> names = {"tool"};
+    if (c.second) names.insert(names.begin(), "second");
+    EXPECT_EQ(Names(folder), names);
+  }
+}
+
+// A file mounted over (as a container's /etc/hosts) cannot be renamed over
+// (EBUSY): it is written where it stands.
+TEST(DurableReplace, AFileMountedOverIsWrittenInPlace) {
+  OV_NEEDS_ROOT();
+  TempDir dir;
+  const std::string source = dir / "hosts.real";
+  const std::string path = dir / "hosts";
+  WriteFile(source, "127.0.0.1 localhost\n");
+  WriteFile(path, "");
+  // In a mount namespace of its own, so the bind goes with the child.
+  const ov::test::ChildOutcome outcome = ov::test::InChild([&] {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(source.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      return std::string("<cannot bind-mount: ") + std::strerror(errno) + ">";
+    }
+    const std::string failure = FailureOf(path, "saved\n");
+    return failure + "|" + ReadFile(path);
+  });
+  ASSERT_TRUE(outcome.finished) << outcome.how;
+  EXPECT_EQ(outcome.result, "|saved\n");
+  EXPECT_EQ(ReadFile(source), "saved\n");
+  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"hosts", "hosts.real"}));
 }
 
 }  // namespace

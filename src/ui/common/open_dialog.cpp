@@ -58,24 +58,34 @@ void FitFileDialogColumns(QFileDialog& dialog) {
   auto* model = dialog.findChild<QFileSystemModel*>();
   auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
   if (model == nullptr || view == nullptr) return;
-  // What still runs past the list's edge comes off the name column, which
-  // elides a long name but keeps its heading.
-  const auto narrowName = [view] {
+  // The name column takes what the others leave of the list's width: all
+  // of it, so no space stays empty while a name is cut, and past the edge
+  // nothing (it elides a long name but keeps its heading). Qt keeps the
+  // widths of the last dialog (QtProject.conf) and gives them to the next
+  // one, in this start or a later one: they are set here each time.
+  const auto fitName = [view] {
     QHeaderView* header = view->header();
-    const int overflow = header->length() - view->viewport()->width();
-    if (overflow > 0)
-      header->resizeSection(0, std::max(header->sectionSizeHint(0), header->sectionSize(0) - overflow));
+    int others = 0;
+    for (int column = 1; column < header->count(); ++column) {
+      if (!header->isSectionHidden(column)) others += header->sectionSize(column);
+    }
+    header->resizeSection(0, std::max(header->sectionSizeHint(0), view->viewport()->width() - others));
   };
-  QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [&dialog, view, narrowName] {
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [&dialog, view, fitName] {
     QHeaderView* header = view->header();
     // QTreeView's own measure is protected there, public in its base.
     const QAbstractItemView* items = view;
+    // Each other column as wide as its widest text or heading: no wider,
+    // as a kept width may be.
+    int others = 0;
     for (int column = 1; column < header->count(); ++column) {
       if (header->isSectionHidden(column)) continue;
       const int needed = std::max(items->sizeHintForColumn(column), header->sectionSizeHint(column));
-      if (needed > header->sectionSize(column)) header->resizeSection(column, needed);
+      header->resizeSection(column, needed);
+      others += needed;
     }
-    const int overflow = header->length() - view->viewport()->width();
+    const int names = std::max(items->sizeHintForColumn(0), header->sectionSizeHint(0));
+    const int overflow = others + names - view->viewport()->width();
     const QRect screen = dialog.screen()->availableGeometry();
     QRect frame = dialog.geometry();
     if (overflow > 0 && frame.width() < screen.width()) {
@@ -86,8 +96,9 @@ void FitFileDialogColumns(QFileDialog& dialog) {
       if (frame.right() > screen.right()) frame.moveRight(screen.right());
       dialog.setGeometry(frame);
     }
+    fitName();
     // Measured again once the wider dialog is laid out.
-    QTimer::singleShot(0, view, narrowName);
+    QTimer::singleShot(0, view, fitName);
   });
 }
 

@@ -2,7 +2,7 @@
 // a plain text editor "NotePad.EXE" (bare, or in the Windows directory's
 // stand-in, in any letter case): the name proposed at the first start and
 // the one the window falls back to. Here that name means Octaview's own
-// Notepad (`octaview --notepad LISTING`), unless a program of that name
+// Notepad (`octaview --notepad FILE`), unless a program of that name
 // exists; it is decided here alone, and the launcher below knows no editor
 // names.
 #pragma once
