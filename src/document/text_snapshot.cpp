@@ -269,7 +269,9 @@ Column TextSnapshot::ColumnOf(Offset offsetAt) const {
   const int64_t offset = std::clamp<int64_t>(offsetAt.Get(), 0, Size());
   const int64_t start = LineStart(LineOf(offsetAt)).Get();
   if (!Utf8()) return Column(offset - start);
-  auto [at, column] = index_.MarkBefore(start, offset, true);
+  // Plain variables: a lambda may not capture a structured binding in C++17.
+  const std::pair<int64_t, int64_t> mark = index_.MarkBefore(start, offset, true);
+  int64_t at = mark.first, column = mark.second;
   int64_t nextMark = at + ColumnIndex::kMarkEvery;
   ForEachChunk(Offset(at), Offset(offset), [&](const char* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i, ++at) {
@@ -291,7 +293,8 @@ Offset TextSnapshot::OffsetOfColumn(LineNumber line, Column columnAt) const {
   const int64_t end = LineTextEnd(line).Get();
   const int64_t column = columnAt.Get();
   if (!Utf8()) return Offset(std::min(start + std::max<int64_t>(column, 0), end));
-  auto [at, counted] = index_.MarkBefore(start, column, false);
+  const std::pair<int64_t, int64_t> mark = index_.MarkBefore(start, column, false);
+  int64_t at = mark.first, counted = mark.second;
   int64_t nextMark = at + ColumnIndex::kMarkEvery;
   // Walks to the start of character `column`: past every byte before it.
   ForEachChunk(Offset(at), Offset(end), [&](const char* p, std::size_t n) {
