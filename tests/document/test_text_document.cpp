@@ -195,6 +195,18 @@ TEST_F(TextDocumentTest, EditsUndoAndRedoAtPieceBoundaries) {
   EXPECT_EQ(Contents(d), states.back());
 }
 
+// What is left of the file after its start or end is cut is one piece of
+// it, and still an edited text: its lines are counted anew.
+TEST_F(TextDocumentTest, CuttingTheFilesStartOrEndLeavesItsLinesRight) {
+  TextDocument& d = Open("line one\nline two\nthree");
+  d.Erase(O(0), 9, O(0));
+  EXPECT_EQ(Lines(d), (std::vector<std::string>{"line two", "three"}));
+  EXPECT_EQ(d.LineOf(O(9)), L(1));
+  d.Erase(O(8), 6, O(0));
+  EXPECT_EQ(Lines(d), (std::vector<std::string>{"line two"}));
+  EXPECT_EQ(d.LineCount(), 1);
+}
+
 TEST_F(TextDocumentTest, AnEmptyFileOpensUnmodifiedAndTakesText) {
   TextDocument& d = Open("");
   EXPECT_FALSE(d.IsModified());
