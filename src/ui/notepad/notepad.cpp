@@ -31,7 +31,7 @@
 #include "platform/errors.h"
 #include "platform/fd.h"
 #include "platform/fileio.h"
-#include "platform/help.h"
+#include "ui/common/help_viewer.h"
 #include "platform/durable_replace.h"
 #include "ui/about/TavrixAbout.h"
 #include "ui/common/app_values.h"
