@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "platform/file_identity.h"
+#include "support/file_changes.h"
 #include "support/temp_dir.h"
 
 namespace ov {
@@ -22,32 +22,15 @@ TEST(FileIdentity, WhatBecameOfAFile) {
     FileChange change;
   } cases[] = {
       {"nothing", [](const std::string&, const std::string&) {}, FileChange::kNone},
-      {"appended to",
-       [](const std::string& path, const std::string&) {
-         FILE* f = std::fopen(path.c_str(), "ab");
-         ASSERT_NE(f, nullptr);
-         std::fputs("more\n", f);
-         std::fclose(f);
-       },
+      {"appended to", [](const std::string& path, const std::string&) { test::AppendTo(path, "more\n"); },
        FileChange::kWritten},
       {"rewritten in place, same size",
-       [](const std::string& path, const std::string&) {
-         const int fd = ::open(path.c_str(), O_WRONLY);
-         ASSERT_GE(fd, 0);
-         ASSERT_EQ(::pwrite(fd, "ONE", 3, 0), 3);
-         ::close(fd);
-         // Within one clock tick the time may not move; a set time does.
-         struct timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
-         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-       },
+       [](const std::string& path, const std::string&) { test::RewriteStartInPlace(path, "ONE"); },
        FileChange::kWritten},
       {"its mode changed", [](const std::string& path, const std::string&) { ASSERT_EQ(::chmod(path.c_str(), 0600), 0); },
        FileChange::kAttributes},
       {"replaced (mv new f)",
-       [](const std::string& path, const std::string& folder) {
-         test::WriteFile(folder + "/new", "another\n");
-         ASSERT_EQ(std::rename((folder + "/new").c_str(), path.c_str()), 0);
-       },
+       [](const std::string& path, const std::string& folder) { test::ReplaceByRename(path, folder, "another\n"); },
        FileChange::kReplaced},
       {"deleted", [](const std::string& path, const std::string&) { ASSERT_EQ(::unlink(path.c_str()), 0); },
        FileChange::kDeleted},
