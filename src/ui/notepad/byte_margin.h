@@ -11,14 +11,14 @@
 #include <cstdint>
 
 namespace ov {
-class ListingView;
+class TextView;
 }
 
 class ByteMargin : public QWidget {
   Q_OBJECT
 
  public:
-  explicit ByteMargin(ov::ListingView* view);
+  explicit ByteMargin(ov::TextView* view);
 
   void SetHex(bool hex);
   bool Hex() const { return hex_; }
@@ -34,6 +34,6 @@ class ByteMargin : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  ov::ListingView* view_;
+  ov::TextView* view_;
   bool hex_ = false;
 };

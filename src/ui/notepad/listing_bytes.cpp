@@ -10,7 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/fileio.h"
-#include "ui/notepad/text_document.h"
+#include "document/text_document.h"
 
 namespace ov {
 
@@ -43,7 +43,7 @@ int TemporaryFile() {
 ListingText DocumentListingText(const TextDocument& document) {
   return [&document, offset = int64_t{0}](char* into, std::size_t n) mutable -> std::size_t {
     CheckUnchanged(document);
-    const std::string piece = document.Bytes(offset, static_cast<int64_t>(n));
+    const std::string piece = document.Bytes(Offset(offset), static_cast<int64_t>(n));
     std::memcpy(into, piece.data(), piece.size());
     offset += static_cast<int64_t>(piece.size());
     return piece.size();
@@ -149,7 +149,7 @@ void DifferenceFinder::FeedOtherListing() {
 }
 
 void DifferenceFinder::FeedDocument() {
-  const std::string piece = document_.Bytes(documentRead_, kStepBytes);
+  const std::string piece = document_.Bytes(Offset(documentRead_), kStepBytes);
   if (piece.empty()) {
     reader_->Finish();
     firstByte_ = reader_->FirstByte();

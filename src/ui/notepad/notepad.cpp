@@ -46,10 +46,10 @@
 #include "ui/notepad/document_cells.h"
 #include "ui/notepad/listing_font.h"
 #include "ui/notepad/listing_bytes.h"
-#include "ui/notepad/listing_view.h"
+#include "ui/notepad/text_view.h"
 #include "ui/notepad/notepad_prompts.h"
 #include "ui/notepad/open_failure.h"
-#include "ui/notepad/text_document.h"
+#include "document/text_document.h"
 #include "ui/notepad/text_search.h"
 #include "ui_notepad.h"
 
@@ -64,19 +64,6 @@ constexpr int kReloadGapMs = 1000;
 
 const char kNoCell[] = "No byte under the cursor";
 
-// The guard's record of the file the document read, taken from the
-// descriptor the document keeps.
-ov::DiskRecord RecordOfDocument(const ov::TextDocument& document) {
-  const ov::FileIdentity& opened = document.Opened();
-  ov::DiskRecord record;
-  record.exists = true;
-  record.device = opened.device;
-  record.inode = opened.inode;
-  record.size = opened.size;
-  record.mtimeNs = opened.mtimeNs;
-  record.ctimeNs = opened.ctimeNs;
-  return record;
-}
 
 QString DisplayName(const std::string& path) {
   QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
@@ -158,10 +145,12 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
   if (const char* log = std::getenv("OCTAVIEW_NOTEPAD_STATUS_LOG")) statusLog_ = log;
 
   document_ = std::make_unique<ov::TextDocument>();
-  ov::ListingView* text = ui_->txtText;
+  ov::TextView* text = ui_->txtText;
   text->setFont(ov::ListingFont());
   text->SetDocument(document_.get());
-  text->SetLinesWait([this] { return LinesReady(); });
+  text->SetLinesWait([this](std::function<void()> then) {
+    if (LinesReady()) then();
+  });
   lblCell_ = new QLabel(this);
   // Its accessible name is the text it shows (ShowCellStatus).
   lblCell_->setAccessibleName(QLatin1String(kNoCell));
@@ -193,12 +182,12 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
   connect(ui_->mnuSave, &QAction::triggered, this, &NotepadWindow::mnuSaveClick);
   connect(ui_->mnuSaveAs, &QAction::triggered, this, &NotepadWindow::mnuSaveAsClick);
   connect(ui_->mnuExit, &QAction::triggered, this, &QWidget::close);
-  connect(ui_->mnuUndo, &QAction::triggered, text, &ov::ListingView::Undo);
-  connect(ui_->mnuRedo, &QAction::triggered, text, &ov::ListingView::Redo);
-  connect(ui_->mnuCut, &QAction::triggered, text, &ov::ListingView::Cut);
-  connect(ui_->mnuCopy, &QAction::triggered, text, &ov::ListingView::Copy);
-  connect(ui_->mnuPaste, &QAction::triggered, text, &ov::ListingView::Paste);
-  connect(ui_->mnuSelectAll, &QAction::triggered, text, &ov::ListingView::SelectAll);
+  connect(ui_->mnuUndo, &QAction::triggered, text, &ov::TextView::Undo);
+  connect(ui_->mnuRedo, &QAction::triggered, text, &ov::TextView::Redo);
+  connect(ui_->mnuCut, &QAction::triggered, text, &ov::TextView::Cut);
+  connect(ui_->mnuCopy, &QAction::triggered, text, &ov::TextView::Copy);
+  connect(ui_->mnuPaste, &QAction::triggered, text, &ov::TextView::Paste);
+  connect(ui_->mnuSelectAll, &QAction::triggered, text, &ov::TextView::SelectAll);
   connect(ui_->mnuFind, &QAction::triggered, this, &NotepadWindow::mnuFindClick);
   connect(ui_->mnuFindNext, &QAction::triggered, this, &NotepadWindow::mnuFindNextClick);
   connect(ui_->mnuFindPrevious, &QAction::triggered, this, &NotepadWindow::mnuFindPreviousClick);
@@ -220,18 +209,18 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
   connect(text->verticalScrollBar(), &QScrollBar::rangeChanged, this, &NotepadWindow::ShowMarks);
   connect(ui_->mnuHelpTopics, &QAction::triggered, this, &NotepadWindow::mnuHelpTopicsClick);
   connect(ui_->mnuAbout, &QAction::triggered, this, &NotepadWindow::mnuAboutClick);
-  connect(text, &ov::ListingView::cursorMoved, this, &NotepadWindow::CursorMoved);
-  connect(text, &ov::ListingView::modificationChanged, this, &QWidget::setWindowModified);
+  connect(text, &ov::TextView::cursorMoved, this, &NotepadWindow::CursorMoved);
+  connect(text, &ov::TextView::modificationChanged, this, &QWidget::setWindowModified);
   // Once the lines are all known: the encoding for certain, and the cell
   // under a cursor put beyond what was known.
-  connect(text, &ov::ListingView::linesComplete, this, [this] {
+  connect(text, &ov::TextView::linesComplete, this, [this] {
     ShowEncoding();
     CursorMoved();
     margin_->Refit();
     if (reloadWaiting_) ScheduleReload();
   });
-  connect(text, &ov::ListingView::refused, this, [this](const QString& why) { dialogs_.ShowMessage(why.toStdString()); });
-  connect(text, &ov::ListingView::modificationChanged, this, [this] {
+  connect(text, &ov::TextView::refused, this, [this](const QString& why) { dialogs_.ShowMessage(why.toStdString()); });
+  connect(text, &ov::TextView::modificationChanged, this, [this] {
     // An edit may move the bytes: the match shown and the count are gone.
     matchAt_ = -1;
     matchCount_ = -1;
@@ -273,7 +262,7 @@ NotepadWindow::~NotepadWindow() {
   disconnect(ui_->txtText, nullptr, this, nullptr);
 }
 
-ov::ListingView* NotepadWindow::Editor() const { return ui_->txtText; }
+ov::TextView* NotepadWindow::Editor() const { return ui_->txtText; }
 
 ov::ListingEncoding NotepadWindow::Encoding() const { return document_->Encoding(); }
 
@@ -298,7 +287,7 @@ void NotepadWindow::Open(const std::string& path) {
   lblMatch_->clear();
   margin_->Refit();
   // One record: the file as the document's own descriptor found it.
-  guard_->Holds(path, RecordOfDocument(*document_));
+  guard_->Holds(path, document_->Opened());
   ShowTitle();
   ShowEncoding();
   CursorMoved();
@@ -351,12 +340,12 @@ bool NotepadWindow::RaiseAndReload() {
 
 bool NotepadWindow::IsModified() const { return document_->IsModified(); }
 
-int64_t NotepadWindow::CursorOffset() const { return ui_->txtText->CursorOffset(); }
+int64_t NotepadWindow::CursorOffset() const { return ui_->txtText->CursorOffset().Get(); }
 
 void NotepadWindow::SetCursorOffset(int64_t offset) {
   // Put on the start of the character that holds it.
-  const int64_t line = document_->LineOf(offset);
-  const int64_t column = document_->ColumnOf(offset);
+  const ov::LineNumber line = document_->LineOf(ov::Offset(offset));
+  const ov::Column column = document_->ColumnOf(ov::Offset(offset));
   ui_->txtText->SetCursorOffset(document_->OffsetOfColumn(line, column));
 }
 
@@ -373,19 +362,20 @@ void NotepadWindow::ShowTitle() {
 QString NotepadWindow::CellStatus() const { return lblCell_->text(); }
 
 void NotepadWindow::CursorMoved() {
-  ov::ListingView* text = ui_->txtText;
-  const int64_t line = text->CursorLine();
-  const int64_t column = text->CursorColumn();
+  ov::TextView* text = ui_->txtText;
+  const int64_t line = text->CursorLine().Get();
+  const int64_t column = text->CursorColumn().Get();
   lblPosition_->setText(QStringLiteral("Ln %1, Col %2").arg(line + 1).arg(column + 1));
 
-  std::vector<ov::ListingView::Mark>& marks = cellMarks_;
+  std::vector<ov::TextView::Mark>& marks = cellMarks_;
   marks.clear();
   QString status;
   const auto place = ov::FindListingPlace(*document_);
   if (const auto cell = place ? ov::CellAt(*document_, *place, line, column) : std::nullopt) {
     for (int row = 0; row < 3; ++row) {
-      const int64_t begin = document_->OffsetOfColumn(cell->rawLine + row, cell->column);
-      const int64_t end = document_->OffsetOfColumn(cell->rawLine + row, cell->column + ov::kCellWidth);
+      const ov::Offset begin = document_->OffsetOfColumn(ov::LineNumber(cell->rawLine + row), ov::Column(cell->column));
+      const ov::Offset end =
+          document_->OffsetOfColumn(ov::LineNumber(cell->rawLine + row), ov::Column(cell->column + ov::kCellWidth));
       marks.push_back({begin, end, QColor(255, 230, 120), QColor(Qt::black)});
     }
     status = QStringLiteral("Byte %1: decimal %2, hex %3")
@@ -403,12 +393,12 @@ void NotepadWindow::Log(const QString& line) {
 
 void NotepadWindow::ShowValues() {
   if (values_ == nullptr || values_->isHidden()) return;
-  const ov::ListingView* text = ui_->txtText;
+  const ov::TextView* text = ui_->txtText;
   const auto place = ov::FindListingPlace(*document_);
-  const auto cellAt = [&](int64_t offset) -> std::optional<ov::ListingCell> {
+  const auto cellAt = [&](ov::Offset offset) -> std::optional<ov::ListingCell> {
     if (!place) return std::nullopt;
-    const int64_t line = document_->LineOf(offset);
-    return ov::CellAt(*document_, *place, line, document_->ColumnOf(offset));
+    const ov::LineNumber line = document_->LineOf(offset);
+    return ov::CellAt(*document_, *place, line.Get(), document_->ColumnOf(offset).Get());
   };
   const auto cell = cellAt(text->CursorOffset());
   std::vector<uint8_t> bytes;
@@ -438,14 +428,14 @@ void NotepadWindow::ShowCellStatus(const QString& status) {
 }
 
 void NotepadWindow::ShowMarks() {
-  ov::ListingView* text = ui_->txtText;
-  std::vector<ov::ListingView::Mark> marks;
+  ov::TextView* text = ui_->txtText;
+  std::vector<ov::TextView::Mark> marks;
   const auto place = differences_.empty() ? std::nullopt : ov::FindListingPlace(*document_);
   if (place) {
     // The segments on screen, with a screen's worth to spare for a window
     // made taller before its scroll bar says so.
     const int64_t shown = std::max(text->VisibleLines(), 1) + 64;
-    const int64_t top = std::max<int64_t>(0, text->TopLine() - place->firstRawLine);
+    const int64_t top = std::max<int64_t>(0, text->TopLine().Get() - place->firstRawLine);
     const int64_t firstSegment = top / ov::kSegmentLines;
     const int64_t lastSegment = (top + shown) / ov::kSegmentLines + 1;
     const int64_t fromByte = place->firstByte + firstSegment * ov::kSegmentBytes;
@@ -456,8 +446,9 @@ void NotepadWindow::ShowMarks() {
       for (int row = 0; row < 3; ++row) {
         const auto cell = ov::CellOfByte(*place, *it, row);
         if (!cell || cell->line >= document_->LineCount()) continue;
-        const int64_t begin = document_->OffsetOfColumn(cell->line, cell->column);
-        const int64_t end = document_->OffsetOfColumn(cell->line, cell->column + ov::kCellWidth);
+        const ov::Offset begin = document_->OffsetOfColumn(ov::LineNumber(cell->line), ov::Column(cell->column));
+        const ov::Offset end =
+            document_->OffsetOfColumn(ov::LineNumber(cell->line), ov::Column(cell->column + ov::kCellWidth));
         if (end > begin) marks.push_back({begin, end, background, QColor(Qt::black)});
       }
     }
@@ -471,8 +462,9 @@ void NotepadWindow::ShowMarks() {
       for (int row = 0; row < 3; ++row) {
         const auto at = ov::CellOfByte(*matchPlace, matchPlace->firstByte + matchAt_ + i, row);
         if (!at || at->line >= document_->LineCount()) break;
-        const int64_t begin = document_->OffsetOfColumn(at->line, at->column);
-        const int64_t end = document_->OffsetOfColumn(at->line, at->column + ov::kCellWidth);
+        const ov::Offset begin = document_->OffsetOfColumn(ov::LineNumber(at->line), ov::Column(at->column));
+        const ov::Offset end =
+            document_->OffsetOfColumn(ov::LineNumber(at->line), ov::Column(at->column + ov::kCellWidth));
         marks.push_back({begin, end, QColor(150, 210, 255), QColor(Qt::black)});
       }
     }
@@ -523,7 +515,7 @@ bool NotepadWindow::GoToByte(int64_t byteNumber) {
   const auto place = ov::FindListingPlace(*document_);
   const int64_t offset = place ? ov::RawCellOffset(*document_, *place, byteNumber) : -1;
   if (offset < 0) return false;
-  ui_->txtText->SetCursorOffset(offset);
+  ui_->txtText->SetCursorOffset(ov::Offset(offset));
   ui_->txtText->CenterCursor();
   return true;
 }
@@ -531,7 +523,7 @@ bool NotepadWindow::GoToByte(int64_t byteNumber) {
 bool NotepadWindow::GoToLine(int64_t line) {
   if (!LinesReady()) return false;
   if (line < 1 || line > document_->LineCount()) return false;
-  ui_->txtText->SetCursorOffset(document_->LineStart(line - 1));
+  ui_->txtText->SetCursorOffset(document_->LineStart(ov::LineNumber(line - 1)));
   ui_->txtText->CenterCursor();
   return true;
 }
@@ -539,7 +531,7 @@ bool NotepadWindow::GoToLine(int64_t line) {
 std::string NotepadWindow::HeldBytes() const {
   // Counted over every line: the window has shown progress for them already
   // (Go To Byte waits for them first), so this wait is short.
-  document_->WaitForLines();
+  document_->WaitForLines(nullptr);
   const auto place = ov::FindListingPlace(*document_);
   const int64_t count = place ? ov::ListedBytes(*document_, *place).Size() : 0;
   if (count == 0) return "This listing holds no bytes.";
@@ -554,9 +546,9 @@ bool NotepadWindow::FindText(const QString& what, bool matchCase) {
   QChar missing;
   // A character the file's encoding cannot hold is in no line of it.
   if (what.isEmpty() || !ov::EncodeText(what, Encoding(), pattern, missing)) return false;
-  ov::ListingView* text = ui_->txtText;
+  ov::TextView* text = ui_->txtText;
   // From just after the start of the match shown, so that F3 moves on.
-  const int64_t from = text->HasSelection() ? text->Selection().first + 1 : text->CursorOffset();
+  const int64_t from = (text->HasSelection() ? text->Selection().first + 1 : text->CursorOffset()).Get();
   ov::TextSearch search(*document_, pattern.toStdString(), matchCase, from);
   const int64_t total = std::max<int64_t>(1, search.Total());
   const bool finished = RunInSteps(
@@ -564,7 +556,7 @@ bool NotepadWindow::FindText(const QString& what, bool matchCase) {
       [&] { return static_cast<int>(search.Searched() * 1000 / total); });
   if (!finished || search.Found() < 0) return false;
   // Selected with the cursor at its start: the status shows its first byte.
-  text->Select(search.Found() + pattern.size(), search.Found());
+  text->Select(ov::Offset(search.Found()) + pattern.size(), ov::Offset(search.Found()));
   text->CenterCursor();
   return true;
 }
@@ -671,7 +663,8 @@ bool NotepadWindow::NextDifference() {
   if (differences_.empty()) return false;
   // From the byte under the cursor, else from the difference last shown.
   const auto place = ov::FindListingPlace(*document_);
-  const auto cell = place ? ov::CellAt(*document_, *place, ui_->txtText->CursorLine(), ui_->txtText->CursorColumn())
+  const auto cell = place ? ov::CellAt(*document_, *place, ui_->txtText->CursorLine().Get(),
+                                       ui_->txtText->CursorColumn().Get())
                           : std::nullopt;
   std::size_t next = 0;
   if (cell) {
@@ -686,7 +679,8 @@ bool NotepadWindow::NextDifference() {
 bool NotepadWindow::PreviousDifference() {
   if (differences_.empty()) return false;
   const auto place = ov::FindListingPlace(*document_);
-  const auto cell = place ? ov::CellAt(*document_, *place, ui_->txtText->CursorLine(), ui_->txtText->CursorColumn())
+  const auto cell = place ? ov::CellAt(*document_, *place, ui_->txtText->CursorLine().Get(),
+                                       ui_->txtText->CursorColumn().Get())
                           : std::nullopt;
   std::size_t before = 0;  // differences before the cursor's byte
   if (cell) {
@@ -775,12 +769,13 @@ bool NotepadWindow::OverSlices(int64_t begin, int64_t end, bool backward,
 void NotepadWindow::ShowMatchSegment() {
   // The whole segment in view, all three rows of it: the cursor stands on
   // the RAW row, so its HEX row two lines down must be on screen too.
-  ov::ListingView* text = ui_->txtText;
-  const int64_t line = text->CursorLine();
+  ov::TextView* text = ui_->txtText;
+  const int64_t line = text->CursorLine().Get();
   const int64_t lines = text->VisibleLines();
-  if (line + 2 >= text->TopLine() + lines || line < text->TopLine()) {
-    const int64_t raw = text->CursorOffset();
-    text->SetCursorOffset(document_->LineStart(std::min(line + 2, document_->LineCount() - 1)));
+  const int64_t top = text->TopLine().Get();
+  if (line + 2 >= top + lines || line < top) {
+    const ov::Offset raw = text->CursorOffset();
+    text->SetCursorOffset(document_->LineStart(ov::LineNumber(std::min(line + 2, document_->LineCount() - 1))));
     text->EnsureCursorVisible();
     text->SetCursorOffset(raw);
     text->EnsureCursorVisible();
@@ -799,9 +794,9 @@ bool NotepadWindow::FindBytes(const std::vector<uint8_t>& pattern, bool forward)
   const ov::HexRowsByteSource source = ov::ListedBytes(*document_, *place);
   const int64_t size = source.Size();
   if (pattern.empty() || size == 0) return false;
-  const ov::ListingView* text = ui_->txtText;
-  const int64_t line = text->CursorLine();
-  const auto cell = ov::CellAt(*document_, *place, line, text->CursorColumn());
+  const ov::TextView* text = ui_->txtText;
+  const int64_t line = text->CursorLine().Get();
+  const auto cell = ov::CellAt(*document_, *place, line, text->CursorColumn().Get());
   const int64_t firstByte = place->firstByte;
   const int64_t here = cell ? cell->byteNumber - firstByte : (forward ? -1 : size);
 
@@ -898,7 +893,7 @@ void NotepadWindow::mnuByteNumbersHexClick() { margin_->SetHex(ui_->mnuByteNumbe
 
 void NotepadWindow::mnuGoToClick() {
   if (!LinesReady()) return;
-  int64_t line = ui_->txtText->CursorLine() + 1;
+  int64_t line = ui_->txtText->CursorLine().Get() + 1;
   if (ov::AskNumber(this, QStringLiteral("Go To Line"), QStringLiteral("&Line number:"), document_->LineCount(), line)) {
     GoToLine(line);
   }
@@ -907,7 +902,8 @@ void NotepadWindow::mnuGoToClick() {
 void NotepadWindow::mnuGoToByteClick() {
   const auto place = ov::FindListingPlace(*document_);
   const auto cell =
-      place ? ov::CellAt(*document_, *place, ui_->txtText->CursorLine(), ui_->txtText->CursorColumn()) : std::nullopt;
+      place ? ov::CellAt(*document_, *place, ui_->txtText->CursorLine().Get(), ui_->txtText->CursorColumn().Get())
+            : std::nullopt;
   int64_t byte = cell ? cell->byteNumber : place ? place->firstByte : 1;
   if (!ov::AskNumber(this, QStringLiteral("Go To Byte"), QStringLiteral("&Byte number:"),
                      std::numeric_limits<int64_t>::max(), byte)) {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/reverse_job.h"
-#include "ui/notepad/listing_view.h"
+#include "ui/notepad/text_view.h"
 #include "ui/notepad/text_encoding.h"
 
 class ByteMargin;
@@ -72,7 +72,7 @@ class NotepadWindow : public QMainWindow {
   // the cells.
   QString CellStatus() const;
   ov::ListingEncoding Encoding() const;
-  ov::ListingView* Editor() const;
+  ov::TextView* Editor() const;
 
   // Moves the cursor to the RAW cell of byte `byteNumber` of the listed
   // file (a listing that starts at byte K holds K onwards); false when the
@@ -220,7 +220,7 @@ class NotepadWindow : public QMainWindow {
   int64_t matchAt_ = -1;
   int64_t matchCount_ = -1;
   bool stopped_ = false;
-  std::vector<ov::ListingView::Mark> cellMarks_;
+  std::vector<ov::TextView::Mark> cellMarks_;
   // The differing byte numbers of the last comparison, in order.
   std::vector<int64_t> differences_;
   int64_t differing_ = 0;

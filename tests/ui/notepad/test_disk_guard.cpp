@@ -24,11 +24,13 @@
 #include "ui/notepad/notepad_fixture.h"
 #include "platform/errors.h"
 #include "support/socket_file.h"
+#include "support/file_changes.h"
+#include "support/print_positions.h"
 #include "support/temp_dir.h"
 #include "ui/notepad/disk_bar.h"
 #include "ui/notepad/disk_guard.h"
-#include "ui/notepad/listing_view.h"
-#include "ui/notepad/text_document.h"
+#include "ui/notepad/text_view.h"
+#include "document/text_document.h"
 #include "ui/notepad/notepad.h"
 #include "ui/notepad/single_instance.h"
 
@@ -48,21 +50,14 @@ std::string Lines(std::string text) {
 class DiskGuardTest : public test::NotepadWindowTest {
  protected:
   static std::string Shown(const NotepadWindow& window) {
-    return Lines(window.Document().Bytes(0, window.Document().Size()));
+    return Lines(window.Document().Bytes(Offset(0), window.Document().Size()));
   }
   static DiskBar* Bar(const NotepadWindow& window) { return window.findChild<DiskBar*>(); }
   static void Type(NotepadWindow& window, const QString& text) {
-    window.Editor()->SetCursorOffset(window.Document().Size());
+    window.Editor()->SetCursorOffset(window.Document().End());
     ASSERT_TRUE(window.Editor()->InsertText(text));
   }
 };
-
-void Append(const std::string& path, const std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "ab");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
 
 // What another program does to the file between the Notepad's open and its
 // Save. The document reads its unedited text from the file it opened: after
@@ -75,24 +70,11 @@ struct Change {
 };
 
 const Change kChanges[] = {
-    {"append", [](const std::string& path, const std::string&) { Append(path, "line 2\n"); }, true},
+    {"append", [](const std::string& path, const std::string&) { test::AppendTo(path, "line 2\n"); }, true},
     {"rewrite in place, same size",
-     [](const std::string& path, const std::string&) {
-       // The same inode and size: only the time tells.
-       const int fd = ::open(path.c_str(), O_WRONLY);
-       ASSERT_GE(fd, 0);
-       ASSERT_EQ(::pwrite(fd, "ONE", 3, 0), 3);
-       ::close(fd);
-       // Within the same clock tick the time may not move; a later one does.
-       struct timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
-       ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-     },
-     true},
+     [](const std::string& path, const std::string&) { test::RewriteStartInPlace(path, "ONE"); }, true},
     {"mv new f",
-     [](const std::string& path, const std::string& folder) {
-       test::WriteFile(folder + "/new", "another\n");
-       ASSERT_EQ(std::rename((folder + "/new").c_str(), path.c_str()), 0);
-     },
+     [](const std::string& path, const std::string& folder) { test::ReplaceByRename(path, folder, "another\n"); },
      false},
 };
 
@@ -196,9 +178,9 @@ TEST_F(DiskGuardTest, AnUnmodifiedWindowFollowsItsFileKeepingTheCursorsByte) {
   const std::string path = Write("listing.txt", listing);
   const auto window = OpenWindow(path);
   ASSERT_TRUE(window->GoToByte(53));
-  const int64_t line = window->Editor()->CursorLine();
+  const LineNumber line = window->Editor()->CursorLine();
 
-  Append(path, "more\r\n");
+  test::AppendTo(path, "more\r\n");
   ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(*window) == Lines(listing + "more\r\n"); }, kWaitMs)) << Shown(*window);
   EXPECT_EQ(window->CellStatus().toStdString(), "Byte 53: decimal 52, hex 34");
   EXPECT_EQ(window->Editor()->CursorLine(), line);
@@ -210,7 +192,7 @@ TEST_F(DiskGuardTest, AnUnmodifiedWindowFollowsItsFileKeepingTheCursorsByte) {
   ASSERT_EQ(std::rename((dir_ / "new").c_str(), path.c_str()), 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(*window) == Lines(other); }, kWaitMs)) << Shown(*window);
   EXPECT_EQ(window->CellStatus().toStdString(), "Byte 53: decimal 52, hex 34");
-  Append(path, "after the replace\r\n");
+  test::AppendTo(path, "after the replace\r\n");
   ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(*window) == Lines(other + "after the replace\r\n"); }, kWaitMs))
       << Shown(*window);
   EXPECT_TRUE(dialogs_.errors.empty());
@@ -225,7 +207,7 @@ TEST_F(DiskGuardTest, AModifiedWindowShowsTheBarAndKeepsItsText) {
   Type(*window, QStringLiteral("mine"));
   DiskBar* bar = Bar(*window);
 
-  Append(path, "theirs\n");
+  test::AppendTo(path, "theirs\n");
   ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, kWaitMs));
   EXPECT_EQ(bar->Text().toStdString(), "note.txt has changed on disk.");
   EXPECT_EQ(QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name).toStdString(),
@@ -242,7 +224,7 @@ TEST_F(DiskGuardTest, AModifiedWindowShowsTheBarAndKeepsItsText) {
   EXPECT_EQ(test::ReadFile(path), "one\ntheirs\n");
 
   // A further change brings the bar back; Reload reads the file.
-  Append(path, "again\n");
+  test::AppendTo(path, "again\n");
   ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, kWaitMs));
   bar->findChild<QPushButton*>(QStringLiteral("cmdReload"))->click();
   EXPECT_FALSE(bar->isVisible());
