@@ -7,6 +7,7 @@
 # took, the processor time each used: on a busy machine the fairer figure.
 # Usage: bench/find_speed.sh [octaview-list] [octaview-find-bench]
 # Environment: BENCH_DIR (default /dev/shm: the file stays in memory).
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 lister=$(realpath "${1:-build/octaview-list}")
 bench=$(realpath "${2:-build/bench/octaview-find-bench}")
