@@ -1,4 +1,4 @@
-#include "ui/notepad/listing_bytes.h"
+#include "ui/notepad/differences.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,44 +20,18 @@ namespace {
 constexpr int64_t kStepBytes = int64_t{1} << 20;
 constexpr std::size_t kProbeBytes = std::size_t{64} << 10;
 
-void CheckUnchanged(const TextDocument& document) {
-  if (document.OriginalChanged()) {
-    throw Exception(document.Path() + " was changed on disk by another program after it was opened, so the text "
-                    "shown can no longer be read from it. Nothing was written.");
-  }
-}
-
 // An unnamed file for the other listing's bytes: gone when closed.
-int TemporaryFile() {
+UniqueFd TemporaryFile() {
   const char* folder = std::getenv("TMPDIR");
   std::string name = std::string(folder && *folder ? folder : "/tmp") + "/octaview-compare-XXXXXX";
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) throw Exception("Unable to create a temporary file in " + name.substr(0, name.rfind('/')) + ": " +
-                              std::strerror(errno));
+  UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
+  if (!fd) throw Exception("Unable to create a temporary file in " + name.substr(0, name.rfind('/')) + ": " +
+                           std::strerror(errno));
   ::unlink(name.c_str());
   return fd;
 }
 
 }  // namespace
-
-ListingText DocumentListingText(const TextDocument& document) {
-  return [&document, offset = int64_t{0}](char* into, std::size_t n) mutable -> std::size_t {
-    CheckUnchanged(document);
-    const std::string piece = document.Bytes(offset, static_cast<int64_t>(n));
-    std::memcpy(into, piece.data(), piece.size());
-    offset += static_cast<int64_t>(piece.size());
-    return piece.size();
-  };
-}
-
-std::string DisagreementText(const DisagreeingCell& cell) {
-  std::string text = cell.Message();
-  // "line N: byte K: ..." as the reader words it.
-  const std::string line = "line " + std::to_string(cell.Line()) + ": ";
-  if (text.compare(0, line.size(), line) == 0) text.erase(0, line.size());
-  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
-  return text;
-}
 
 DifferenceFinder::DifferenceFinder(const TextDocument& document, const std::string& otherPath, std::size_t limit)
     : document_(document), otherPath_(otherPath), limit_(limit), buffer_(static_cast<std::size_t>(kStepBytes)) {
@@ -65,23 +39,18 @@ DifferenceFinder::DifferenceFinder(const TextDocument& document, const std::stri
   otherTextSize_ = other_->Size();
   // A listing is told by its header line: read a little, and see whether
   // the reader takes it.
-  otherBytesFd_ = TemporaryFile();
+  otherBytes_ = TemporaryFile();
   otherReader_ = std::make_unique<ListingReader>(
       [this](int64_t byteNumber, const uint8_t* bytes, std::size_t n) {
         if (otherSize_ == 0) otherFirst_ = otherReader_->FirstByte();
         const int64_t at = byteNumber - otherFirst_;
-        for (std::size_t done = 0; done < n;) {
-          const ssize_t put = ::pwrite(otherBytesFd_, bytes + done, n - done, at + static_cast<int64_t>(done));
-          if (put < 0 && errno == EINTR) continue;
-          if (put <= 0) RaiseIoError(put < 0 ? errno : ENOSPC, "a temporary file");
-          done += static_cast<std::size_t>(put);
-        }
+        if (const int error = PwriteAll(otherBytes_.Get(), bytes, n, at)) RaiseIoError(error, "a temporary file");
         otherSize_ = std::max(otherSize_, at + static_cast<int64_t>(n));
       },
       true);
   const std::size_t probe = static_cast<std::size_t>(std::min<int64_t>(otherTextSize_, kProbeBytes));
   std::string head(probe, '\0');
-  const ssize_t got = ::pread(other_->Fd(), head.data(), probe, 0);
+  const ssize_t got = PreadAll(other_->Fd(), head.data(), probe, 0);
   if (got < 0) RaiseIoError(errno, otherPath);
   head.resize(static_cast<std::size_t>(got));
   try {
@@ -97,8 +66,7 @@ DifferenceFinder::DifferenceFinder(const TextDocument& document, const std::stri
   otherRead_ = static_cast<int64_t>(head.size());
   if (!otherIsListing_) {
     otherReader_.reset();
-    ::close(otherBytesFd_);
-    otherBytesFd_ = -1;
+    otherBytes_.Reset();
     otherFirst_ = 1;
     otherSize_ = otherTextSize_;
     otherRead_ = otherTextSize_ = 0;
@@ -107,9 +75,7 @@ DifferenceFinder::DifferenceFinder(const TextDocument& document, const std::stri
       [this](int64_t byteNumber, const uint8_t* bytes, std::size_t n) { Compare(byteNumber, bytes, n); }, true);
 }
 
-DifferenceFinder::~DifferenceFinder() {
-  if (otherBytesFd_ >= 0) ::close(otherBytesFd_);
-}
+DifferenceFinder::~DifferenceFinder() = default;
 
 int DifferenceFinder::Permille() const {
   const int64_t total = std::max<int64_t>(1, otherTextSize_ + document_.Size());
@@ -133,7 +99,7 @@ bool DifferenceFinder::Step() {
 
 void DifferenceFinder::FeedOtherListing() {
   try {
-    const ssize_t got = ::pread(other_->Fd(), buffer_.data(), buffer_.size(), otherRead_);
+    const ssize_t got = PreadAll(other_->Fd(), buffer_.data(), buffer_.size(), otherRead_);
     if (got < 0) RaiseIoError(errno, otherPath_);
     if (got == 0) {
       otherReader_->Finish();
@@ -168,20 +134,86 @@ void DifferenceFinder::Compare(int64_t byteNumber, const uint8_t* bytes, std::si
   const int64_t chunk = static_cast<int64_t>(n);
   const int64_t from = std::clamp<int64_t>(-at, 0, chunk);
   int64_t to = std::clamp<int64_t>(otherSize_ - at, from, chunk);
-  const int fd = otherBytesFd_ >= 0 ? otherBytesFd_ : other_->Fd();
-  for (int64_t done = from; done < to;) {
-    const ssize_t got = ::pread(fd, buffer_.data() + done, static_cast<std::size_t>(to - done), at + done);
-    if (got < 0 && errno == EINTR) continue;
+  const int fd = otherBytes_ ? otherBytes_.Get() : other_->Fd();
+  if (to > from) {
+    const ssize_t got = PreadAll(fd, buffer_.data() + from, static_cast<std::size_t>(to - from), at + from);
     if (got < 0) RaiseIoError(errno, otherPath_);
     // Cut short since it was measured: the rest differs.
-    if (got == 0) to = done;
-    done += got;
+    to = from + got;
   }
   for (int64_t i = 0; i < chunk; ++i) {
     if (i >= from && i < to && buffer_[static_cast<std::size_t>(i)] == bytes[i]) continue;
     ++differing_;
     if (differences_.size() < limit_) differences_.push_back(byteNumber + i);
   }
+}
+
+std::string FoundText(const std::string& otherName, int64_t differing, std::size_t kept, int64_t otherBeyond) {
+  std::string found = differing == 0   ? "No differences from " + otherName
+                      : differing == 1 ? "1 difference from " + otherName
+                                       : std::to_string(differing) + " differences from " + otherName;
+  if (static_cast<uint64_t>(differing) > kept) found += ", the first " + std::to_string(kept) + " marked";
+  if (otherBeyond > 0) {
+    found += "; " + otherName + " holds " + std::to_string(otherBeyond) + " bytes more past the listing's last";
+  }
+  return found;
+}
+
+Comparison Compare(const TextDocument& document, const std::string& otherPath, std::size_t limit,
+                   TaskControl& control, bool& otherFailed) {
+  otherFailed = false;
+  std::unique_ptr<DifferenceFinder> finder;
+  try {
+    finder = std::make_unique<DifferenceFinder>(document, otherPath, limit);
+    while (!finder->Step()) {
+      control.ThrowIfStopped();
+      control.SetProgress(finder->Permille(), 1000);
+    }
+  } catch (const DamagedListing&) {
+    // The constructor reads only the other file.
+    otherFailed = !finder || finder->OtherFailed();
+    throw;
+  }
+  return {finder->Differences(), finder->Differing(), finder->OtherBeyond()};
+}
+
+void DifferenceWalk::Set(std::vector<int64_t> differences, int64_t differing, std::string found) {
+  differences_ = std::move(differences);
+  differing_ = differing;
+  current_ = 0;
+  onDifference_ = false;
+  status_ = std::move(found);
+}
+
+std::optional<std::size_t> DifferenceWalk::Next(std::optional<int64_t> cursorByte) const {
+  if (differences_.empty()) return std::nullopt;
+  std::size_t next = 0;
+  if (cursorByte) {
+    next = static_cast<std::size_t>(std::upper_bound(differences_.begin(), differences_.end(), *cursorByte) -
+                                    differences_.begin());
+  } else if (onDifference_) {
+    next = current_ + 1;
+  }
+  return next < differences_.size() ? next : 0;
+}
+
+std::optional<std::size_t> DifferenceWalk::Previous(std::optional<int64_t> cursorByte) const {
+  if (differences_.empty()) return std::nullopt;
+  std::size_t before = 0;  // differences before the cursor's byte
+  if (cursorByte) {
+    before = static_cast<std::size_t>(std::lower_bound(differences_.begin(), differences_.end(), *cursorByte) -
+                                      differences_.begin());
+  } else if (onDifference_) {
+    before = current_;
+  }
+  return before > 0 ? before - 1 : differences_.size() - 1;
+}
+
+void DifferenceWalk::Shown(std::size_t index) {
+  current_ = index;
+  onDifference_ = true;
+  status_ = std::to_string(index + 1) + " of " + std::to_string(differing_) + " differences, byte " +
+            std::to_string(differences_[index]);
 }
 
 }  // namespace ov

@@ -1,0 +1,39 @@
+// Where a listing's segments start, found once per version of the text: the
+// margin asks for every line it paints, the window at every cursor move.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "listing/geometry.h"
+
+namespace ov {
+
+class TextDocument;
+
+class PlaceCache {
+ public:
+  // FindListingPlace(document), looked for again only when the text, or
+  // the lines known at its top, changed since the last call.
+  const std::optional<ListingPlace>& Of(const TextDocument& document);
+  // How often it was looked for; for tests.
+  int64_t Lookups() const { return lookups_; }
+
+ private:
+  struct Key {
+    const TextDocument* document = nullptr;
+    uint64_t version = 0;
+    int64_t size = -1;
+    int64_t linesKnown = -1;
+    int64_t opened = 0;
+    bool operator==(const Key& o) const {
+      return document == o.document && version == o.version && size == o.size && linesKnown == o.linesKnown &&
+             opened == o.opened;
+    }
+  };
+  Key key_;
+  std::optional<ListingPlace> place_;
+  int64_t lookups_ = 0;
+};
+
+}  // namespace ov
