@@ -36,10 +36,10 @@ bool OverSlices(int64_t begin, int64_t end, bool backward, TaskControl& control,
 int64_t SearchText(const TextDocument& document, const std::string& pattern, bool matchCase, int64_t from,
                  TaskControl& control) {
   TextSearch search(document, pattern, matchCase, from);
-  while (!search.Step(kTextSlice)) {
+  do {
     control.ThrowIfStopped();
     control.SetProgress(search.Searched(), search.Total());
-  }
+  } while (!search.Step(kTextSlice));
   return search.Found();
 }
 

@@ -468,11 +468,12 @@ std::string NotepadWindow::HeldBytes() const {
   return "This listing holds bytes " + std::to_string(first) + " to " + std::to_string(first + count - 1) + ".";
 }
 
-void NotepadWindow::FindText(const QString& what, bool matchCase) {
+void NotepadWindow::FindText(const QString& what, bool matchCase, std::function<void(bool)> after) {
   QByteArray pattern;
   QChar missing;
   // A character the file's encoding cannot hold is in no line of it.
   if (what.isEmpty() || !ov::EncodeText(what, Encoding(), pattern, missing)) {
+    if (after) after(false);
     Ended(false);
     return;
   }
@@ -486,15 +487,14 @@ void NotepadWindow::FindText(const QString& what, bool matchCase) {
       [snapshot, pattern = pattern.toStdString(), matchCase, from](ov::TaskControl& control) {
         return ov::SearchText(*snapshot, pattern, matchCase, from, control);
       },
-      [this, length](int64_t at) {
-        if (at < 0) {
-          Ended(false);
-          return;
+      [this, length, after = std::move(after)](int64_t at) {
+        if (at >= 0) {
+          // Selected with the cursor at its start: the status shows its first byte.
+          ui_->txtText->Select(at + length, at);
+          ui_->txtText->CenterCursor();
         }
-        // Selected with the cursor at its start: the status shows its first byte.
-        ui_->txtText->Select(at + length, at);
-        ui_->txtText->CenterCursor();
-        Ended(true);
+        if (after) after(at >= 0);
+        Ended(at >= 0);
       });
 }
 
@@ -703,11 +703,12 @@ void NotepadWindow::ShowMatchSegment() {
   }
 }
 
-void NotepadWindow::FindBytes(const std::vector<uint8_t>& pattern, bool forward) {
+void NotepadWindow::FindBytes(const std::vector<uint8_t>& pattern, bool forward, std::function<void(bool)> after) {
   byteSearch_.Begin(pattern);
-  WhenLinesReady([this, forward] {
+  WhenLinesReady([this, forward, after = std::move(after)]() mutable {
     const auto place = places_.Of(*document_);
     if (!place) {
+      if (after) after(false);
       Ended(false);
       return;
     }
@@ -721,19 +722,18 @@ void NotepadWindow::FindBytes(const std::vector<uint8_t>& pattern, bool forward)
         [snapshot, place = *place, query](ov::TaskControl& control) {
           return ov::FindBytes(*snapshot, place, query, control);
         },
-        [this, firstByte = place->firstByte](const ov::ByteMatch& match) {
+        [this, firstByte = place->firstByte, after = std::move(after)](const ov::ByteMatch& match) {
           if (match.at < 0) {
             byteSearch_.NotFound();
-            ShowByteSearch();
-            Ended(false);
-            return;
+          } else {
+            byteSearch_.Found(match, firstByte);
+            GoToByte(firstByte + match.at);
+            ShowMatchSegment();
           }
-          byteSearch_.Found(match, firstByte);
-          GoToByte(firstByte + match.at);
-          ShowMatchSegment();
           ShowByteSearch();
           ShowMarks();
-          Ended(true);
+          if (after) after(match.at >= 0);
+          Ended(match.at >= 0);
         });
   });
 }
@@ -757,25 +757,17 @@ void NotepadWindow::FindAgain(bool forward) {
       dialogs_.ShowMessage(why);
       return;
     }
-    const std::string text = findText_.toStdString();
-    auto said = std::make_shared<QMetaObject::Connection>();
-    *said = connect(this, &NotepadWindow::operationEnded, this, [this, said, text](bool found) {
-      disconnect(*said);
-      if (!found && byteSearch_.Status().empty()) dialogs_.ShowMessage("Cannot find the bytes " + text);
+    FindBytes(*pattern, forward, [this, text = findText_.toStdString()](bool found) {
+      if (!found) dialogs_.ShowMessage("Cannot find the bytes " + text);
     });
-    FindBytes(*pattern, forward);
     return;
   }
   byteSearch_.Forget();
   ShowByteSearch();
   ShowMarks();
-  const std::string text = findText_.toStdString();
-  auto said = std::make_shared<QMetaObject::Connection>();
-  *said = connect(this, &NotepadWindow::operationEnded, this, [this, said, text](bool found) {
-    disconnect(*said);
+  FindText(findText_, findMatchCase_, [this, text = findText_.toStdString()](bool found) {
     if (!found) dialogs_.ShowMessage("Cannot find \"" + text + "\"");
   });
-  FindText(findText_, findMatchCase_);
 }
 
 void NotepadWindow::mnuFindNextClick() { FindAgain(true); }

@@ -101,13 +101,14 @@ class NotepadWindow : public QMainWindow {
   // lines known.
   bool GoToLine(int64_t line);
   // Looks for `text` after the cursor, wrapping round to the start once; a
-  // match is selected with the cursor on its first character.
-  void FindText(const QString& text, bool matchCase);
+  // match is selected with the cursor on its first character. `after`
+  // hears whether it was found (not when the search was stopped).
+  void FindText(const QString& text, bool matchCase, std::function<void(bool)> after = {});
   // Looks for `pattern` in the listed bytes (read back from the HEX rows),
   // after the cursor's byte or before it, going round once. A match puts the
   // cursor on its first byte and highlights all its cells; the status bar
   // says "match k of n".
-  void FindBytes(const std::vector<uint8_t>& pattern, bool forward);
+  void FindBytes(const std::vector<uint8_t>& pattern, bool forward, std::function<void(bool)> after = {});
   // What the status bar says of the last byte search: "match 2 of 5".
   QString MatchStatus() const;
   ValuesPanel* Values() const { return values_; }
