@@ -25,9 +25,9 @@
 #include "platform/help.h"
 #include "platform/launcher.h"
 #include "ui/common/dialogs.h"
-#include "ui/notepad/listing_view.h"
+#include "ui/notepad/text_view.h"
 #include "ui/notepad/notepad.h"
-#include "ui/notepad/text_document.h"
+#include "document/text_document.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ long StatusKiB(const char* field) {
   return 0;
 }
 
-void Paint(ov::ListingView* view) {
+void Paint(ov::TextView* view) {
   view->viewport()->repaint();
   QApplication::processEvents();
 }
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   NotepadWindow window("/dev/null/none.INI", help, shell, dialogs);  // settings read as all defaults
   window.resize(1180, 720);
   window.show();
-  ov::ListingView* view = window.Editor();
+  ov::TextView* view = window.Editor();
   Paint(view);
   const long emptyKiB = StatusKiB("VmRSS:");
 
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   const double firstPaint = static_cast<double>(RealtimeNs() - execNs) / 1e9;
   const double open = Seconds(opening);
   const double openCpu = ThreadCpuSeconds() - cpuStart;
-  window.Document().WaitForLines();
+  window.Document().WaitForLines(nullptr);
   const double lines = Seconds(opening);
   QApplication::processEvents();
 

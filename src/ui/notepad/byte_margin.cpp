@@ -6,8 +6,8 @@
 
 #include "listing/geometry.h"
 #include "ui/notepad/document_cells.h"
-#include "ui/notepad/listing_view.h"
-#include "ui/notepad/text_document.h"
+#include "ui/notepad/text_view.h"
+#include "document/text_source.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ QString NumberText(int64_t number, bool hex) {
 
 }  // namespace
 
-ByteMargin::ByteMargin(ov::ListingView* view) : QWidget(view), view_(view) {
+ByteMargin::ByteMargin(ov::TextView* view) : QWidget(view), view_(view) {
   setObjectName(QStringLiteral("ByteMargin"));
   setAccessibleName(QStringLiteral("Byte numbers of the segments"));
   // The viewport repaints on every scroll, edit and resize: so does the margin.
@@ -33,7 +33,7 @@ void ByteMargin::SetHex(bool hex) {
 }
 
 QString ByteMargin::NumberBeside(int64_t line) const {
-  const ov::TextDocument* document = view_->Document();
+  const ov::TextSource* document = view_->Source();
   if (document == nullptr) return {};
   const auto& place = places_.Of(*document);
   if (!place || line < place->firstRawLine || ov::RowOfLine(*place, line) != 0) return {};
@@ -44,7 +44,7 @@ QString ByteMargin::NumberBeside(int64_t line) const {
 
 void ByteMargin::Refit() {
   setFont(view_->font());
-  const ov::TextDocument* document = view_->Document();
+  const ov::TextSource* document = view_->Source();
   const auto place = document ? places_.Of(*document) : std::nullopt;
   int width = 0;
   if (place) {
@@ -76,10 +76,10 @@ void ByteMargin::paintEvent(QPaintEvent* event) {
   painter.fillRect(event->rect(), palette().color(QPalette::AlternateBase));
   painter.setPen(palette().color(QPalette::PlaceholderText));
   painter.setFont(view_->font());
-  const ov::TextDocument* document = view_->Document();
+  const ov::TextSource* document = view_->Source();
   if (document == nullptr) return;
   const int lineHeight = view_->LineHeight();
-  const int64_t top = view_->TopLine();
+  const int64_t top = view_->TopLine().Get();
   const int rows = view_->VisibleLines() + 1;
   for (int r = 0; r < rows && top + r < document->LineCount(); ++r) {
     const QString number = NumberBeside(top + r);

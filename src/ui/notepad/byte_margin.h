@@ -13,14 +13,14 @@
 #include "ui/notepad/place_cache.h"
 
 namespace ov {
-class ListingView;
+class TextView;
 }
 
 class ByteMargin : public QWidget {
   Q_OBJECT
 
  public:
-  explicit ByteMargin(ov::ListingView* view);
+  explicit ByteMargin(ov::TextView* view);
 
   void SetHex(bool hex);
   bool Hex() const { return hex_; }
@@ -37,7 +37,7 @@ class ByteMargin : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  ov::ListingView* view_;
+  ov::TextView* view_;
   bool hex_ = false;
   // Asked for every line painted: found once per version of the text.
   mutable ov::PlaceCache places_;

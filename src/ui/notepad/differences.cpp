@@ -10,7 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/fileio.h"
-#include "ui/notepad/text_document.h"
+#include "document/text_snapshot.h"
 
 namespace ov {
 
@@ -33,8 +33,8 @@ UniqueFd TemporaryFile() {
 
 }  // namespace
 
-DifferenceFinder::DifferenceFinder(const TextDocument& document, const std::string& otherPath, std::size_t limit)
-    : document_(document), otherPath_(otherPath), limit_(limit), buffer_(static_cast<std::size_t>(kStepBytes)) {
+DifferenceFinder::DifferenceFinder(const TextSnapshot& text, const std::string& otherPath, std::size_t limit)
+    : text_(text), otherPath_(otherPath), limit_(limit), buffer_(static_cast<std::size_t>(kStepBytes)) {
   other_ = std::make_unique<InputFile>(otherPath);
   otherTextSize_ = other_->Size();
   // A listing is told by its header line: read a little, and see whether
@@ -78,7 +78,7 @@ DifferenceFinder::DifferenceFinder(const TextDocument& document, const std::stri
 DifferenceFinder::~DifferenceFinder() = default;
 
 int DifferenceFinder::Permille() const {
-  const int64_t total = std::max<int64_t>(1, otherTextSize_ + document_.Size());
+  const int64_t total = std::max<int64_t>(1, otherTextSize_ + text_.Size());
   return static_cast<int>((otherRead_ + documentRead_) * 1000 / total);
 }
 
@@ -115,7 +115,7 @@ void DifferenceFinder::FeedOtherListing() {
 }
 
 void DifferenceFinder::FeedDocument() {
-  const std::string piece = document_.Bytes(documentRead_, kStepBytes);
+  const std::string piece = text_.Bytes(Offset(documentRead_), kStepBytes);
   if (piece.empty()) {
     reader_->Finish();
     firstByte_ = reader_->FirstByte();
@@ -159,12 +159,12 @@ std::string FoundText(const std::string& otherName, int64_t differing, std::size
   return found;
 }
 
-Comparison Compare(const TextDocument& document, const std::string& otherPath, std::size_t limit,
+Comparison Compare(const TextSnapshot& text, const std::string& otherPath, std::size_t limit,
                    TaskControl& control, bool& otherFailed) {
   otherFailed = false;
   std::unique_ptr<DifferenceFinder> finder;
   try {
-    finder = std::make_unique<DifferenceFinder>(document, otherPath, limit);
+    finder = std::make_unique<DifferenceFinder>(text, otherPath, limit);
     while (!finder->Step()) {
       control.ThrowIfStopped();
       control.SetProgress(finder->Permille(), 1000);

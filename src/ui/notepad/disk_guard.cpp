@@ -21,17 +21,6 @@ namespace ov {
 
 namespace {
 
-DiskRecord RecordOf(const struct stat& st) {
-  DiskRecord r;
-  r.exists = true;
-  r.device = st.st_dev;
-  r.inode = st.st_ino;
-  r.size = static_cast<int64_t>(st.st_size);
-  r.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  r.ctimeNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  return r;
-}
-
 // The folder and the last part of `path`, as inotify names them.
 std::pair<std::string, std::string> Split(const std::string& path) {
   const std::string folder = FolderOf(path);
@@ -47,28 +36,6 @@ constexpr uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MO
 
 }  // namespace
 
-bool DiskRecord::operator==(const DiskRecord& o) const {
-  if (exists != o.exists) return false;
-  return !exists || (device == o.device && inode == o.inode && size == o.size && mtimeNs == o.mtimeNs &&
-                     ctimeNs == o.ctimeNs);
-}
-
-DiskRecord RecordOfDescriptor(int fd) {
-  struct stat st;
-  return ::fstat(fd, &st) == 0 ? RecordOf(st) : DiskRecord();
-}
-
-DiskRecord RecordOfPath(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 ? RecordOf(st) : DiskRecord();
-}
-
-DiskChange CompareRecords(const DiskRecord& read, const DiskRecord& now) {
-  if (!now.exists) return read.exists ? DiskChange::kDeleted : DiskChange::kNone;
-  if (!read.exists || read.device != now.device || read.inode != now.inode) return DiskChange::kReplaced;
-  return read == now ? DiskChange::kNone : DiskChange::kChanged;
-}
-
 // ---- The watch ----------------------------------------------------------------------------
 
 DiskWatch::DiskWatch(QObject* parent) : QObject(parent) {
@@ -79,7 +46,7 @@ DiskWatch::DiskWatch(QObject* parent) : QObject(parent) {
 
 DiskWatch::~DiskWatch() { Stop(); }
 
-void DiskWatch::Watch(const std::string& path, const DiskRecord& seen) {
+void DiskWatch::Watch(const std::string& path, const FileIdentity& seen) {
   Stop();
   path_ = path;
   seen_ = seen;
@@ -138,7 +105,7 @@ void DiskWatch::Drain() {
 
 void DiskWatch::Look() {
   Arm();
-  const DiskRecord now = RecordOfPath(path_);
+  const FileIdentity now = IdentityOfPath(path_);
   if (now == seen_) return;
   seen_ = now;
   emit Moved(now);
@@ -167,20 +134,20 @@ DiskGuard::DiskGuard(QMainWindow& window, Dialogs& dialogs, GuardedText text)
 
 DiskGuard::~DiskGuard() = default;
 
-void DiskGuard::Holds(const std::string& path, const DiskRecord& record) {
+void DiskGuard::Holds(const std::string& path, const FileIdentity& record) {
   path_ = path;
   held_ = record;
   bar_->hide();
   watch_.Watch(path, record);
 }
 
-void DiskGuard::Saved(const std::string& path) { Holds(path, RecordOfPath(path)); }
+void DiskGuard::Saved(const std::string& path) { Holds(path, IdentityOfPath(path)); }
 
 bool DiskGuard::MaySave() {
-  const DiskChange change = CompareRecords(held_, RecordOfPath(path_));
+  const FileChange change = CompareIdentities(held_, IdentityOfPath(path_));
   // Nothing on disk to lose: the Save writes the file again.
-  if (change == DiskChange::kNone || change == DiskChange::kDeleted) return true;
-  if (change == DiskChange::kChanged && text_.readsChangedFile && text_.readsChangedFile()) {
+  if (change == FileChange::kNone || change == FileChange::kDeleted) return true;
+  if (change == FileChange::kWritten && text_.readsChangedFile && text_.readsChangedFile()) {
     const int answer = dialogs_.AskChoice(
         Shown(path_) +
             " has been written to on disk by another program since the Notepad read it.\r\n"
@@ -192,7 +159,7 @@ bool DiskGuard::MaySave() {
     if (answer == 1 && text_.saveAs) text_.saveAs();
     return false;
   }
-  const std::string what = change == DiskChange::kReplaced ? "has been replaced by another file" : "has changed";
+  const std::string what = change == FileChange::kReplaced ? "has been replaced by another file" : "has changed";
   const int answer = dialogs_.AskChoice(Shown(path_) + " " + what +
                                             " on disk since the Notepad last read or saved it.\r\n"
                                             "Overwrite it with this text, reload it from disk (the changes made "
@@ -203,18 +170,19 @@ bool DiskGuard::MaySave() {
   return false;
 }
 
-void DiskGuard::LookNow() { Moved(RecordOfPath(path_)); }
+void DiskGuard::LookNow() { Moved(IdentityOfPath(path_)); }
 
-void DiskGuard::Moved(const DiskRecord& now) {
-  switch (CompareRecords(held_, now)) {
-    case DiskChange::kNone:
+void DiskGuard::Moved(const FileIdentity& now) {
+  switch (CompareIdentities(held_, now)) {
+    case FileChange::kNone:
       bar_->hide();
       return;
-    case DiskChange::kDeleted:
+    case FileChange::kDeleted:
       bar_->ShowDeleted(text_.name());
       return;
-    case DiskChange::kChanged:
-    case DiskChange::kReplaced:
+    case FileChange::kWritten:
+    case FileChange::kAttributes:
+    case FileChange::kReplaced:
       // Nothing of the user's to lose: the window shows what is on disk.
       if (!text_.isModified()) {
         if (text_.reloadSoon ? text_.reloadSoon() : text_.reload()) return;

@@ -13,6 +13,8 @@
 #include <string>
 #include <sys/types.h>
 
+#include "platform/file_identity.h"
+
 class QMainWindow;
 class QSocketNotifier;
 
@@ -20,32 +22,6 @@ namespace ov {
 
 class Dialogs;
 class DiskBar;
-
-// One state of a file: which file it is and when it last changed.
-struct DiskRecord {
-  bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  int64_t size = 0;
-  int64_t mtimeNs = 0;
-  int64_t ctimeNs = 0;
-  bool operator==(const DiskRecord& other) const;
-  bool operator!=(const DiskRecord& other) const { return !(*this == other); }
-};
-
-// The file open as `fd`; exists is false when fstat fails.
-DiskRecord RecordOfDescriptor(int fd);
-// What `path` names now, its links followed; exists is false when nothing.
-DiskRecord RecordOfPath(const std::string& path);
-
-enum class DiskChange {
-  kNone,      // the file is as it was read
-  kChanged,   // the same file, written to or its attributes changed
-  kReplaced,  // another file under the name (mv new f, an editor's rename)
-  kDeleted,   // nothing under the name
-};
-
-DiskChange CompareRecords(const DiskRecord& read, const DiskRecord& now);
 
 // Reports, once things settle, that the file under a name differs from what
 // was last seen of it. inotify on the file and on its folder: a file watch
@@ -60,13 +36,13 @@ class DiskWatch : public QObject {
   ~DiskWatch() override;
 
   // Watches `path` from now on; `seen` is the state already known.
-  void Watch(const std::string& path, const DiskRecord& seen);
+  void Watch(const std::string& path, const FileIdentity& seen);
   void Stop();
 
  signals:
   // The file under the name is no longer `seen` (nor what was last
   // reported): `now` is what it is.
-  void Moved(const ov::DiskRecord& now);
+  void Moved(const ov::FileIdentity& now);
 
  private:
   void Drain();
@@ -79,7 +55,7 @@ class DiskWatch : public QObject {
   int folderWatches_[2] = {-1, -1};
   std::string path_;
   std::string names_[2];  // the name in each watched folder
-  DiskRecord seen_;
+  FileIdentity seen_;
   QTimer settle_;
 };
 
@@ -114,7 +90,7 @@ class DiskGuard : public QObject {
   ~DiskGuard() override;
 
   // `path` was read (or written) as `record`: the window now holds that.
-  void Holds(const std::string& path, const DiskRecord& record);
+  void Holds(const std::string& path, const FileIdentity& record);
   // Before writing to the file held: true when the file on disk is what
   // was read, or gone (a Save writes it again), or the user said to
   // overwrite it. Reload reloads; Cancel and closing the question write
@@ -128,14 +104,14 @@ class DiskGuard : public QObject {
   DiskBar& Bar() const { return *bar_; }
 
  private:
-  void Moved(const DiskRecord& now);
+  void Moved(const FileIdentity& now);
 
   Dialogs& dialogs_;
   GuardedText text_;
   DiskBar* bar_;
   DiskWatch watch_;
   std::string path_;
-  DiskRecord held_;
+  FileIdentity held_;
 };
 
 }  // namespace ov

@@ -15,7 +15,7 @@
 
 namespace ov {
 
-class TextDocument;
+class TextSource;
 
 struct ListingCell {
   int64_t byteNumber = 0;  // in the listed file, counting from 1
@@ -28,19 +28,19 @@ struct ListingCell {
 // Where the segments start: the first RAW row within the first lines (a few
 // lines of notes may stand above the header), and header line 1's first
 // byte. None when the text has no RAW row there.
-std::optional<ListingPlace> FindListingPlace(const TextDocument& document);
+std::optional<ListingPlace> FindListingPlace(const TextSource& document);
 
 // The cell at (line, column), in a RAW, ASC or HEX row whose segment has all
 // three rows in place; the end of a row is its last cell.
-std::optional<ListingCell> CellAt(const TextDocument& document, const ListingPlace& place, int64_t line,
+std::optional<ListingCell> CellAt(const TextSource& document, const ListingPlace& place, int64_t line,
                                   int64_t column);
 
 // The document offset of byte `byteNumber`'s RAW cell; -1 when the listing
 // holds no such byte.
-int64_t RawCellOffset(const TextDocument& document, const ListingPlace& place, int64_t byteNumber);
+int64_t RawCellOffset(const TextSource& document, const ListingPlace& place, int64_t byteNumber);
 
 // The listed bytes, read back from the HEX rows of the lines known so far
-// (the document must outlive the source).
-HexRowsByteSource ListedBytes(const TextDocument& document, const ListingPlace& place);
+// (the text must outlive the source).
+HexRowsByteSource ListedBytes(const TextSource& document, const ListingPlace& place);
 
 }  // namespace ov

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 
+#include "document/text_find.h"
+#include "document/text_snapshot.h"
 #include "ui/notepad/document_cells.h"
-#include "ui/notepad/text_document.h"
-#include "ui/notepad/text_search.h"
 
 namespace ov {
 
 namespace {
 
 // Looked through between two looks at the stop flag.
-constexpr int64_t kTextSlice = int64_t{1} << 20;
 constexpr int64_t kByteSlice = int64_t{1} << 16;
 
 // Runs `step(from, to)` over [begin, end) in slices, the last first when
@@ -33,14 +32,16 @@ bool OverSlices(int64_t begin, int64_t end, bool backward, TaskControl& control,
 
 }  // namespace
 
-int64_t SearchText(const TextDocument& document, const std::string& pattern, bool matchCase, int64_t from,
-                 TaskControl& control) {
-  TextSearch search(document, pattern, matchCase, from);
-  do {
-    control.ThrowIfStopped();
-    control.SetProgress(search.Searched(), search.Total());
-  } while (!search.Step(kTextSlice));
-  return search.Found();
+int64_t SearchText(const TextSnapshot& text, const std::string& pattern, bool matchCase, int64_t from,
+                   TaskControl& control) {
+  control.ThrowIfStopped();
+  FindOptions options;
+  options.matchCase = matchCase;
+  const FindResult found =
+      FindText(text, pattern, options, Offset(std::clamp<int64_t>(from, 0, text.Size())), control.StopFlag(),
+               [&control](int64_t searched, int64_t total) { control.SetProgress(searched, total); });
+  if (found.stopped) throw TaskStopped{};
+  return found.found ? found.at.Get() : -1;
 }
 
 ByteMatch FindBytes(const ByteSource& source, const ByteQuery& query, TaskControl& control) {
@@ -79,9 +80,8 @@ ByteMatch FindBytes(const ByteSource& source, const ByteQuery& query, TaskContro
   return match;
 }
 
-ByteMatch FindBytes(const TextDocument& document, const ListingPlace& place, const ByteQuery& query,
-                    TaskControl& control) {
-  return FindBytes(ListedBytes(document, place), query, control);
+ByteMatch FindBytes(const TextSource& text, const ListingPlace& place, const ByteQuery& query, TaskControl& control) {
+  return FindBytes(ListedBytes(text, place), query, control);
 }
 
 void ByteSearch::Begin(const std::vector<uint8_t>& pattern) {

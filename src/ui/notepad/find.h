@@ -14,14 +14,16 @@
 
 namespace ov {
 
-class TextDocument;
+class TextSnapshot;
+class TextSource;
 
-// The offset of the first match of `pattern` (bytes in the document's
+// The offset of the first match of `pattern` (bytes in the text's
 // encoding) from `from` on, going round to the start once; -1 for none.
-// Without `matchCase`, ASCII letters match in either case. Raises
-// TaskStopped once `control` is stopped.
-int64_t SearchText(const TextDocument& document, const std::string& pattern, bool matchCase, int64_t from,
-                 TaskControl& control);
+// Without `matchCase`, letters match in either case (document/text_find.h).
+// Straight over the text's blocks. Raises TaskStopped once `control` is
+// stopped.
+int64_t SearchText(const TextSnapshot& text, const std::string& pattern, bool matchCase, int64_t from,
+                   TaskControl& control);
 
 // A byte search: `pattern` after the cursor's byte (before it, going
 // back), then round from the other end up to it. `cursor`: the index of the
@@ -42,9 +44,8 @@ struct ByteMatch {
 
 // Over the listed bytes of `source`. Raises TaskStopped once stopped.
 ByteMatch FindBytes(const ByteSource& source, const ByteQuery& query, TaskControl& control);
-// Over the listing open as `document`, read back from its HEX rows.
-ByteMatch FindBytes(const TextDocument& document, const ListingPlace& place, const ByteQuery& query,
-                    TaskControl& control);
+// Over the listing `text`, read back from its HEX rows.
+ByteMatch FindBytes(const TextSource& text, const ListingPlace& place, const ByteQuery& query, TaskControl& control);
 
 // What the window keeps of the byte search: the pattern, the match shown
 // and the count of them, which any edit forgets.

@@ -1,22 +1,23 @@
 #include "ui/notepad/listing_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/errors.h"
-#include "ui/notepad/text_document.h"
+#include "document/text_snapshot.h"
 
 namespace ov {
 
-ListingText DocumentListingText(const TextDocument& document) {
-  return [&document, offset = int64_t{0}](char* into, std::size_t n) mutable -> std::size_t {
-    if (document.OriginalChanged()) {
-      throw Exception(document.Path() + " was changed on disk by another program after it was opened, so the "
+ListingText DocumentListingText(const TextSnapshot& text) {
+  return [&text, offset = int64_t{0}](char* into, std::size_t n) mutable -> std::size_t {
+    if (text.OriginalChanged()) {
+      throw Exception(text.Path() + " was changed on disk by another program after it was opened, so the "
                       "text shown can no longer be read from it. Nothing was written.");
     }
-    const std::string piece = document.Bytes(offset, static_cast<int64_t>(n));
-    std::memcpy(into, piece.data(), piece.size());
-    offset += static_cast<int64_t>(piece.size());
-    return piece.size();
+    const auto piece = static_cast<std::size_t>(std::clamp<int64_t>(text.Size() - offset, 0, static_cast<int64_t>(n)));
+    if (piece > 0) text.Read(Offset(offset), into, piece);
+    offset += static_cast<int64_t>(piece);
+    return piece;
   };
 }
 

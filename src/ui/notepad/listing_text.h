@@ -10,13 +10,12 @@
 
 namespace ov {
 
-class TextDocument;
+class TextSnapshot;
 
-// The document's text from its start, a piece at a time, for
-// WriteListingBytes. Raises ov::Exception when the file under the document
-// was changed in place since it was read: its bytes are no longer the ones
-// shown.
-ListingText DocumentListingText(const TextDocument& document);
+// The text from its start, a piece at a time, for WriteListingBytes. Raises
+// ov::Exception when the file under the text was changed in place since it
+// was read: its bytes are no longer the ones shown.
+ListingText DocumentListingText(const TextSnapshot& text);
 
 // "Byte 20: its cells disagree: RAW ',', ASC '44', HEX '90'": the reader's
 // message without the line it starts with, for a window that moves to it.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/notepad/text_document.h"
+#include "document/text_source.h"
 
 namespace ov {
 
@@ -14,19 +14,18 @@ constexpr int64_t kMatchCellsMarked = 4096;
 // made taller before its scroll bar says so.
 constexpr int64_t kSpareLines = 64;
 
-void PushCell(const TextDocument& document, int64_t line, int64_t column, MarkKind kind,
-              std::vector<CellMark>& marks) {
-  const int64_t begin = document.OffsetOfColumn(line, column);
-  const int64_t end = document.OffsetOfColumn(line, column + kCellWidth);
+void PushCell(const TextSource& text, int64_t line, int64_t column, MarkKind kind, std::vector<CellMark>& marks) {
+  const int64_t begin = text.OffsetOfColumn(LineNumber(line), Column(column)).Get();
+  const int64_t end = text.OffsetOfColumn(LineNumber(line), Column(column + kCellWidth)).Get();
   if (end > begin) marks.push_back({begin, end, kind});
 }
 
 }  // namespace
 
-std::vector<CellMark> MergeMarks(const TextDocument& document, const std::optional<ListingPlace>& place,
+std::vector<CellMark> MergeMarks(const TextSource& text, const std::optional<ListingPlace>& place,
                                  const MarkSources& sources) {
   std::vector<CellMark> marks;
-  const int64_t lines = document.LineCount();
+  const int64_t lines = text.LineCount();
   if (place && sources.differences && !sources.differences->empty()) {
     const int64_t shown = std::max<int64_t>(sources.visibleLines, 1) + kSpareLines;
     const int64_t top = std::max<int64_t>(0, sources.topLine - place->firstRawLine);
@@ -39,7 +38,7 @@ std::vector<CellMark> MergeMarks(const TextDocument& document, const std::option
          it != differences.end() && *it < toByte; ++it) {
       for (int row = 0; row < 3; ++row) {
         const auto cell = CellOfByte(*place, *it, row);
-        if (cell && cell->line < lines) PushCell(document, cell->line, cell->column, MarkKind::kDifference, marks);
+        if (cell && cell->line < lines) PushCell(text, cell->line, cell->column, MarkKind::kDifference, marks);
       }
     }
   }
@@ -49,12 +48,12 @@ std::vector<CellMark> MergeMarks(const TextDocument& document, const std::option
       for (int row = 0; row < 3; ++row) {
         const auto at = CellOfByte(*place, place->firstByte + sources.matchAt + i, row);
         if (!at || at->line >= lines) break;
-        PushCell(document, at->line, at->column, MarkKind::kMatch, marks);
+        PushCell(text, at->line, at->column, MarkKind::kMatch, marks);
       }
     }
   }
   if (const auto& cell = sources.cursorCell) {
-    for (int row = 0; row < 3; ++row) PushCell(document, cell->rawLine + row, cell->column, MarkKind::kCursorCell, marks);
+    for (int row = 0; row < 3; ++row) PushCell(text, cell->rawLine + row, cell->column, MarkKind::kCursorCell, marks);
   }
   return marks;
 }

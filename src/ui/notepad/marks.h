@@ -13,7 +13,7 @@
 
 namespace ov {
 
-class TextDocument;
+class TextSource;
 
 enum class MarkKind { kDifference, kMatch, kCursorCell };
 
@@ -38,7 +38,7 @@ struct MarkSources {
 
 // In drawing order: differences, then the match over them, then the
 // cursor's cell over both. Without a listing place, only the cursor's cell.
-std::vector<CellMark> MergeMarks(const TextDocument& document, const std::optional<ListingPlace>& place,
+std::vector<CellMark> MergeMarks(const TextSource& text, const std::optional<ListingPlace>& place,
                                  const MarkSources& sources);
 
 }  // namespace ov

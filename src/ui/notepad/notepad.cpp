@@ -13,11 +13,10 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 #include <optional>
-#include <thread>
 
+#include "document/text_document.h"
 #include "listing/reverse.h"
 #include "platform/durable_replace.h"
 #include "platform/errors.h"
@@ -37,7 +36,6 @@
 #include "ui/notepad/marks.h"
 #include "ui/notepad/notepad_prompts.h"
 #include "ui/notepad/open_failure.h"
-#include "ui/notepad/text_document.h"
 #include "ui/notepad/values_panel.h"
 #include "ui/notepad/write_bytes.h"
 #include "ui_notepad.h"
@@ -45,20 +43,6 @@
 namespace {
 
 const char kNoCell[] = "No byte under the cursor";
-
-// The guard's record of the file the document read, taken from the
-// descriptor the document keeps.
-ov::DiskRecord RecordOfDocument(const ov::TextDocument& document) {
-  const ov::FileIdentity& opened = document.Opened();
-  ov::DiskRecord record;
-  record.exists = true;
-  record.device = opened.device;
-  record.inode = opened.inode;
-  record.size = opened.size;
-  record.mtimeNs = opened.mtimeNs;
-  record.ctimeNs = opened.ctimeNs;
-  return record;
-}
 
 QString DisplayName(const std::string& path) {
   QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
@@ -108,11 +92,13 @@ NotepadWindow::NotepadWindow(const std::string& /*settingsPath*/, ov::HelpViewer
     : ui_(std::make_unique<Ui::NotepadWindow>()), help_(help), shell_(shell), dialogs_(dialogs) {
   ui_->setupUi(this);
 
-  document_ = std::make_shared<ov::TextDocument>();
+  document_ = std::make_unique<ov::TextDocument>();
   task_ = new ov::BackgroundTask(this);
-  ov::ListingView* text = ui_->txtText;
+  ov::TextView* text = ui_->txtText;
   text->setFont(ov::ListingFont());
   text->SetDocument(document_.get());
+  // What needs every line (Ctrl+End, an edit) waits for them with progress.
+  text->SetLinesWait([this](std::function<void()> then) { WhenLinesReady(std::move(then)); });
   lblCell_ = StatusLabel(this, QStringLiteral("Byte under the cursor"), QLatin1String(kNoCell));
   lblPosition_ = new QLabel(this);
   lblPosition_->setAccessibleName(QStringLiteral("Line and column"));
@@ -139,12 +125,12 @@ NotepadWindow::NotepadWindow(const std::string& /*settingsPath*/, ov::HelpViewer
   connect(ui_->mnuSave, &QAction::triggered, this, &NotepadWindow::mnuSaveClick);
   connect(ui_->mnuSaveAs, &QAction::triggered, this, &NotepadWindow::mnuSaveAsClick);
   connect(ui_->mnuExit, &QAction::triggered, this, &QWidget::close);
-  connect(ui_->mnuUndo, &QAction::triggered, text, &ov::ListingView::Undo);
-  connect(ui_->mnuRedo, &QAction::triggered, text, &ov::ListingView::Redo);
-  connect(ui_->mnuCut, &QAction::triggered, text, &ov::ListingView::Cut);
-  connect(ui_->mnuCopy, &QAction::triggered, text, &ov::ListingView::Copy);
-  connect(ui_->mnuPaste, &QAction::triggered, text, &ov::ListingView::Paste);
-  connect(ui_->mnuSelectAll, &QAction::triggered, text, &ov::ListingView::SelectAll);
+  connect(ui_->mnuUndo, &QAction::triggered, text, &ov::TextView::Undo);
+  connect(ui_->mnuRedo, &QAction::triggered, text, &ov::TextView::Redo);
+  connect(ui_->mnuCut, &QAction::triggered, text, &ov::TextView::Cut);
+  connect(ui_->mnuCopy, &QAction::triggered, text, &ov::TextView::Copy);
+  connect(ui_->mnuPaste, &QAction::triggered, text, &ov::TextView::Paste);
+  connect(ui_->mnuSelectAll, &QAction::triggered, text, &ov::TextView::SelectAll);
   connect(ui_->mnuFind, &QAction::triggered, this, &NotepadWindow::mnuFindClick);
   connect(ui_->mnuFindNext, &QAction::triggered, this, &NotepadWindow::mnuFindNextClick);
   connect(ui_->mnuFindPrevious, &QAction::triggered, this, &NotepadWindow::mnuFindPreviousClick);
@@ -166,18 +152,18 @@ NotepadWindow::NotepadWindow(const std::string& /*settingsPath*/, ov::HelpViewer
   connect(text->verticalScrollBar(), &QScrollBar::rangeChanged, this, &NotepadWindow::ShowMarks);
   connect(ui_->mnuHelpTopics, &QAction::triggered, this, &NotepadWindow::mnuHelpTopicsClick);
   connect(ui_->mnuAbout, &QAction::triggered, this, &NotepadWindow::mnuAboutClick);
-  connect(text, &ov::ListingView::cursorMoved, this, &NotepadWindow::CursorMoved);
-  connect(text, &ov::ListingView::modificationChanged, this, &QWidget::setWindowModified);
+  connect(text, &ov::TextView::cursorMoved, this, &NotepadWindow::CursorMoved);
+  connect(text, &ov::TextView::modificationChanged, this, &QWidget::setWindowModified);
   // Once the lines are all known: the encoding for certain, and the cell
   // under a cursor put beyond what was known.
-  connect(text, &ov::ListingView::linesComplete, this, [this] {
+  connect(text, &ov::TextView::linesComplete, this, [this] {
     ShowEncoding();
     CursorMoved();
     margin_->Refit();
     Follow(reloadPolicy_.LinesFound(SinceLastReload()));
   });
-  connect(text, &ov::ListingView::refused, this, [this](const QString& why) { dialogs_.ShowMessage(why.toStdString()); });
-  connect(text, &ov::ListingView::modificationChanged, this, [this] {
+  connect(text, &ov::TextView::refused, this, [this](const QString& why) { dialogs_.ShowMessage(why.toStdString()); });
+  connect(text, &ov::TextView::modificationChanged, this, [this] {
     // An edit may move the bytes: the match shown and the count are gone.
     byteSearch_.Forget();
     ShowByteSearch();
@@ -221,16 +207,15 @@ NotepadWindow::~NotepadWindow() {
   task_ = nullptr;
 }
 
-ov::ListingView* NotepadWindow::Editor() const { return ui_->txtText; }
+ov::TextView* NotepadWindow::Editor() const { return ui_->txtText; }
 
 ov::ListingEncoding NotepadWindow::Encoding() const { return document_->Encoding(); }
 
 bool NotepadWindow::Busy() const { return task_->Busy(); }
 
 std::function<bool()> NotepadWindow::SameText() const {
-  return [this, opened = opened_, version = document_->Version()] {
-    return opened == opened_ && version == document_->Version();
-  };
+  // Every edit and every opening bumps the version.
+  return [this, version = document_->Version()] { return version == document_->Version(); };
 }
 
 void NotepadWindow::ShowFailure(std::exception_ptr error) {
@@ -251,15 +236,12 @@ void NotepadWindow::Run(const QString& what, Job job, Done done, std::function<v
 }
 
 void NotepadWindow::Open(const std::string& path) {
-  // Opened aside first: a file that cannot be read leaves the window as it was.
-  auto document = std::make_shared<ov::TextDocument>();
-  ov::NamingTheFile(path, [&] { document->Open(path); });
+  // A file that cannot be read leaves the document as it was. A job still
+  // reading the text shown holds its own snapshot of it.
+  ov::NamingTheFile(path, [&] { document_->Open(path); });
   // What ran on the text shown is of no use now; a save runs to its end.
   if (!saving_) task_->Stop();
-  ++opened_;
-  ui_->txtText->SetDocument(document.get());
-  // A job still reading the old text holds it until it ends.
-  document_ = std::move(document);
+  ui_->txtText->SetDocument(document_.get());
   path_ = path;
   reloadPolicy_.Read();
   reloadTimer_->stop();
@@ -272,7 +254,7 @@ void NotepadWindow::Open(const std::string& path) {
   ShowByteSearch();
   margin_->Refit();
   // One record: the file as the document's own descriptor found it.
-  guard_->Holds(path, RecordOfDocument(*document_));
+  guard_->Holds(path, document_->Opened());
   ShowTitle();
   ShowEncoding();
   CursorMoved();
@@ -318,13 +300,12 @@ bool NotepadWindow::RaiseAndReload() {
 
 bool NotepadWindow::IsModified() const { return document_->IsModified(); }
 
-int64_t NotepadWindow::CursorOffset() const { return ui_->txtText->CursorOffset(); }
+int64_t NotepadWindow::CursorOffset() const { return ui_->txtText->CursorOffset().Get(); }
 
 void NotepadWindow::SetCursorOffset(int64_t offset) {
   // Put on the start of the character that holds it.
-  const int64_t line = document_->LineOf(offset);
-  const int64_t column = document_->ColumnOf(offset);
-  ui_->txtText->SetCursorOffset(document_->OffsetOfColumn(line, column));
+  const ov::Offset at(offset);
+  ui_->txtText->SetCursorOffset(document_->OffsetOfColumn(document_->LineOf(at), document_->ColumnOf(at)));
 }
 
 void NotepadWindow::ShowEncoding() {
@@ -347,13 +328,14 @@ QString NotepadWindow::CellStatus() const { return lblCell_->text(); }
 std::optional<ov::ListingCell> NotepadWindow::CursorCell() {
   const auto& place = places_.Of(*document_);
   if (!place) return std::nullopt;
-  const ov::ListingView* text = ui_->txtText;
-  return ov::CellAt(*document_, *place, text->CursorLine(), text->CursorColumn());
+  const ov::TextView* text = ui_->txtText;
+  return ov::CellAt(*document_, *place, text->CursorLine().Get(), text->CursorColumn().Get());
 }
 
 void NotepadWindow::CursorMoved() {
-  ov::ListingView* text = ui_->txtText;
-  lblPosition_->setText(QStringLiteral("Ln %1, Col %2").arg(text->CursorLine() + 1).arg(text->CursorColumn() + 1));
+  ov::TextView* text = ui_->txtText;
+  lblPosition_->setText(
+      QStringLiteral("Ln %1, Col %2").arg(text->CursorLine().Get() + 1).arg(text->CursorColumn().Get() + 1));
   cursorCell_ = CursorCell();
   QString status;
   if (cursorCell_) {
@@ -370,12 +352,11 @@ void NotepadWindow::CursorMoved() {
 
 void NotepadWindow::ShowValues() {
   if (values_ == nullptr || values_->isHidden()) return;
-  const ov::ListingView* text = ui_->txtText;
+  const ov::TextView* text = ui_->txtText;
   const auto& place = places_.Of(*document_);
-  const auto cellAt = [&](int64_t offset) -> std::optional<ov::ListingCell> {
+  const auto cellAt = [&](ov::Offset offset) -> std::optional<ov::ListingCell> {
     if (!place) return std::nullopt;
-    const int64_t line = document_->LineOf(offset);
-    return ov::CellAt(*document_, *place, line, document_->ColumnOf(offset));
+    return ov::CellAt(*document_, *place, document_->LineOf(offset).Get(), document_->ColumnOf(offset).Get());
   };
   const auto cell = cellAt(text->CursorOffset());
   std::vector<uint8_t> bytes;
@@ -407,17 +388,17 @@ void NotepadWindow::ShowDifferenceStatus() {
 }
 
 void NotepadWindow::ShowMarks() {
-  ov::ListingView* text = ui_->txtText;
+  ov::TextView* text = ui_->txtText;
   ov::MarkSources sources;
   sources.cursorCell = cursorCell_;
   sources.differences = &differences_.Bytes();
-  sources.topLine = text->TopLine();
+  sources.topLine = text->TopLine().Get();
   sources.visibleLines = text->VisibleLines();
   sources.matchAt = byteSearch_.At();
   sources.matchLength = static_cast<int64_t>(byteSearch_.Pattern().size());
-  std::vector<ov::ListingView::Mark> marks;
+  std::vector<ov::TextView::Mark> marks;
   for (const ov::CellMark& mark : ov::MergeMarks(*document_, places_.Of(*document_), sources)) {
-    marks.push_back({mark.begin, mark.end, MarkBackground(mark.kind), QColor(Qt::black)});
+    marks.push_back({ov::Offset(mark.begin), ov::Offset(mark.end), MarkBackground(mark.kind), QColor(Qt::black)});
   }
   text->SetMarks(std::move(marks));
 }
@@ -427,16 +408,15 @@ void NotepadWindow::WhenLinesReady(std::function<void()> then) {
     then();
     return;
   }
-  std::shared_ptr<const ov::TextDocument> text = document_;
   Run(
       QStringLiteral("Reading the lines of %1...").arg(DisplayName(path_)),
-      [text](ov::TaskControl& control) {
+      [text = document_->Snapshot()](ov::TaskControl& control) {
         const int64_t size = std::max<int64_t>(1, text->Size());
-        while (!text->LinesComplete()) {
-          control.ThrowIfStopped();
+        const bool complete = text->WaitForLines([&] {
           control.SetProgress(text->ScannedBytes(), size);
-          std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+          return control.Stopped();
+        });
+        if (!complete) throw ov::TaskStopped{};
         return true;
       },
       [then = std::move(then)](bool) { then(); });
@@ -446,14 +426,14 @@ bool NotepadWindow::GoToByte(int64_t byteNumber) {
   const auto& place = places_.Of(*document_);
   const int64_t offset = place ? ov::RawCellOffset(*document_, *place, byteNumber) : -1;
   if (offset < 0) return false;
-  ui_->txtText->SetCursorOffset(offset);
+  ui_->txtText->SetCursorOffset(ov::Offset(offset));
   ui_->txtText->CenterCursor();
   return true;
 }
 
 bool NotepadWindow::GoToLine(int64_t line) {
   if (line < 1 || line > document_->LineCount()) return false;
-  ui_->txtText->SetCursorOffset(document_->LineStart(line - 1));
+  ui_->txtText->SetCursorOffset(document_->LineStart(ov::LineNumber(line - 1)));
   ui_->txtText->CenterCursor();
   return true;
 }
@@ -477,10 +457,10 @@ void NotepadWindow::FindText(const QString& what, bool matchCase, std::function<
     Ended(false);
     return;
   }
-  ov::ListingView* text = ui_->txtText;
+  ov::TextView* text = ui_->txtText;
   // From just after the start of the match shown, so that F3 moves on.
-  const int64_t from = text->HasSelection() ? text->Selection().first + 1 : text->CursorOffset();
-  std::shared_ptr<const ov::TextDocument> snapshot = document_;
+  const int64_t from = (text->HasSelection() ? text->Selection().first + 1 : text->CursorOffset()).Get();
+  auto snapshot = document_->Snapshot();
   const int64_t length = pattern.size();
   Run(
       QStringLiteral("Looking for \"%1\"...").arg(what),
@@ -490,7 +470,7 @@ void NotepadWindow::FindText(const QString& what, bool matchCase, std::function<
       [this, length, after = std::move(after)](int64_t at) {
         if (at >= 0) {
           // Selected with the cursor at its start: the status shows its first byte.
-          ui_->txtText->Select(at + length, at);
+          ui_->txtText->Select(ov::Offset(at + length), ov::Offset(at));
           ui_->txtText->CenterCursor();
         }
         if (after) after(at >= 0);
@@ -499,7 +479,7 @@ void NotepadWindow::FindText(const QString& what, bool matchCase, std::function<
 }
 
 void NotepadWindow::WriteBytes(const std::string& path, ov::BytesPlacement placement, bool hexAsItIs) {
-  std::shared_ptr<const ov::TextDocument> snapshot = document_;
+  auto snapshot = document_->Snapshot();
   Run(
       QStringLiteral("Writing the listing's bytes to %1...").arg(DisplayName(path)),
       [snapshot, path, placement, hexAsItIs](ov::TaskControl& control) {
@@ -546,7 +526,7 @@ void NotepadWindow::WriteBytesInto(const std::string& path) { WriteBytes(path, o
 void NotepadWindow::CompareWith(const std::string& path) {
   // The marks need the segments' lines.
   WhenLinesReady([this, path] {
-    std::shared_ptr<const ov::TextDocument> snapshot = document_;
+    auto snapshot = document_->Snapshot();
     Run(
         QStringLiteral("Comparing with %1...").arg(DisplayName(path)),
         [snapshot, path](ov::TaskControl& control) {
@@ -614,7 +594,7 @@ void NotepadWindow::Save() {
 }
 
 void NotepadWindow::SaveAs(const std::string& path) {
-  std::shared_ptr<const ov::TextDocument> snapshot = document_;
+  auto snapshot = document_->Snapshot();
   const bool evenIfChanged = rescuing_ && path != path_;
   saving_ = true;
   const QString what = QStringLiteral("Saving %1...").arg(DisplayName(path));
@@ -691,12 +671,13 @@ void NotepadWindow::mnuSaveAsClick() {
 void NotepadWindow::ShowMatchSegment() {
   // The whole segment in view, all three rows of it: the cursor stands on
   // the RAW row, so its HEX row two lines down must be on screen too.
-  ov::ListingView* text = ui_->txtText;
-  const int64_t line = text->CursorLine();
+  ov::TextView* text = ui_->txtText;
+  const int64_t line = text->CursorLine().Get();
   const int64_t lines = text->VisibleLines();
-  if (line + 2 >= text->TopLine() + lines || line < text->TopLine()) {
-    const int64_t raw = text->CursorOffset();
-    text->SetCursorOffset(document_->LineStart(std::min(line + 2, document_->LineCount() - 1)));
+  const int64_t top = text->TopLine().Get();
+  if (line + 2 >= top + lines || line < top) {
+    const ov::Offset raw = text->CursorOffset();
+    text->SetCursorOffset(document_->LineStart(ov::LineNumber(std::min(line + 2, document_->LineCount() - 1))));
     text->EnsureCursorVisible();
     text->SetCursorOffset(raw);
     text->EnsureCursorVisible();
@@ -716,7 +697,7 @@ void NotepadWindow::FindBytes(const std::vector<uint8_t>& pattern, bool forward,
     query.pattern = byteSearch_.Pattern();
     query.forward = forward;
     if (const auto cell = CursorCell()) query.cursor = cell->byteNumber - place->firstByte;
-    std::shared_ptr<const ov::TextDocument> snapshot = document_;
+    auto snapshot = document_->Snapshot();
     Run(
         QStringLiteral("Looking through the listed bytes..."),
         [snapshot, place = *place, query](ov::TaskControl& control) {
@@ -788,7 +769,7 @@ void NotepadWindow::mnuByteNumbersHexClick() { margin_->SetHex(ui_->mnuByteNumbe
 
 void NotepadWindow::mnuGoToClick() {
   WhenLinesReady([this] {
-    int64_t line = ui_->txtText->CursorLine() + 1;
+    int64_t line = ui_->txtText->CursorLine().Get() + 1;
     if (ov::AskNumber(this, QStringLiteral("Go To Line"), QStringLiteral("&Line number:"), document_->LineCount(),
                       line)) {
       GoToLine(line);

@@ -5,7 +5,7 @@
 // byte number and value in the status bar, Go To Byte, the listing's bytes
 // written back to a file, and a comparison with another file. A file of any
 // size: the view shows only the lines on screen of a document read from disk
-// as needed (ui/notepad/text_document.h).
+// as needed (document/text_document.h).
 #pragma once
 
 #include <QColor>
@@ -25,10 +25,10 @@
 #include "ui/notepad/differences.h"
 #include "ui/notepad/document_cells.h"
 #include "ui/notepad/find.h"
-#include "ui/notepad/listing_view.h"
 #include "ui/notepad/place_cache.h"
 #include "ui/notepad/reload_policy.h"
 #include "ui/notepad/text_encoding.h"
+#include "ui/notepad/text_view.h"
 
 class ByteMargin;
 class QCloseEvent;
@@ -79,7 +79,7 @@ class NotepadWindow : public QMainWindow {
   // the cells.
   QString CellStatus() const;
   ov::ListingEncoding Encoding() const;
-  ov::ListingView* Editor() const;
+  ov::TextView* Editor() const;
 
   // The long operations below run on a worker thread over the text as it
   // stood when they began; the window answers meanwhile. Past 0.2 s a
@@ -234,9 +234,7 @@ class NotepadWindow : public QMainWindow {
   ov::Launcher& shell_;
   ov::Dialogs& dialogs_;
   std::string path_;
-  std::shared_ptr<ov::TextDocument> document_;
-  // Bumped by every Open: a job's result is for the text it began on.
-  uint64_t opened_ = 0;
+  std::unique_ptr<ov::TextDocument> document_;
   ov::BackgroundTask* task_ = nullptr;
   bool saving_ = false;
   // The window was asked to close while a save ran: it closes after it.

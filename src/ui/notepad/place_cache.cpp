@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ui/notepad/document_cells.h"
-#include "ui/notepad/text_document.h"
+#include "document/text_source.h"
 
 namespace ov {
 
@@ -12,17 +12,15 @@ namespace {
 constexpr int64_t kLinesThatMatter = 32;
 }  // namespace
 
-const std::optional<ListingPlace>& PlaceCache::Of(const TextDocument& document) {
+const std::optional<ListingPlace>& PlaceCache::Of(const TextSource& text) {
   Key key;
-  key.document = &document;
-  key.version = document.Version();
-  key.size = document.Size();
-  key.linesKnown = std::min(document.LineCount(), kLinesThatMatter);
-  // A document opened anew at the same address is another text.
-  key.opened = document.Opened().mtimeNs ^ static_cast<int64_t>(document.Opened().inode);
+  key.text = &text;
+  key.version = text.Version();
+  key.size = text.Size();
+  key.linesKnown = std::min(text.LineCount(), kLinesThatMatter);
   if (!(key == key_)) {
     key_ = key;
-    place_ = FindListingPlace(document);
+    place_ = FindListingPlace(text);
     ++lookups_;
   }
   return place_;

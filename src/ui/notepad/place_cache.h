@@ -9,26 +9,25 @@
 
 namespace ov {
 
-class TextDocument;
+class TextSource;
 
 class PlaceCache {
  public:
-  // FindListingPlace(document), looked for again only when the text, or
-  // the lines known at its top, changed since the last call.
-  const std::optional<ListingPlace>& Of(const TextDocument& document);
+  // FindListingPlace(text), looked for again only when the text (its
+  // version, bumped by every edit and every opening), or the lines known at
+  // its top, changed since the last call.
+  const std::optional<ListingPlace>& Of(const TextSource& text);
   // How often it was looked for; for tests.
   int64_t Lookups() const { return lookups_; }
 
  private:
   struct Key {
-    const TextDocument* document = nullptr;
+    const TextSource* text = nullptr;
     uint64_t version = 0;
     int64_t size = -1;
     int64_t linesKnown = -1;
-    int64_t opened = 0;
     bool operator==(const Key& o) const {
-      return document == o.document && version == o.version && size == o.size && linesKnown == o.linesKnown &&
-             opened == o.opened;
+      return text == o.text && version == o.version && size == o.size && linesKnown == o.linesKnown;
     }
   };
   Key key_;

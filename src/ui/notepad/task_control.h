@@ -17,6 +17,8 @@ class TaskControl {
   // Asked from any thread; the job ends at its next look.
   void Stop() { stop_.store(true, std::memory_order_relaxed); }
   bool Stopped() const { return stop_.load(std::memory_order_relaxed); }
+  // The flag itself, for a search that looks at it between blocks.
+  const std::atomic<bool>* StopFlag() const { return &stop_; }
   // For a job that can end anywhere: raises TaskStopped once stopped.
   void ThrowIfStopped() const {
     if (Stopped()) throw TaskStopped{};

@@ -4,7 +4,7 @@
 
 #include "platform/errors.h"
 #include "ui/notepad/listing_text.h"
-#include "ui/notepad/text_document.h"
+#include "document/text_snapshot.h"
 
 namespace ov {
 
@@ -40,12 +40,12 @@ class ControlProgress : public ProgressSink {
 
 }  // namespace
 
-WrittenBytes WriteBytes(const TextDocument& document, const std::string& path, BytesPlacement placement,
+WrittenBytes WriteBytes(const TextSnapshot& text, const std::string& path, BytesPlacement placement,
                         bool hexAsItIs, TaskControl& control) {
   // The listing's own file would change under the text being read.
   struct stat st;
-  const FileIdentity& opened = document.Opened();
-  if (!document.Path().empty() && ::stat(path.c_str(), &st) == 0 && st.st_dev == opened.device &&
+  const FileIdentity& opened = text.Opened();
+  if (!text.Path().empty() && ::stat(path.c_str(), &st) == 0 && st.st_dev == opened.device &&
       st.st_ino == opened.inode) {
     throw Exception(path + " is the listing open here; its bytes go into another file. Nothing was written");
   }
@@ -53,7 +53,7 @@ WrittenBytes WriteBytes(const TextDocument& document, const std::string& path, B
   out.path = path;
   out.placement = placement;
   ControlProgress progress(control);
-  return WriteListingBytes(DocumentListingText(document), document.Size(), out, hexAsItIs, progress);
+  return WriteListingBytes(DocumentListingText(text), text.Size(), out, hexAsItIs, progress);
 }
 
 std::string WrittenText(const WrittenBytes& written, const std::string& name) {

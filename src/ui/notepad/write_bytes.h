@@ -10,7 +10,7 @@
 
 namespace ov {
 
-class TextDocument;
+class TextSnapshot;
 
 // Writes the listing's bytes to `path` (its contents replaced, or patched
 // in at the listing's first byte). Stop is heard while the listing is read,
@@ -18,7 +18,7 @@ class TextDocument;
 // Raises DisagreeingCell or DamagedListing with nothing written,
 // ov::Exception when `path` is the listing itself or a file fails, and
 // TaskStopped.
-WrittenBytes WriteBytes(const TextDocument& document, const std::string& path, BytesPlacement placement,
+WrittenBytes WriteBytes(const TextSnapshot& text, const std::string& path, BytesPlacement placement,
                         bool hexAsItIs, TaskControl& control);
 
 // "8 bytes written to copy.bin at offset 16"; `name` as the window shows it.

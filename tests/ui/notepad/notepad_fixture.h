@@ -21,7 +21,7 @@
 #include "support/temp_dir.h"
 #include "ui/common/dialogs.h"
 #include "ui/notepad/notepad.h"
-#include "ui/notepad/text_document.h"
+#include "document/text_document.h"
 
 namespace ov::test {
 

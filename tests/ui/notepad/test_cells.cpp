@@ -10,7 +10,7 @@
 #include "ui/notepad/notepad_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/notepad/document_cells.h"
-#include "ui/notepad/text_document.h"
+#include "document/text_document.h"
 
 namespace ov {
 namespace {
@@ -23,7 +23,7 @@ std::unique_ptr<TextDocument> Document(const std::string& listing) {
   test::WriteFile(path, listing);
   auto document = std::make_unique<TextDocument>();
   document->Open(path);
-  document->WaitForLines();
+  document->WaitForLines(nullptr);
   return document;
 }
 
@@ -84,7 +84,7 @@ TEST(ListingCells, CellUnderAPosition) {
 
 TEST(ListingCells, PositionOfAByte) {
   const auto document(Document(test::ListingOf(test::Counting(120))));
-  const auto rawRow = [&](int line) { return document->LineStart(line); };
+  const auto rawRow = [&](int line) { return document->LineStart(LineNumber(line)).Get(); };
   EXPECT_EQ(RawCellPosition(*document, 1), rawRow(5) + 5);
   EXPECT_EQ(RawCellPosition(*document, 50), rawRow(5) + 5 + 49 * 3);
   EXPECT_EQ(RawCellPosition(*document, 51), rawRow(12) + 5);
@@ -110,7 +110,7 @@ TEST(ListingCells, EveryByteToItsCellsAndBack) {
       for (int row = 0; row < 3; ++row) {
         const auto at = CellOfByte(*place, byte, row);
         ASSERT_TRUE(at.has_value());
-        const int64_t lineStart = document->LineStart(at->line);
+        const Offset lineStart = document->LineStart(LineNumber(at->line));
         EXPECT_EQ(document->Bytes(lineStart, 5), std::string(kRowLabels[row]));
         const auto cell = ov::CellAt(*document, *place, at->line, at->column + 1);
         ASSERT_TRUE(cell.has_value()) << byte;
@@ -149,8 +149,8 @@ TEST(ListingCells, NumbersCountFromWhereTheHeaderSaysTheListingStarts) {
     const auto document(Document(c.notes + listing));
     const std::string notes = c.notes;
     const int raw = 5 + static_cast<int>(std::count(notes.begin(), notes.end(), '\n'));
-    const int64_t rawPosition = document->LineStart(raw) + 5;
-    const int64_t raw2Position = document->LineStart(raw + 7) + 5;
+    const int64_t rawPosition = document->LineStart(LineNumber(raw)).Get() + 5;
+    const int64_t raw2Position = document->LineStart(LineNumber(raw + 7)).Get() + 5;
 
     EXPECT_EQ(ListingFirstByte(*document), c.first);
     ASSERT_TRUE(CellAt(*document, raw, 5).has_value());
@@ -179,7 +179,7 @@ TEST(ListingCells, ABrokenSegmentMapsToNothing) {
   EXPECT_FALSE(CellAt(*document, 5, 5).has_value());
   EXPECT_EQ(RawCellPosition(*document, 1), -1);
   ASSERT_TRUE(CellAt(*document, 12, 5).has_value());
-  EXPECT_EQ(RawCellPosition(*document, 51), document->LineStart(12) + 5);  // segment 2 is whole
+  EXPECT_EQ(RawCellPosition(*document, 51), document->LineStart(LineNumber(12)).Get() + 5);  // segment 2 is whole
   EXPECT_EQ(CellAt(*document, 12, 5)->byteNumber, 51);
   // Text without any RAW row is no listing.
   const auto plain(Document("just\r\ntext\r\n"));

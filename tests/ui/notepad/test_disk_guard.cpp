@@ -24,11 +24,12 @@
 #include "ui/notepad/notepad_fixture.h"
 #include "platform/errors.h"
 #include "support/socket_file.h"
+#include "support/print_positions.h"
 #include "support/temp_dir.h"
 #include "ui/notepad/disk_bar.h"
 #include "ui/notepad/disk_guard.h"
-#include "ui/notepad/listing_view.h"
-#include "ui/notepad/text_document.h"
+#include "ui/notepad/text_view.h"
+#include "document/text_document.h"
 #include "ui/notepad/notepad.h"
 #include "ui/notepad/single_instance.h"
 
@@ -50,11 +51,11 @@ std::string Lines(std::string text) {
 class DiskGuardTest : public test::NotepadWindowTest {
  protected:
   static std::string Shown(const NotepadWindow& window) {
-    return Lines(window.Document().Bytes(0, window.Document().Size()));
+    return Lines(window.Document().Bytes(Offset(0), window.Document().Size()));
   }
   static DiskBar* Bar(const NotepadWindow& window) { return window.findChild<DiskBar*>(); }
   static void Type(NotepadWindow& window, const QString& text) {
-    window.Editor()->SetCursorOffset(window.Document().Size());
+    window.Editor()->SetCursorOffset(window.Document().End());
     ASSERT_TRUE(window.Editor()->InsertText(text));
   }
 };
@@ -198,7 +199,7 @@ TEST_F(DiskGuardTest, AnUnmodifiedWindowFollowsItsFileKeepingTheCursorsByte) {
   const std::string path = Write("listing.txt", listing);
   const auto window = OpenWindow(path);
   ASSERT_TRUE(window->GoToByte(53));
-  const int64_t line = window->Editor()->CursorLine();
+  const LineNumber line = window->Editor()->CursorLine();
 
   Append(path, "more\r\n");
   ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(*window) == Lines(listing + "more\r\n"); }, kWaitMs)) << Shown(*window);

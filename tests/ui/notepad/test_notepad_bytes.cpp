@@ -12,12 +12,13 @@
 #include <QTest>
 
 #include "platform/fileio.h"
+#include "support/print_positions.h"
 #include "support/temp_dir.h"
 #include "ui/notepad/document_cells.h"
-#include "ui/notepad/listing_view.h"
+#include "ui/notepad/text_view.h"
 #include "ui/notepad/notepad.h"
 #include "ui/notepad/notepad_fixture.h"
-#include "ui/notepad/text_document.h"
+#include "document/text_document.h"
 
 namespace ov {
 namespace {
@@ -41,13 +42,13 @@ class NotepadBytesTest : public test::NotepadWindowTest {
   // Types `text` over the cell of byte `byteNumber` in `row` (0 RAW, 1 ASC, 2 HEX).
   static void Retype(NotepadWindow& window, int64_t byteNumber, int row, const char* text) {
     const TextDocument& document = window.Document();
-    document.WaitForLines();
+    document.WaitForLines(nullptr);
     const auto place = FindListingPlace(document);
     ASSERT_TRUE(place);
     const auto cell = CellOfByte(*place, byteNumber, row);
     ASSERT_TRUE(cell);
-    window.Editor()->Select(document.OffsetOfColumn(cell->line, cell->column),
-                            document.OffsetOfColumn(cell->line, cell->column + 3));
+    window.Editor()->Select(document.OffsetOfColumn(LineNumber(cell->line), Column(cell->column)),
+                            document.OffsetOfColumn(LineNumber(cell->line), Column(cell->column + 3)));
     ASSERT_TRUE(window.Editor()->InsertText(QString::fromLatin1(text)));
   }
   // The text of the cells marked as differing, in order.
@@ -110,7 +111,7 @@ TEST_F(NotepadBytesTest, SaveBytesAsAsksBeforeReplacingAFile) {
 TEST_F(NotepadBytesTest, ADisagreeingCellIsNamedAndWrittenOnlyWhenTheUserSays) {
   const auto window = OpenWindow(Write("listing.txt", test::ListingOf(Bytes("The quick brown fox, jumps"))));
   Retype(*window, 20, 2, "90 ");
-  window->Editor()->SetCursorOffset(0);
+  window->Editor()->SetCursorOffset(Offset(0));
   const std::string out = dir_ / "bytes.bin";
 
   dialogs_.answer = mrNo;
@@ -132,15 +133,15 @@ TEST_F(NotepadBytesTest, ADamagedListingNamesItsLineAndPutsTheCursorThere) {
   // Segment 2's ASC row (line 14) deleted: line 14 is now its HEX row.
   const auto window = OpenWindow(Write("listing.txt", test::ListingOf(test::Counting(60))));
   const TextDocument& document = window->Document();
-  window->Editor()->Select(document.LineStart(13), document.LineStart(14));
+  window->Editor()->Select(document.LineStart(LineNumber(13)), document.LineStart(LineNumber(14)));
   window->Editor()->DeleteSelection();
-  window->Editor()->SetCursorOffset(0);
+  window->Editor()->SetCursorOffset(Offset(0));
   const std::string out = dir_ / "bytes.bin";
   EXPECT_FALSE(Finish(*window, [&] { window->SaveBytesAs(out); }));
   ASSERT_EQ(dialogs_.errors.size(), 1u);
   EXPECT_EQ(dialogs_.errors[0].substr(0, 9), "Line 14: ") << dialogs_.errors[0];
   EXPECT_NE(dialogs_.errors[0].find("Nothing was written"), std::string::npos) << dialogs_.errors[0];
-  EXPECT_EQ(window->Editor()->CursorLine(), 13);
+  EXPECT_EQ(window->Editor()->CursorLine(), LineNumber(13));
   EXPECT_FALSE(FileExists(out));
 }
 

@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ui/notepad/listing_view.h"
+#include "ui/notepad/text_view.h"
 #include "ui/notepad/notepad_fixture.h"
 #include "platform/help.h"
 #include "support/temp_dir.h"

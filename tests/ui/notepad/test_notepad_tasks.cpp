@@ -22,7 +22,7 @@
 #include "platform/fileio.h"
 #include "ui/notepad/background_task.h"
 #include "ui/notepad/notepad_fixture.h"
-#include "ui/notepad/text_document.h"
+#include "document/text_document.h"
 
 namespace ov {
 namespace {
@@ -165,7 +165,7 @@ TEST_F(NotepadTasksTest, ClosingWhileASaveRunsWaitsForItThenCloses) {
   const std::string path = Write("listing.txt", test::ListingOf(ManyBytes()));
   auto window = OpenWindow(path);
   window->show();
-  window->Editor()->SetCursorOffset(0);
+  window->Editor()->SetCursorOffset(Offset(0));
   window->Editor()->InsertText(QStringLiteral("kept "));
   window->Save();
   EXPECT_FALSE(window->close());
@@ -181,7 +181,7 @@ TEST_F(NotepadTasksTest, UndoAndRedoAreGreyedWhenThereIsNothingToUndoOrRedo) {
   QAction* redo = Action(*window, "mnuRedo");
   EXPECT_FALSE(undo->isEnabled());
   EXPECT_FALSE(redo->isEnabled());
-  window->Editor()->SetCursorOffset(3);
+  window->Editor()->SetCursorOffset(Offset(3));
   window->Editor()->InsertText(QStringLiteral("d"));
   EXPECT_TRUE(undo->isEnabled());
   EXPECT_FALSE(redo->isEnabled());

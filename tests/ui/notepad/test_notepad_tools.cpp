@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "document/text_document.h"
 #include "listing/byte_search.h"
 #include "listing/listing.h"
 #include "platform/fileio.h"
@@ -22,7 +23,6 @@
 #include "ui/notepad/place_cache.h"
 #include "ui/notepad/reload_policy.h"
 #include "ui/notepad/task_control.h"
-#include "ui/notepad/text_document.h"
 #include "ui/notepad/write_bytes.h"
 
 namespace ov {
@@ -167,10 +167,16 @@ class ToolsOnADocumentTest : public ::testing::Test {
   void OpenListing(const std::vector<uint8_t>& bytes) {
     test::WriteFile(dir_ / "listing.txt", ListingOf(bytes));
     document_.Open(dir_ / "listing.txt");
-    document_.WaitForLines();
+    EXPECT_TRUE(document_.WaitForLines(nullptr));
+  }
+  // The text as the jobs read it.
+  const TextSnapshot& Text() {
+    snapshot_ = document_.Snapshot();
+    return *snapshot_;
   }
   test::TempDir dir_;
   TextDocument document_;
+  std::shared_ptr<const TextSnapshot> snapshot_;
 };
 
 TEST_F(ToolsOnADocumentTest, MarksAreDifferencesThenTheMatchThenTheCursorsCellEachInThreeRows) {
@@ -188,7 +194,9 @@ TEST_F(ToolsOnADocumentTest, MarksAreDifferencesThenTheMatchThenTheCursorsCellEa
   sources.matchLength = 2;
   const std::vector<CellMark> marks = MergeMarks(document_, place, sources);
   std::vector<std::pair<MarkKind, std::string>> seen;
-  for (const CellMark& mark : marks) seen.emplace_back(mark.kind, document_.Bytes(mark.begin, mark.end - mark.begin));
+  for (const CellMark& mark : marks) {
+    seen.emplace_back(mark.kind, document_.Bytes(Offset(mark.begin), mark.end - mark.begin));
+  }
   // Byte 90 is in segment 2, on and near the screen too (a screen's worth to spare).
   const std::vector<std::pair<MarkKind, std::string>> expected = {
       {MarkKind::kDifference, "STX"}, {MarkKind::kDifference, "2  "},  {MarkKind::kDifference, "2  "},
@@ -214,7 +222,7 @@ TEST_F(ToolsOnADocumentTest, ThePlaceIsLookedForOncePerVersionOfTheText) {
   EXPECT_EQ(cache.Lookups(), 1);
   ASSERT_TRUE(first);
   // An edit above the first RAW row moves it one line down.
-  document_.Insert(0, "a note\n", 0);
+  document_.Insert(Offset(0), "a note\n", Offset(0));
   const auto moved = cache.Of(document_);
   EXPECT_EQ(cache.Lookups(), 2);
   ASSERT_TRUE(moved);
@@ -227,26 +235,43 @@ TEST_F(ToolsOnADocumentTest, EachLongJobStopsWhenAskedAndWritesNothing) {
   TaskControl stopped;
   stopped.Stop();
   bool otherFailed = false;
-  EXPECT_THROW(Compare(document_, dir_ / "other.bin", 10, stopped, otherFailed), TaskStopped);
-  EXPECT_THROW(SearchText(document_, "not there", true, 0, stopped), TaskStopped);
-  EXPECT_THROW(WriteBytes(document_, dir_ / "out.bin", BytesPlacement::kReplace, false, stopped), TaskStopped);
+  EXPECT_THROW(Compare(Text(), dir_ / "other.bin", 10, stopped, otherFailed), TaskStopped);
+  EXPECT_THROW(SearchText(Text(), "not there", true, 0, stopped), TaskStopped);
+  EXPECT_THROW(WriteBytes(Text(), dir_ / "out.bin", BytesPlacement::kReplace, false, stopped), TaskStopped);
   EXPECT_FALSE(FileExists(dir_ / "out.bin"));
 
   // Run to their ends, the same jobs give their answers.
   TaskControl control;
-  const Comparison found = Compare(document_, dir_ / "other.bin", 10, control, otherFailed);
+  const Comparison found = Compare(Text(), dir_ / "other.bin", 10, control, otherFailed);
   // Byte k holds (k - 1) mod 256: 'x' (120) at bytes 121, 377, ... 2937.
   EXPECT_EQ(found.differing, 3000 - 12);
   EXPECT_EQ(found.differences.size(), 10u);
   EXPECT_EQ(found.differences.front(), 1);
   EXPECT_EQ(control.Permille(), 1000);
-  const WrittenBytes written = WriteBytes(document_, dir_ / "out.bin", BytesPlacement::kReplace, false, control);
+  const WrittenBytes written = WriteBytes(Text(), dir_ / "out.bin", BytesPlacement::kReplace, false, control);
   EXPECT_EQ(written.count, 3000);
   const std::vector<uint8_t> bytes = Counting(3000);
   EXPECT_EQ(test::ReadFile(dir_ / "out.bin"), std::string(bytes.begin(), bytes.end()));
   // Writing has begun: no Stop ends it now.
   EXPECT_FALSE(control.Stoppable());
-  EXPECT_EQ(SearchText(document_, "RAW|", true, 0, control), document_.LineStart(FindListingPlace(document_)->firstRawLine));
+  EXPECT_EQ(SearchText(Text(), "RAW|", true, 0, control),
+            document_.LineStart(LineNumber(FindListingPlace(document_)->firstRawLine)).Get());
+}
+
+TEST_F(ToolsOnADocumentTest, FindTextLooksOnThenWrapsRound) {
+  test::WriteFile(dir_ / "text.txt", "Alpha beta ALPHA gamma alpha");
+  document_.Open(dir_ / "text.txt");
+  ASSERT_TRUE(document_.WaitForLines(nullptr));
+  const auto find = [&](const std::string& what, bool matchCase, int64_t from) {
+    TaskControl control;
+    return SearchText(Text(), what, matchCase, from, control);
+  };
+  EXPECT_EQ(find("alpha", true, 0), 23);
+  EXPECT_EQ(find("alpha", false, 1), 11);
+  EXPECT_EQ(find("alpha", false, 12), 23);
+  EXPECT_EQ(find("alpha", false, 24), 0);  // round to the start
+  EXPECT_EQ(find("Alpha", true, 1), 0);    // the match the search began inside
+  EXPECT_EQ(find("delta", false, 5), -1);
 }
 
 }  // namespace

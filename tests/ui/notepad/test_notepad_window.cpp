@@ -29,11 +29,12 @@
 #include "platform/help.h"
 #include "platform/launcher.h"
 #include "listing/byte_search.h"
+#include "support/print_positions.h"
 #include "support/temp_dir.h"
-#include "ui/notepad/listing_view.h"
+#include "ui/notepad/text_view.h"
 #include "ui/notepad/notepad.h"
 #include "ui/notepad/notepad_prompts.h"
-#include "ui/notepad/text_document.h"
+#include "document/text_document.h"
 #include "ui/notepad/byte_margin.h"
 #include "ui/notepad/values_panel.h"
 
@@ -110,18 +111,18 @@ TEST_F(NotepadTest, AListingPastTheFilesFirstByteCountsTheFilesBytes) {
 
     ASSERT_TRUE(window->GoToByte(c.first));
     EXPECT_EQ(status(), c.firstStatus);
-    EXPECT_EQ(window->Editor()->CursorLine(), c.rawBlock);
-    EXPECT_EQ(window->Editor()->CursorColumn(), 5);
+    EXPECT_EQ(window->Editor()->CursorLine(), LineNumber(c.rawBlock));
+    EXPECT_EQ(window->Editor()->CursorColumn(), Column(5));
     EXPECT_FALSE(window->GoToByte(c.first - 1));
     EXPECT_EQ(status(), c.firstStatus);  // the cursor stayed
     ASSERT_TRUE(window->GoToByte(c.first + 50));
     EXPECT_EQ(status(), c.secondStatus);
-    EXPECT_EQ(window->Editor()->CursorLine(), c.rawBlock + 7);
+    EXPECT_EQ(window->Editor()->CursorLine(), LineNumber(c.rawBlock + 7));
     ASSERT_TRUE(window->GoToByte(c.last));
     EXPECT_EQ(status(), c.lastStatus);
     EXPECT_FALSE(window->GoToByte(c.last + 1));
     // The cursor put on segment 2's HEX row by hand names the same byte.
-    window->Editor()->SetCursorOffset(window->Document().LineStart(c.rawBlock + 9) + 6);
+    window->Editor()->SetCursorOffset(window->Document().LineStart(LineNumber(c.rawBlock + 9)) + 6);
     EXPECT_EQ(status(), c.secondStatus);
 
     // Edit, Go To Byte off the cells proposes the listing's first byte; the
@@ -227,7 +228,7 @@ TEST_F(NotepadTest, HighBytesKeepTheirCellsInBothEncodings) {
     ASSERT_TRUE(Finish(*window, [&] { window->Save(); }));
     EXPECT_EQ(test::ReadFile(path), bytes);
     // An edit is written in the same encoding, with the same line ends.
-    window->Editor()->SetCursorOffset(window->Document().Size());
+    window->Editor()->SetCursorOffset(window->Document().End());
     ASSERT_TRUE(window->Editor()->InsertText(QString::fromUtf16(u"\u00E9\n")));
     ASSERT_TRUE(Finish(*window, [&] { window->Save(); }));
     EXPECT_EQ(test::ReadFile(path),
@@ -293,7 +294,7 @@ TEST_F(NotepadTest, SavingKeepsEveryByte) {
     EXPECT_FALSE(window->IsModified());
     EXPECT_TRUE(Finish(*window, [&] { window->Save(); }));
     EXPECT_EQ(test::ReadFile(path), c.bytes);
-    window->Editor()->SetCursorOffset(window->Document().Size());
+    window->Editor()->SetCursorOffset(window->Document().End());
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QApplication::sendEvent(window->Editor(), &enter);
     EXPECT_TRUE(window->IsModified());
@@ -317,7 +318,7 @@ TEST_F(NotepadTest, ATenMegabyteLineOpensAndItsEndIsReached) {
   QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
   QApplication::sendEvent(window->Editor(), &end);
   EXPECT_EQ(window->CursorOffset(), 10'000'000);
-  EXPECT_EQ(window->Editor()->CursorColumn(), 10'000'000);
+  EXPECT_EQ(window->Editor()->CursorColumn(), Column(10'000'000));
   window->Editor()->repaint();
   ASSERT_TRUE(window->Editor()->InsertText(QStringLiteral("!")));
   ASSERT_TRUE(window->GoToLine(1));
@@ -336,12 +337,12 @@ TEST_F(NotepadTest, CutPasteUndoAndRedoFromTheEditMenu) {
     EXPECT_NE(action, nullptr) << name;
     if (action) action->trigger();
   };
-  const auto text = [&] { return window->Document().Bytes(0, window->Document().Size()); };
-  window->Editor()->Select(6, 10);  // "beta"
+  const auto text = [&] { return window->Document().Bytes(Offset(0), window->Document().Size()); };
+  window->Editor()->Select(Offset(6), Offset(10));  // "beta"
   item("mnuCut");
   EXPECT_EQ(text(), "alpha \ngamma\n");
   EXPECT_TRUE(window->isWindowModified());
-  window->Editor()->SetCursorOffset(window->Document().LineStart(1));
+  window->Editor()->SetCursorOffset(window->Document().LineStart(LineNumber(1)));
   item("mnuPaste");
   EXPECT_EQ(text(), "alpha \nbetagamma\n");
   item("mnuUndo");
@@ -351,7 +352,7 @@ TEST_F(NotepadTest, CutPasteUndoAndRedoFromTheEditMenu) {
   item("mnuRedo");
   EXPECT_EQ(text(), "alpha \ngamma\n");
   item("mnuSelectAll");
-  EXPECT_EQ(window->Editor()->Selection(), (std::pair<int64_t, int64_t>{0, window->Document().Size()}));
+  EXPECT_EQ(window->Editor()->Selection(), (std::pair<Offset, Offset>{Offset(0), window->Document().End()}));
   EXPECT_EQ(test::ReadFile(path), "alpha beta\ngamma\n");  // nothing saved until asked
 }
 
@@ -536,7 +537,8 @@ TEST_F(NotepadTest, ValuesPanelReadsTheBytesFromTheCursorOn) {
   // Cells selected from byte 3's HEX cell back to byte 12's RAW cell.
   EXPECT_EQ(value("Selection length"), "\u2014");
   const TextDocument& text = window->Document();
-  window->Editor()->Select(text.OffsetOfColumn(7, 5 + 2 * 3 + 1), text.OffsetOfColumn(5, 5 + 11 * 3 + 2));
+  window->Editor()->Select(text.OffsetOfColumn(LineNumber(7), Column(5 + 2 * 3 + 1)),
+                           text.OffsetOfColumn(LineNumber(5), Column(5 + 11 * 3 + 2)));
   EXPECT_EQ(value("Selection first byte"), "3");
   EXPECT_EQ(value("Selection last byte"), "12");
   EXPECT_EQ(value("Selection length"), "10");
@@ -550,7 +552,7 @@ TEST_F(NotepadTest, ByteMarginNumbersEverySegmentFromTheSkip) {
   ASSERT_EQ(std::system(list.c_str()), 0) << list;
   const std::string before = test::ReadFile(dir_ / "listing.txt");
   const auto window = OpenWindow(dir_ / "listing.txt");
-  window->Document().WaitForLines();  // the margin numbers the lines known
+  window->Document().WaitForLines(nullptr);  // the margin numbers the lines known
   ByteMargin* margin = window->Margin();
   ASSERT_NE(margin, nullptr);
   EXPECT_EQ(margin->NumberBeside(5).toStdString(), "1000000");

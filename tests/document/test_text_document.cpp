@@ -1,7 +1,7 @@
-// The Notepad's document on real files: lines (LF, CR LF, none at the end,
-// an empty file, lines longer than the index's steps), edits and their undo
-// at piece boundaries, a save that writes an unedited file byte for byte in
-// either encoding, and a file changed on disk after it was opened.
+// The document on real files: lines (LF, CR LF, none at the end, an empty
+// file, lines longer than the index's steps), edits and their undo at piece
+// boundaries, a save that writes an unedited file byte for byte in either
+// encoding, and a file changed on disk after it was opened.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "document/text_document.h"
+#include "support/print_positions.h"
 #include "support/temp_dir.h"
-#include "ui/notepad/text_document.h"
-#include "ui/notepad/text_search.h"
 
 namespace ov {
 namespace {
+
+Offset O(int64_t v) { return Offset(v); }
+LineNumber L(int64_t v) { return LineNumber(v); }
+Column C(int64_t v) { return Column(v); }
 
 class TextDocumentTest : public ::testing::Test {
  protected:
@@ -23,7 +27,7 @@ class TextDocumentTest : public ::testing::Test {
     test::WriteFile(path_, bytes);
     document_ = std::make_unique<TextDocument>();
     document_->Open(path_);
-    document_->WaitForLines();
+    EXPECT_TRUE(document_->WaitForLines(nullptr));
     return *document_;
   }
   static std::string Contents(const TextDocument& d) {
@@ -34,7 +38,7 @@ class TextDocumentTest : public ::testing::Test {
   static std::vector<std::string> Lines(const TextDocument& d) {
     std::vector<std::string> lines;
     for (int64_t i = 0; i < d.LineCount(); ++i) {
-      lines.push_back(d.Bytes(d.LineStart(i), d.LineTextEnd(i) - d.LineStart(i)));
+      lines.push_back(d.Bytes(d.LineStart(L(i)), d.LineTextEnd(L(i)) - d.LineStart(L(i))));
     }
     return lines;
   }
@@ -66,7 +70,7 @@ TEST_F(TextDocumentTest, LinesEndAtLfWithTheCrBeforeItAndTheLastMayHaveNoEnd) {
     EXPECT_EQ(Lines(d), c.lines);
     EXPECT_EQ(d.CrLf(), c.crlf);
     EXPECT_FALSE(d.IsModified());
-    EXPECT_EQ(d.LineOf(d.Size()), static_cast<int64_t>(c.lines.size()) - 1);
+    EXPECT_EQ(d.LineOf(d.End()), L(static_cast<int64_t>(c.lines.size()) - 1));
     EXPECT_EQ(Contents(d), c.bytes);
   }
 }
@@ -84,15 +88,15 @@ TEST_F(TextDocumentTest, LongFilesAndLongLinesMapBothWays) {
   const TextDocument& d = Open(bytes);
   ASSERT_EQ(d.LineCount(), 1001);
   for (const int64_t line : {0, 1, 63, 64, 65, 499, 500, 501, 502, 999, 1000}) {
-    EXPECT_EQ(d.LineStart(line), starts[static_cast<std::size_t>(line)]) << line;
-    EXPECT_EQ(d.LineOf(starts[static_cast<std::size_t>(line)]), line) << line;
-    EXPECT_EQ(d.LineOf(d.LineTextEnd(line)), line) << line;
+    EXPECT_EQ(d.LineStart(L(line)), O(starts[static_cast<std::size_t>(line)])) << line;
+    EXPECT_EQ(d.LineOf(O(starts[static_cast<std::size_t>(line)])), L(line)) << line;
+    EXPECT_EQ(d.LineOf(d.LineTextEnd(L(line))), L(line)) << line;
   }
-  EXPECT_EQ(d.LineTextEnd(500) - d.LineStart(500), 8 + (3 << 20));
-  EXPECT_EQ(d.ColumnOf(d.LineTextEnd(500)), 8 + (3 << 20));
-  EXPECT_EQ(d.LineOf(starts[500] + (2 << 20)), 500);
-  EXPECT_EQ(d.OffsetOfColumn(500, 2 << 20), starts[500] + (2 << 20));
-  EXPECT_EQ(d.LineTextEnd(1000), d.Size());
+  EXPECT_EQ(d.LineTextEnd(L(500)) - d.LineStart(L(500)), 8 + (3 << 20));
+  EXPECT_EQ(d.ColumnOf(d.LineTextEnd(L(500))), C(8 + (3 << 20)));
+  EXPECT_EQ(d.LineOf(O(starts[500] + (2 << 20))), L(500));
+  EXPECT_EQ(d.OffsetOfColumn(L(500), C(2 << 20)), O(starts[500] + (2 << 20)));
+  EXPECT_EQ(d.LineTextEnd(L(1000)), d.End());
   EXPECT_EQ(d.WidestLine(), 8 + (3 << 20));
 }
 
@@ -101,18 +105,18 @@ TEST_F(TextDocumentTest, LongFilesAndLongLinesMapBothWays) {
 TEST_F(TextDocumentTest, EncodingAndColumnsFollowTheWholeFile) {
   const TextDocument& utf8 = Open("caf\xC3\xA9 \xE2\x82\xAC!\n");
   EXPECT_EQ(utf8.Encoding(), ListingEncoding::Utf8);
-  EXPECT_EQ(utf8.ColumnOf(utf8.LineTextEnd(0)), 7);
-  EXPECT_EQ(utf8.OffsetOfColumn(0, 4), 5);
-  EXPECT_EQ(utf8.NextChar(3), 5);
-  EXPECT_EQ(utf8.PreviousChar(9), 6);
-  EXPECT_EQ(utf8.Characters(0, utf8.Size(), 100), U"caf\u00E9 \u20AC!\n");
+  EXPECT_EQ(utf8.ColumnOf(utf8.LineTextEnd(L(0))), C(7));
+  EXPECT_EQ(utf8.OffsetOfColumn(L(0), C(4)), O(5));
+  EXPECT_EQ(utf8.NextChar(O(3)), O(5));
+  EXPECT_EQ(utf8.PreviousChar(O(9)), O(6));
+  EXPECT_EQ(utf8.Characters(O(0), utf8.End(), 100), U"caf\u00E9 \u20AC!\n");
 
   std::string late(200000, 'a');
   late += "caf\xE9";
   const TextDocument& w1252 = Open("\xC3\xA9" + late);
   EXPECT_EQ(w1252.Encoding(), ListingEncoding::Windows1252);
-  EXPECT_EQ(w1252.ColumnOf(2), 2);
-  EXPECT_EQ(w1252.Characters(0, 2, 10), U"\u00C3\u00A9");
+  EXPECT_EQ(w1252.ColumnOf(O(2)), C(2));
+  EXPECT_EQ(w1252.Characters(O(0), O(2), 10), U"\u00C3\u00A9");
   EXPECT_EQ(Contents(w1252), "\xC3\xA9" + late);
 }
 
@@ -125,23 +129,24 @@ TEST_F(TextDocumentTest, EditsUndoAndRedoAtPieceBoundaries) {
     edit();
     states.push_back(Contents(d));
   };
-  step([&] { d.Insert(0, "<", 0); });
-  step([&] { d.Insert(d.Size(), ">", 0); });
-  step([&] { d.Insert(6, "\r\nnew\r\n", 0); });  // inside the file's piece
-  step([&] { d.Erase(4, 6, 0); });               // across the inserted piece's start
-  step([&] { d.Erase(0, 2, 0); });
-  step([&] { d.Insert(d.Size() - 1, "\xE2\x82\xAC", 0); });
+  step([&] { d.Insert(O(0), "<", O(0)); });
+  step([&] { d.Insert(d.End(), ">", O(0)); });
+  step([&] { d.Insert(O(6), "\r\nnew\r\n", O(0)); });  // inside the file's piece
+  step([&] { d.Erase(O(4), 6, O(0)); });                // across the inserted piece's start
+  step([&] { d.Erase(O(0), 2, O(0)); });
+  step([&] { d.Insert(d.End() - 1, "\xE2\x82\xAC", O(0)); });
   EXPECT_EQ(states.back(), "12w\r\n56789\nabcdefghij\n\xE2\x82\xAC>");
   EXPECT_EQ(Lines(d), (std::vector<std::string>{"12w", "56789", "abcdefghij", "\xE2\x82\xAC>"}));
   EXPECT_TRUE(d.IsModified());
   for (std::size_t i = states.size() - 1; i > 0; --i) {
-    ASSERT_GE(d.Undo(), 0);
+    ASSERT_TRUE(d.Undo());
     EXPECT_EQ(Contents(d), states[i - 1]) << i;
   }
-  EXPECT_EQ(d.Undo(), -1);
+  EXPECT_FALSE(d.CanUndo());
+  EXPECT_EQ(d.Undo(), std::nullopt);
   EXPECT_FALSE(d.IsModified());
   for (std::size_t i = 1; i < states.size(); ++i) {
-    ASSERT_GE(d.Redo(), 0);
+    ASSERT_TRUE(d.Redo());
     EXPECT_EQ(Contents(d), states[i]) << i;
     EXPECT_EQ(static_cast<int64_t>(Lines(d).size()), d.LineCount());
   }
@@ -153,11 +158,11 @@ TEST_F(TextDocumentTest, EditsUndoAndRedoAtPieceBoundaries) {
   d.Redo();
   EXPECT_FALSE(d.IsModified());
   // Typing one character after another is undone as one.
-  d.Insert(0, "a", 0);
-  d.Insert(1, "b", 1);
-  d.Insert(2, "c", 2);
-  EXPECT_EQ(d.Bytes(0, 3), "abc");
-  EXPECT_EQ(d.Undo(), 0);
+  d.Insert(O(0), "a", O(0));
+  d.Insert(O(1), "b", O(1));
+  d.Insert(O(2), "c", O(2));
+  EXPECT_EQ(d.Bytes(O(0), 3), "abc");
+  EXPECT_EQ(d.Undo(), O(0));
   EXPECT_EQ(Contents(d), states.back());
 }
 
@@ -165,7 +170,7 @@ TEST_F(TextDocumentTest, AnEmptyFileOpensUnmodifiedAndTakesText) {
   TextDocument& d = Open("");
   EXPECT_FALSE(d.IsModified());
   EXPECT_EQ(d.LineCount(), 1);
-  d.Insert(0, "x\ny", 0);
+  d.Insert(O(0), "x\ny", O(0));
   EXPECT_EQ(Lines(d), (std::vector<std::string>{"x", "y"}));
   EXPECT_EQ(Contents(d), "x\ny");
   d.Undo();
@@ -189,24 +194,8 @@ TEST_F(TextDocumentTest, AFileChangedOnDiskIsSeenAndNotSavedFrom) {
   std::fputs("more\n", f);
   std::fclose(f);
   EXPECT_TRUE(e.OriginalChanged());
-  e.Insert(0, "x", 0);
+  e.Insert(O(0), "x", O(0));
   EXPECT_THROW(Contents(e), Exception);
-}
-
-TEST_F(TextDocumentTest, FindLooksOnThenWrapsRound) {
-  const TextDocument& d = Open("Alpha beta ALPHA gamma alpha");
-  const auto find = [&](const std::string& what, bool matchCase, int64_t from) {
-    TextSearch search(d, what, matchCase, from);
-    while (!search.Step(3)) {
-    }
-    return search.Found();
-  };
-  EXPECT_EQ(find("alpha", true, 0), 23);
-  EXPECT_EQ(find("alpha", false, 1), 11);
-  EXPECT_EQ(find("alpha", false, 12), 23);
-  EXPECT_EQ(find("alpha", false, 24), 0);   // round to the start
-  EXPECT_EQ(find("Alpha", true, 1), 0);     // the match the search began inside
-  EXPECT_EQ(find("delta", false, 5), -1);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The Notepad's text view: lays out and paints only the lines on screen, so
-// a file of any size shows at once. One column per character in a
+// a text of any size shows at once. One column per character in a
 // fixed-pitch font, no wrapping; a cursor and a selection kept as byte
-// offsets in the document; marks (ranges with a colour) the window sets, such
-// as the cell highlight.
+// offsets in the text; marks (ranges with a colour) the window sets, such as
+// the cell highlight. It reads any TextSource; a TextDocument it also edits.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -14,53 +14,61 @@
 #include <utility>
 #include <vector>
 
+#include "document/positions.h"
+
 class QTimer;
 
 namespace ov {
 
 class TextDocument;
+class TextSource;
 
-class ListingView : public QAbstractScrollArea {
+class TextView : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
   struct Mark {
-    int64_t begin = 0;  // byte offsets, [begin, end)
-    int64_t end = 0;
+    Offset begin;  // [begin, end)
+    Offset end;
     QColor background;
     QColor foreground;
   };
 
-  explicit ListingView(QWidget* parent = nullptr);
-  ~ListingView() override;
+  explicit TextView(QWidget* parent = nullptr);
+  ~TextView() override;
 
-  // The document shown (not owned); call again after it was opened anew.
+  // The document shown and edited (not owned); call again after it was
+  // opened anew.
   void SetDocument(TextDocument* document);
   TextDocument* Document() const { return document_; }
+  // A text shown and not edited (not owned).
+  void SetSource(const TextSource* source);
+  const TextSource* Source() const { return source_; }
 
-  int64_t CursorOffset() const { return cursor_; }
-  int64_t AnchorOffset() const { return anchor_; }
+  Offset CursorOffset() const { return cursor_; }
   // Moves the cursor to `offset` (put on a character's start); the selection
   // goes unless `keepAnchor`.
-  void SetCursorOffset(int64_t offset, bool keepAnchor = false);
-  void Select(int64_t anchor, int64_t cursor);
+  void SetCursorOffset(Offset offset, bool keepAnchor = false);
+  void Select(Offset anchor, Offset cursor);
   bool HasSelection() const { return anchor_ != cursor_; }
-  std::pair<int64_t, int64_t> Selection() const;
-  int64_t CursorLine() const;
-  int64_t CursorColumn() const;
+  std::pair<Offset, Offset> Selection() const;
+  LineNumber CursorLine() const;
+  Column CursorColumn() const;
 
   // Scrolls so that the cursor's line stands mid-screen / is on screen.
   void CenterCursor();
   void EnsureCursorVisible();
-  int64_t TopLine() const { return top_; }
-  int64_t LeftColumn() const { return left_; }
+  LineNumber TopLine() const { return LineNumber(top_); }
   int VisibleLines() const;
   int VisibleColumns() const;
 
-  // How the view waits for the document's lines to be all known before a
-  // jump to the end or an edit (the window shows progress and lets the user
-  // stop: then false, and nothing is done). Blocks by default.
-  void SetLinesWait(std::function<bool()> wait) { linesWait_ = std::move(wait); }
+  // What a jump to the end, an edit or Select All does while the text's
+  // lines are still being found: the view hands over what to do once they
+  // are all known, and the wait runs it then (showing progress), or never
+  // when the user stops waiting. Unset, the view does it itself when the
+  // lines are complete.
+  using LinesWait = std::function<void(std::function<void()> then)>;
+  void SetLinesWait(LinesWait wait) { linesWait_ = std::move(wait); }
 
   // Room left of the text for a side widget (such as the byte numbers).
   void SetLeftMargin(int width) { setViewportMargins(width, 0, 0, 0); }
@@ -105,18 +113,23 @@ class ListingView : public QAbstractScrollArea {
   void SyncScrollBars();
   void SetTop(int64_t line);
   int64_t MaxTop() const;
-  int64_t OffsetAt(const QPoint& point) const;
-  void Moved(int64_t offset, bool keepAnchor, bool keepGoal = false);
-  void Edited(int64_t cursor);
-  void Replace(int64_t begin, int64_t end, const std::string& bytes);
+  Offset OffsetAt(const QPoint& point) const;
+  void Moved(Offset offset, bool keepAnchor, bool keepGoal = false);
+  void Edited(Offset cursor);
+  void Replace(Offset begin, Offset end, const std::string& bytes);
+  void ReplaceNow(Offset begin, Offset end, const std::string& bytes);
+  bool InsertNow(QString lines);
   void Poll();
   // The vertical scroll bar counts lines, or bigger steps past its int range.
   int64_t ScrollScale() const;
-  bool LinesReady();
+  // Does `then` once the lines are all known: now, when the wait runs it,
+  // or not at all if the text shown changed meanwhile.
+  void WhenLinesKnown(std::function<void()> then);
 
   TextDocument* document_ = nullptr;
-  int64_t cursor_ = 0;
-  int64_t anchor_ = 0;
+  const TextSource* source_ = nullptr;
+  Offset cursor_;
+  Offset anchor_;
   int64_t goalColumn_ = -1;
   int64_t top_ = 0;
   int64_t left_ = 0;
@@ -126,7 +139,9 @@ class ListingView : public QAbstractScrollArea {
   std::vector<Mark> marks_;
   QTimer* poll_ = nullptr;
   QTimer* blink_ = nullptr;
-  std::function<bool()> linesWait_;
+  LinesWait linesWait_;
+  std::function<void()> pending_;  // for when the lines are known, with no wait set
+  uint64_t shown_ = 0;             // bumped whenever another text is shown
 };
 
 }  // namespace ov

@@ -1,4 +1,4 @@
-#include "ui/notepad/listing_view.h"
+#include "ui/notepad/text_view.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -16,8 +16,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <optional>
 
-#include "ui/notepad/text_document.h"
+#include "document/text_document.h"
+#include "document/text_source.h"
 #include "ui/notepad/text_encoding.h"
 
 namespace ov {
@@ -57,9 +60,9 @@ QString ToQString(const std::u32string& chars) {
 // the cursor's column in it.
 constexpr int kSpokenLine = 4096;
 
-class ListingViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class TextViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
-  explicit ListingViewAccessible(ListingView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+  explicit TextViewAccessible(TextView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -79,11 +82,11 @@ class ListingViewAccessible : public QAccessibleWidget, public QAccessibleTextIn
   void removeSelection(int) override {}
   void setSelection(int, int, int) override {}
   int cursorPosition() const override {
-    return static_cast<int>(std::min<int64_t>(View()->CursorColumn(), characterCount()));
+    return static_cast<int>(std::min<int64_t>(View()->CursorColumn().Get(), characterCount()));
   }
   void setCursorPosition(int position) override {
-    TextDocument* d = View()->Document();
-    if (d) View()->SetCursorOffset(d->OffsetOfColumn(View()->CursorLine(), position));
+    const TextSource* t = View()->Source();
+    if (t) View()->SetCursorOffset(t->OffsetOfColumn(View()->CursorLine(), Column(position)));
   }
   QString text(int startOffset, int endOffset) const override {
     return Line().mid(startOffset, std::max(0, endOffset - startOffset));
@@ -98,12 +101,12 @@ class ListingViewAccessible : public QAccessibleWidget, public QAccessibleTextIn
   }
 
  private:
-  ListingView* View() const { return static_cast<ListingView*>(widget()); }
+  TextView* View() const { return static_cast<TextView*>(widget()); }
   QString Line() const {
-    TextDocument* d = View()->Document();
-    if (!d) return QString();
-    const int64_t line = View()->CursorLine();
-    return ToQString(d->Characters(d->LineStart(line), d->LineTextEnd(line), kSpokenLine));
+    const TextSource* t = View()->Source();
+    if (!t) return QString();
+    const LineNumber line = View()->CursorLine();
+    return ToQString(t->Characters(t->LineStart(line), t->LineTextEnd(line), kSpokenLine));
   }
 };
 
@@ -151,15 +154,15 @@ void DrawColumns(QPainter& painter, const QRawFont& raw, const QString& text, in
 }
 
 QAccessibleInterface* AccessibleFor(const QString& className, QObject* object) {
-  if (className == QLatin1String("ov::ListingView") && object && object->isWidgetType()) {
-    return new ListingViewAccessible(static_cast<ListingView*>(object));
+  if (className == QLatin1String("ov::TextView") && object && object->isWidgetType()) {
+    return new TextViewAccessible(static_cast<TextView*>(object));
   }
   return nullptr;
 }
 
 }  // namespace
 
-ListingView::ListingView(QWidget* parent) : QAbstractScrollArea(parent) {
+TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
   static const bool accessible = [] {
     QAccessible::installFactory(AccessibleFor);
     return true;
@@ -172,7 +175,7 @@ ListingView::ListingView(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setAutoFillBackground(true);
   poll_ = new QTimer(this);
   poll_->setInterval(100);
-  connect(poll_, &QTimer::timeout, this, &ListingView::Poll);
+  connect(poll_, &QTimer::timeout, this, &TextView::Poll);
   blink_ = new QTimer(this);
   const int flash = QApplication::cursorFlashTime();
   blink_->setInterval(flash > 0 ? flash / 2 : 500);
@@ -182,59 +185,79 @@ ListingView::ListingView(QWidget* parent) : QAbstractScrollArea(parent) {
   });
 }
 
-ListingView::~ListingView() = default;
+TextView::~TextView() = default;
 
-void ListingView::SetDocument(TextDocument* document) {
+void TextView::SetDocument(TextDocument* document) {
+  SetSource(document);
   document_ = document;
-  cursor_ = anchor_ = 0;
+  modified_ = document_ && document_->IsModified();
+}
+
+void TextView::SetSource(const TextSource* source) {
+  source_ = source;
+  document_ = nullptr;
+  ++shown_;
+  pending_ = nullptr;
+  cursor_ = anchor_ = Offset(0);
   top_ = left_ = 0;
   goalColumn_ = -1;
   marks_.clear();
-  modified_ = document_ && document_->IsModified();
+  modified_ = false;
   SyncScrollBars();
-  if (document_ && !document_->LinesComplete()) poll_->start();
+  if (source_ && !source_->LinesComplete()) poll_->start();
   viewport()->update();
   emit cursorMoved();
 }
 
-bool ListingView::LinesReady() {
-  if (!document_ || document_->LinesComplete()) return true;
-  if (linesWait_) return linesWait_();
-  document_->WaitForLines();
-  return true;
+void TextView::WhenLinesKnown(std::function<void()> then) {
+  if (!source_ || source_->LinesComplete()) return then();
+  // What was asked for belongs to the text shown now; another text shown
+  // meanwhile drops it.
+  const uint64_t shown = shown_;
+  auto guarded = [this, shown, then = std::move(then)] {
+    if (shown_ == shown && source_ && source_->LinesComplete()) then();
+  };
+  if (linesWait_) return linesWait_(std::move(guarded));
+  pending_ = std::move(guarded);
+  poll_->start();
 }
 
-void ListingView::Poll() {
+void TextView::Poll() {
   SyncScrollBars();
-  if (!document_ || document_->LinesComplete()) {
+  if (!source_ || source_->LinesComplete()) {
     poll_->stop();
     viewport()->update();
     emit linesComplete();
+    if (pending_) {
+      const std::function<void()> then = std::move(pending_);
+      pending_ = nullptr;
+      then();
+    }
   }
 }
 
-int ListingView::VisibleLines() const {
+int TextView::VisibleLines() const {
   return std::max(1, viewport()->height() / LineHeight());
 }
 
-int ListingView::VisibleColumns() const {
+int TextView::VisibleColumns() const {
   return std::max(1, (viewport()->width() - kMargin) / std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('M'))));
 }
 
-int64_t ListingView::MaxTop() const {
-  if (!document_) return 0;
-  return std::max<int64_t>(0, document_->LineCount() - VisibleLines());
+int64_t TextView::MaxTop() const {
+  if (!source_) return 0;
+  return std::max<int64_t>(0, source_->LineCount() - VisibleLines());
 }
 
-int64_t ListingView::ScrollScale() const { return MaxTop() / (INT_MAX / 2) + 1; }
+int64_t TextView::ScrollScale() const { return MaxTop() / (INT_MAX / 2) + 1; }
 
-void ListingView::SyncScrollBars() {
+void TextView::SyncScrollBars() {
   syncing_ = true;
   const int64_t scale = ScrollScale();
   verticalScrollBar()->setRange(0, static_cast<int>(MaxTop() / scale));
   verticalScrollBar()->setPageStep(std::max(1, static_cast<int>(VisibleLines() / scale)));
   verticalScrollBar()->setValue(static_cast<int>(top_ / scale));
-  const int64_t widest = document_ ? document_->WidestLine() : 0;
+  const int64_t widest = source_ ? source_->WidestLine() : 0;
   const int64_t maxLeft = std::clamp<int64_t>(widest + 1 - VisibleColumns(), 0, INT_MAX / 2);
   horizontalScrollBar()->setRange(0, static_cast<int>(maxLeft));
   horizontalScrollBar()->setPageStep(VisibleColumns());
@@ -242,7 +265,7 @@ void ListingView::SyncScrollBars() {
   syncing_ = false;
 }
 
-void ListingView::scrollContentsBy(int, int) {
+void TextView::scrollContentsBy(int, int) {
   if (syncing_) return;
   const int64_t scale = ScrollScale();
   const int64_t value = verticalScrollBar()->value();
@@ -252,38 +275,38 @@ void ListingView::scrollContentsBy(int, int) {
   viewport()->update();
 }
 
-void ListingView::SetTop(int64_t line) {
+void TextView::SetTop(int64_t line) {
   top_ = std::clamp<int64_t>(line, 0, MaxTop());
   SyncScrollBars();
   viewport()->update();
 }
 
-void ListingView::resizeEvent(QResizeEvent* event) {
+void TextView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   top_ = std::min(top_, MaxTop());
   SyncScrollBars();
 }
 
-void ListingView::changeEvent(QEvent* event) {
+void TextView::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
   if (event->type() == QEvent::FontChange) SyncScrollBars();
 }
 
-std::pair<int64_t, int64_t> ListingView::Selection() const { return {std::min(anchor_, cursor_), std::max(anchor_, cursor_)}; }
+std::pair<Offset, Offset> TextView::Selection() const { return {std::min(anchor_, cursor_), std::max(anchor_, cursor_)}; }
 
-int64_t ListingView::CursorLine() const { return document_ ? document_->LineOf(cursor_) : 0; }
-int64_t ListingView::CursorColumn() const { return document_ ? document_->ColumnOf(cursor_) : 0; }
+LineNumber TextView::CursorLine() const { return source_ ? source_->LineOf(cursor_) : LineNumber(0); }
+Column TextView::CursorColumn() const { return source_ ? source_->ColumnOf(cursor_) : Column(0); }
 
-void ListingView::SetCursorOffset(int64_t offset, bool keepAnchor) { Moved(offset, keepAnchor); }
+void TextView::SetCursorOffset(Offset offset, bool keepAnchor) { Moved(offset, keepAnchor); }
 
-void ListingView::Select(int64_t anchor, int64_t cursor) {
+void TextView::Select(Offset anchor, Offset cursor) {
   Moved(anchor, false);
   Moved(cursor, true);
 }
 
-void ListingView::Moved(int64_t offset, bool keepAnchor, bool keepGoal) {
-  if (!document_) return;
-  offset = std::clamp<int64_t>(offset, 0, document_->Size());
+void TextView::Moved(Offset offset, bool keepAnchor, bool keepGoal) {
+  if (!source_) return;
+  offset = std::clamp(offset, Offset(0), source_->End());
   cursor_ = offset;
   if (!keepAnchor) anchor_ = offset;
   if (!keepGoal) goalColumn_ = -1;
@@ -292,22 +315,22 @@ void ListingView::Moved(int64_t offset, bool keepAnchor, bool keepGoal) {
   EnsureCursorVisible();
   viewport()->update();
   if (QAccessible::isActive()) {
-    QAccessibleTextCursorEvent moved(this, static_cast<int>(std::min<int64_t>(CursorColumn(), kSpokenLine)));
+    QAccessibleTextCursorEvent moved(this, static_cast<int>(std::min<int64_t>(CursorColumn().Get(), kSpokenLine)));
     QAccessible::updateAccessibility(&moved);
   }
   emit cursorMoved();
 }
 
-void ListingView::EnsureCursorVisible() {
-  if (!document_) return;
-  const int64_t line = CursorLine();
+void TextView::EnsureCursorVisible() {
+  if (!source_) return;
+  const int64_t line = CursorLine().Get();
   const int rows = VisibleLines();
   if (line < top_) {
     top_ = line;
   } else if (line >= top_ + rows) {
     top_ = line - rows + 1;
   }
-  const int64_t column = CursorColumn();
+  const int64_t column = CursorColumn().Get();
   const int cols = VisibleColumns();
   if (column < left_) {
     left_ = std::max<int64_t>(0, column - cols / 4);
@@ -319,44 +342,45 @@ void ListingView::EnsureCursorVisible() {
   viewport()->update();
 }
 
-void ListingView::CenterCursor() {
-  if (!document_) return;
-  SetTop(CursorLine() - VisibleLines() / 2);
+void TextView::CenterCursor() {
+  if (!source_) return;
+  SetTop(CursorLine().Get() - VisibleLines() / 2);
   EnsureCursorVisible();
 }
 
-void ListingView::SetMarks(std::vector<Mark> marks) {
+void TextView::SetMarks(std::vector<Mark> marks) {
   marks_ = std::move(marks);
   viewport()->update();
 }
 
-void ListingView::paintEvent(QPaintEvent*) {
+void TextView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
-  if (!document_) return;
+  if (!source_) return;
+  const TextSource& source = *source_;
   const QFontMetrics metrics = fontMetrics();
   const int lineHeight = std::max(1, metrics.lineSpacing());
   const int charWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
   const int rows = VisibleLines() + 1;
   const int cols = VisibleColumns() + 1;
-  const int64_t lines = document_->LineCount();
+  const int64_t lines = source.LineCount();
   const auto [selBegin, selEnd] = Selection();
   const QPalette& pal = palette();
   const QRawFont raw = QRawFont::fromFont(font());
 
   for (int r = 0; r < rows && top_ + r < lines; ++r) {
-    const int64_t line = top_ + r;
-    const int64_t start = document_->LineStart(line);
-    const int64_t end = document_->LineTextEnd(line);
-    const int64_t from = document_->OffsetOfColumn(line, left_);
-    const QString text = ToQString(document_->Characters(from, end, static_cast<std::size_t>(cols)));
+    const LineNumber line(top_ + r);
+    const Offset start = source.LineStart(line);
+    const Offset end = source.LineTextEnd(line);
+    const Offset from = source.OffsetOfColumn(line, Column(left_));
+    const QString shown = ToQString(source.Characters(from, end, static_cast<std::size_t>(cols)));
     const int y = r * lineHeight;
     const int baseline = y + metrics.ascent();
     // The columns [a, b) of the range [begin, end) on this line, on screen;
     // a range that runs past the line end shows one column more for it.
-    const auto span = [&](int64_t begin, int64_t stop) -> std::pair<int64_t, int64_t> {
+    const auto span = [&](Offset begin, Offset stop) -> std::pair<int64_t, int64_t> {
       if (stop <= start || begin > end) return {0, 0};
-      const int64_t a = begin <= start ? 0 : document_->ColumnOf(begin);
-      int64_t b = stop > end ? document_->ColumnOf(end) + (stop > end ? 1 : 0) : document_->ColumnOf(stop);
+      const int64_t a = begin <= start ? 0 : source.ColumnOf(begin).Get();
+      const int64_t b = stop > end ? source.ColumnOf(end).Get() + 1 : source.ColumnOf(stop).Get();
       return {a, b};
     };
     const auto fill = [&](std::pair<int64_t, int64_t> cs, const QColor& colour, const QColor& ink) {
@@ -368,21 +392,21 @@ void ListingView::paintEvent(QPaintEvent*) {
         painter.save();
         painter.setClipRect(box);
         painter.setPen(ink);
-        DrawColumns(painter, raw, text, kMargin, baseline, charWidth);
+        DrawColumns(painter, raw, shown, kMargin, baseline, charWidth);
         painter.restore();
       }
     };
     painter.setPen(pal.color(QPalette::Text));
-    DrawColumns(painter, raw, text, kMargin, baseline, charWidth);
+    DrawColumns(painter, raw, shown, kMargin, baseline, charWidth);
     for (const Mark& mark : marks_) fill(span(mark.begin, mark.end), mark.background, mark.foreground);
     if (selBegin != selEnd) {
       fill(span(selBegin, selEnd), pal.color(QPalette::Highlight), pal.color(QPalette::HighlightedText));
     }
   }
   // The cursor.
-  const int64_t line = CursorLine();
+  const int64_t line = CursorLine().Get();
   if (hasFocus() && caretShown_ && line >= top_ && line < top_ + rows) {
-    const int64_t column = CursorColumn() - left_;
+    const int64_t column = CursorColumn().Get() - left_;
     if (column >= 0 && column <= cols) {
       const int x = kMargin + static_cast<int>(column) * charWidth;
       const int y = static_cast<int>(line - top_) * lineHeight;
@@ -391,39 +415,39 @@ void ListingView::paintEvent(QPaintEvent*) {
   }
 }
 
-int64_t ListingView::OffsetAt(const QPoint& point) const {
+Offset TextView::OffsetAt(const QPoint& point) const {
   const QFontMetrics metrics = fontMetrics();
   const int lineHeight = std::max(1, metrics.lineSpacing());
   const int charWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
-  const int64_t line = std::clamp<int64_t>(top_ + (point.y() < 0 ? -1 : point.y() / lineHeight), 0, document_->LineCount() - 1);
+  const int64_t line = std::clamp<int64_t>(top_ + (point.y() < 0 ? -1 : point.y() / lineHeight), 0, source_->LineCount() - 1);
   const int64_t column = std::max<int64_t>(0, left_ + (point.x() - kMargin + charWidth / 2) / charWidth);
-  return document_->OffsetOfColumn(line, column);
+  return source_->OffsetOfColumn(LineNumber(line), Column(column));
 }
 
-void ListingView::mousePressEvent(QMouseEvent* event) {
-  if (!document_ || event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+void TextView::mousePressEvent(QMouseEvent* event) {
+  if (!source_ || event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
   Moved(OffsetAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
 }
 
-void ListingView::mouseMoveEvent(QMouseEvent* event) {
-  if (!document_ || !(event->buttons() & Qt::LeftButton)) return QAbstractScrollArea::mouseMoveEvent(event);
+void TextView::mouseMoveEvent(QMouseEvent* event) {
+  if (!source_ || !(event->buttons() & Qt::LeftButton)) return QAbstractScrollArea::mouseMoveEvent(event);
   Moved(OffsetAt(event->position().toPoint()), true);
 }
 
-void ListingView::focusInEvent(QFocusEvent* event) {
+void TextView::focusInEvent(QFocusEvent* event) {
   caretShown_ = true;
   blink_->start();
   viewport()->update();
   QAbstractScrollArea::focusInEvent(event);
 }
 
-void ListingView::focusOutEvent(QFocusEvent* event) {
+void TextView::focusOutEvent(QFocusEvent* event) {
   blink_->stop();
   viewport()->update();
   QAbstractScrollArea::focusOutEvent(event);
 }
 
-bool ListingView::event(QEvent* event) {
+bool TextView::event(QEvent* event) {
   // Tab is text here, not a move to the next control.
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
@@ -435,8 +459,9 @@ bool ListingView::event(QEvent* event) {
   return QAbstractScrollArea::event(event);
 }
 
-void ListingView::keyPressEvent(QKeyEvent* event) {
-  if (!document_) return QAbstractScrollArea::keyPressEvent(event);
+void TextView::keyPressEvent(QKeyEvent* event) {
+  if (!source_) return QAbstractScrollArea::keyPressEvent(event);
+  const TextSource& source = *source_;
   if (event->matches(QKeySequence::Copy)) return Copy();
   if (event->matches(QKeySequence::Cut)) return Cut();
   if (event->matches(QKeySequence::Paste)) return Paste();
@@ -447,17 +472,17 @@ void ListingView::keyPressEvent(QKeyEvent* event) {
   const bool shift = event->modifiers() & Qt::ShiftModifier;
   const bool ctrl = event->modifiers() & Qt::ControlModifier;
   const auto vertical = [&](int64_t lines) {
-    if (goalColumn_ < 0) goalColumn_ = CursorColumn();
-    const int64_t line = std::clamp<int64_t>(CursorLine() + lines, 0, document_->LineCount() - 1);
-    Moved(document_->OffsetOfColumn(line, goalColumn_), shift, true);
+    if (goalColumn_ < 0) goalColumn_ = CursorColumn().Get();
+    const int64_t line = std::clamp<int64_t>(CursorLine().Get() + lines, 0, source.LineCount() - 1);
+    Moved(source.OffsetOfColumn(LineNumber(line), Column(goalColumn_)), shift, true);
   };
   switch (event->key()) {
     case Qt::Key_Left:
       if (HasSelection() && !shift) return Moved(Selection().first, false);
-      return Moved(document_->PreviousChar(cursor_), shift);
+      return Moved(source.PreviousChar(cursor_), shift);
     case Qt::Key_Right:
       if (HasSelection() && !shift) return Moved(Selection().second, false);
-      return Moved(document_->NextChar(cursor_), shift);
+      return Moved(source.NextChar(cursor_), shift);
     case Qt::Key_Up:
       return vertical(-1);
     case Qt::Key_Down:
@@ -469,27 +494,26 @@ void ListingView::keyPressEvent(QKeyEvent* event) {
       SetTop(top_ + VisibleLines());
       return vertical(VisibleLines());
     case Qt::Key_Home:
-      if (ctrl) return Moved(0, shift);
-      return Moved(document_->LineStart(CursorLine()), shift);
+      if (ctrl) return Moved(Offset(0), shift);
+      return Moved(source.LineStart(CursorLine()), shift);
     case Qt::Key_End:
       if (ctrl) {
-        if (LinesReady()) Moved(document_->Size(), shift);
-        return;
+        return WhenLinesKnown([this, shift] { Moved(source_->End(), shift); });
       }
-      return Moved(document_->LineTextEnd(CursorLine()), shift);
+      return Moved(source.LineTextEnd(CursorLine()), shift);
     case Qt::Key_Backspace:
       if (HasSelection()) return DeleteSelection();
-      if (cursor_ > 0) Replace(document_->PreviousChar(cursor_), cursor_, {});
+      if (cursor_ > Offset(0)) Replace(source.PreviousChar(cursor_), cursor_, {});
       return;
     case Qt::Key_Delete:
       if (HasSelection()) return DeleteSelection();
-      if (cursor_ < document_->Size()) Replace(cursor_, document_->NextChar(cursor_), {});
+      if (cursor_ < source.End()) Replace(cursor_, source.NextChar(cursor_), {});
       return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (!LinesReady()) return;  // the first line end is known for certain
-      Replace(Selection().first, Selection().second, std::string(document_->LineEnd()));
-      return;
+      // The first line end is known for certain once the lines are.
+      if (!document_) return;
+      return WhenLinesKnown([this] { ReplaceNow(Selection().first, Selection().second, std::string(source_->LineEnd())); });
     default:
       break;
   }
@@ -501,15 +525,20 @@ void ListingView::keyPressEvent(QKeyEvent* event) {
   QAbstractScrollArea::keyPressEvent(event);
 }
 
-void ListingView::Replace(int64_t begin, int64_t end, const std::string& bytes) {
-  if (!LinesReady()) return;
-  const int64_t before = cursor_;
+void TextView::Replace(Offset begin, Offset end, const std::string& bytes) {
+  if (!document_) return;
+  WhenLinesKnown([this, begin, end, bytes] { ReplaceNow(begin, end, bytes); });
+}
+
+void TextView::ReplaceNow(Offset begin, Offset end, const std::string& bytes) {
+  if (!document_) return;
+  const Offset before = cursor_;
   if (end > begin) document_->Erase(begin, end - begin, before);
   if (!bytes.empty()) document_->Insert(begin, bytes, before);
   Edited(begin + static_cast<int64_t>(bytes.size()));
 }
 
-void ListingView::Edited(int64_t cursor) {
+void TextView::Edited(Offset cursor) {
   SyncScrollBars();
   Moved(cursor, false);
   const bool modified = document_->IsModified();
@@ -519,15 +548,22 @@ void ListingView::Edited(int64_t cursor) {
   }
 }
 
-bool ListingView::InsertText(const QString& text) {
+bool TextView::InsertText(const QString& text) {
   if (!document_) return false;
   // Line breaks of any kind become the file's own line end.
   QString lines = text;
   lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
   lines.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
-  if (!LinesReady()) return false;  // the encoding is known for certain
+  // The encoding and the line end are known for certain once the lines
+  // are: until then the text waits. A wait that ends at once says at once
+  // whether the text went in; a later refusal is said by `refused`.
+  auto inserted = std::make_shared<std::optional<bool>>();
+  WhenLinesKnown([this, lines, inserted] { *inserted = InsertNow(lines); });
+  return inserted->value_or(true);
+}
+
+bool TextView::InsertNow(QString lines) {
   const ListingEncoding encoding = document_->Encoding();
-  std::string bytes;
   const QString end = QString::fromLatin1(document_->LineEnd().data(), static_cast<qsizetype>(document_->LineEnd().size()));
   QByteArray encoded;
   QChar missing;
@@ -537,25 +573,23 @@ bool ListingView::InsertText(const QString& text) {
                      .arg(QString::number(missing.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
     return false;
   }
-  bytes.assign(encoded.constData(), static_cast<std::size_t>(encoded.size()));
-  Replace(Selection().first, Selection().second, bytes);
+  ReplaceNow(Selection().first, Selection().second, std::string(encoded.constData(), static_cast<std::size_t>(encoded.size())));
   return true;
 }
 
-void ListingView::DeleteSelection() {
+void TextView::DeleteSelection() {
   if (!document_ || !HasSelection()) return;
   Replace(Selection().first, Selection().second, {});
 }
 
-void ListingView::Copy() {
-  if (!document_ || !HasSelection()) return;
+void TextView::Copy() {
+  if (!source_ || !HasSelection()) return;
   const auto [begin, end] = Selection();
   if (end - begin > kClipboardLimit) {
     emit refused(QStringLiteral("The selection is larger than 32 MiB, more than the clipboard is given. Nothing was copied."));
     return;
   }
-  const std::string bytes = document_->Bytes(begin, end - begin);
-  const std::u32string chars = document_->Characters(begin, end, bytes.size());
+  const std::u32string chars = source_->Characters(begin, end, static_cast<std::size_t>(end - begin));
   QString text;
   text.reserve(static_cast<qsizetype>(chars.size()));
   for (const char32_t c : chars) {
@@ -569,7 +603,7 @@ void ListingView::Copy() {
   QApplication::clipboard()->setText(text);
 }
 
-void ListingView::Cut() {
+void TextView::Cut() {
   if (!HasSelection()) return;
   const auto [begin, end] = Selection();
   if (end - begin > kClipboardLimit) {
@@ -580,27 +614,25 @@ void ListingView::Cut() {
   DeleteSelection();
 }
 
-void ListingView::Paste() {
+void TextView::Paste() {
   const QString text = QApplication::clipboard()->text();
   if (!text.isEmpty()) InsertText(text);
 }
 
-void ListingView::SelectAll() {
-  if (document_ && LinesReady()) Select(0, document_->Size());
+void TextView::SelectAll() {
+  if (source_) WhenLinesKnown([this] { Select(Offset(0), source_->End()); });
 }
 
-void ListingView::Undo() {
+void TextView::Undo() {
   if (!document_) return;
-  const int64_t cursor = document_->Undo();
-  if (cursor >= 0) Edited(cursor);
+  if (const auto cursor = document_->Undo()) Edited(*cursor);
 }
 
-void ListingView::Redo() {
+void TextView::Redo() {
   if (!document_) return;
-  const int64_t cursor = document_->Redo();
-  if (cursor >= 0) Edited(cursor);
+  if (const auto cursor = document_->Redo()) Edited(*cursor);
 }
 
-int ListingView::LineHeight() const { return std::max(1, fontMetrics().lineSpacing()); }
+int TextView::LineHeight() const { return std::max(1, fontMetrics().lineSpacing()); }
 
 }  // namespace ov

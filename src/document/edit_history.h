@@ -1,0 +1,44 @@
+// Undo and redo: each edit as the pieces it took out and put in, with where
+// the cursor stood before and after, and which state of the text was saved.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "document/piece_table.h"
+#include "document/positions.h"
+
+namespace ov {
+
+struct Edit {
+  Offset offset;
+  std::vector<Piece> removed;
+  std::vector<Piece> inserted;
+  Offset cursorBefore;
+  Offset cursorAfter;
+  uint64_t id = 0;
+};
+
+class EditHistory {
+ public:
+  // Records `edit`, made just now. Typing one character after another
+  // (`mayMerge`) is one step to undo.
+  void Push(Edit edit, bool mayMerge);
+  bool CanUndo() const { return !undo_.empty(); }
+  bool CanRedo() const { return !redo_.empty(); }
+  // The edit to take back / make again, moved to the other list.
+  Edit TakeUndo();
+  Edit TakeRedo();
+  bool IsModified() const { return undo_.empty() ? saved_ != 0 : undo_.back().id != saved_; }
+  // The text as it stands is what the file holds.
+  void MarkSaved() { saved_ = undo_.empty() ? 0 : undo_.back().id; }
+  void Clear();
+
+ private:
+  std::vector<Edit> undo_;
+  std::vector<Edit> redo_;
+  uint64_t nextId_ = 1;
+  uint64_t saved_ = 0;
+};
+
+}  // namespace ov

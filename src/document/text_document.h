@@ -1,0 +1,116 @@
+// The Notepad's text: a file of any size held as the bytes on disk plus the
+// edits made to them, in the file's own encoding, with its lines found in the
+// background and undo/redo. The window holds it and edits it; whatever runs
+// on another thread reads a Snapshot, which nothing can free under it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "document/edit_history.h"
+#include "document/line_scan.h"
+#include "document/text_snapshot.h"
+#include "document/text_source.h"
+
+namespace ov {
+
+class FileBlocks;
+
+class TextDocument : public TextSource {
+ public:
+  // An empty document, as for a new file. `scanHook` runs on the line
+  // pass's thread before each of its reads (for tests).
+  TextDocument();
+  explicit TextDocument(LineScan::ReadHook scanHook);
+  ~TextDocument() override;
+  TextDocument(const TextDocument&) = delete;
+  TextDocument& operator=(const TextDocument&) = delete;
+
+  // Reads `path` (opened without blocking; FIFOs and devices refused with the
+  // platform's errors) and starts finding its lines in the background.
+  // Raises ov::Exception when it cannot be opened; the document is then as
+  // it was. Edits and history go.
+  void Open(const std::string& path);
+
+  // The text as it stands now, for reading on any thread.
+  std::shared_ptr<const TextSnapshot> Snapshot() const { return current_; }
+
+  // --- TextSource: the text as it stands ---
+  int64_t Size() const override { return current_->Size(); }
+  void ForEachChunk(Offset begin, Offset end,
+                    const std::function<bool(const char*, std::size_t)>& chunk) const override {
+    current_->ForEachChunk(begin, end, chunk);
+  }
+  uint64_t Version() const override { return current_->Version(); }
+  ListingEncoding Encoding() const override { return current_->Encoding(); }
+  bool CrLf() const override { return current_->CrLf(); }
+  bool LinesComplete() const override { return current_->LinesComplete(); }
+  int64_t ScannedBytes() const override { return current_->ScannedBytes(); }
+  int64_t LineCount() const override { return current_->LineCount(); }
+  Offset LineStart(LineNumber line) const override { return current_->LineStart(line); }
+  Offset LineTextEnd(LineNumber line) const override { return current_->LineTextEnd(line); }
+  LineNumber LineOf(Offset offset) const override { return current_->LineOf(offset); }
+  int64_t WidestLine() const override { return current_->WidestLine(); }
+  Column ColumnOf(Offset offset) const override { return current_->ColumnOf(offset); }
+  Offset OffsetOfColumn(LineNumber line, Column column) const override { return current_->OffsetOfColumn(line, column); }
+  Offset NextChar(Offset offset) const override { return current_->NextChar(offset); }
+  Offset PreviousChar(Offset offset) const override { return current_->PreviousChar(offset); }
+  std::u32string Characters(Offset offset, Offset end, std::size_t count) const override {
+    return current_->Characters(offset, end, count);
+  }
+
+  // Waits for the lines, asking `stopped` every few milliseconds whether to
+  // give up: true when they are all known.
+  bool WaitForLines(const std::function<bool()>& stopped) const { return current_->WaitForLines(stopped); }
+
+  // --- Editing ---
+  // Bytes in the document's encoding; the cursor positions are recorded for
+  // undo. An edit needs all lines known: callers wait for them first (with
+  // WaitForLines), or these wait for the pass to end.
+  void Insert(Offset offset, std::string_view bytes, Offset cursorBefore);
+  void Erase(Offset offset, int64_t n, Offset cursorBefore);
+  bool CanUndo() const { return history_.CanUndo(); }
+  bool CanRedo() const { return history_.CanRedo(); }
+  // Where the cursor goes, or nothing when there was nothing to undo/redo.
+  std::optional<Offset> Undo();
+  std::optional<Offset> Redo();
+  bool IsModified() const { return history_.IsModified(); }
+  // The text as it stands is what the file holds (after a save).
+  void MarkSaved() { history_.MarkSaved(); }
+
+  // --- The file on disk ---
+  const std::string& Path() const { return current_->Path(); }
+  const FileIdentity& Opened() const { return current_->Opened(); }
+  bool OriginalChanged() const { return current_->OriginalChanged(); }
+  bool ReadsOriginal() const { return current_->ReadsOriginal(); }
+  void WriteContents(const std::function<void(const char*, std::size_t)>& sink, bool evenIfChanged = false) const {
+    current_->WriteContents(sink, evenIfChanged);
+  }
+
+ private:
+  // Replaces n bytes at `offset` with `insert`; the pieces removed.
+  std::vector<Piece> Replace(int64_t offset, int64_t n, const std::vector<Piece>& insert);
+  // The table of an unedited file learns its LF count before an edit.
+  void Settle();
+  // Publishes `table` as the text now; `touched` is the range an edit put
+  // there, whose lines may now be the widest.
+  void Publish(std::shared_ptr<const PieceTable> table, int64_t touchedBegin, int64_t touchedEnd);
+  // Where typed bytes go.
+  Piece Add(std::string_view bytes);
+
+  LineScan::ReadHook scanHook_;
+  std::shared_ptr<const FileBlocks> file_;
+  std::shared_ptr<LineScan> scan_;
+  HeadGuess head_;
+  std::shared_ptr<AddedBytes> typing_;
+  EditHistory history_;
+  uint64_t version_ = 0;
+  int64_t widest_ = -1;
+  std::shared_ptr<const TextSnapshot> current_;
+};
+
+}  // namespace ov

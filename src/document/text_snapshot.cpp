@@ -1,0 +1,356 @@
+#include "document/text_snapshot.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "document/file_blocks.h"
+#include "document/line_scan.h"
+#include "listing/utf8.h"
+#include "listing/windows1252.h"
+#include "platform/errors.h"
+
+namespace ov {
+
+namespace {
+
+constexpr std::size_t kWriteRead = 1 << 20;
+
+bool IsStart(char b) { return !IsUtf8Continuation(static_cast<unsigned char>(b)); }
+
+}  // namespace
+
+TextSnapshot::TextSnapshot(Parts parts)
+    : table_(std::move(parts.table)),
+      file_(std::move(parts.file)),
+      scan_(std::move(parts.scan)),
+      head_(parts.head),
+      version_(parts.version),
+      widest_(parts.widest) {
+  if (!table_) table_ = std::make_shared<const PieceTable>();
+}
+
+TextSnapshot::~TextSnapshot() = default;
+
+int64_t TextSnapshot::OriginalSize() const { return file_ ? file_->Size() : 0; }
+
+// --- How it reads ---
+
+ListingEncoding TextSnapshot::Encoding() const {
+  if (!scan_) return head_.encoding;
+  return EncodingOf(head_, scan_->Now());
+}
+
+bool TextSnapshot::CrLf() const {
+  if (head_.crlf >= 0 || !scan_) return head_.crlf == 1;
+  return CrLfOf(head_, scan_->Now());
+}
+
+bool TextSnapshot::LinesComplete() const { return !scan_ || scan_->Now().ended; }
+
+int64_t TextSnapshot::ScannedBytes() const { return scan_ ? scan_->Now().scanned : OriginalSize(); }
+
+bool TextSnapshot::WaitForLines(const std::function<bool()>& stopped) const {
+  return !scan_ || scan_->Wait(stopped);
+}
+
+int64_t TextSnapshot::WidestLine() const {
+  if (widest_ >= 0) return widest_;
+  if (!scan_) return 0;
+  const LineScan::State s = scan_->Now();
+  return s.utf8 ? s.widestUtf8 : s.widestBytes;
+}
+
+int64_t TextSnapshot::WidestLineIn(Offset begin, Offset end) const {
+  const int64_t from = LineStart(LineOf(begin)).Get();
+  const int64_t to = LineTextEnd(LineOf(end)).Get();
+  const bool utf8 = Utf8();
+  int64_t widest = 0, columns = 0;
+  bool cr = false;
+  ForEachChunk(Offset(from), Offset(to), [&](const char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (p[i] == '\n') {
+        widest = std::max(widest, columns - (cr ? 1 : 0));
+        columns = 0;
+      } else if (!utf8 || IsStart(p[i])) {
+        ++columns;
+      }
+      cr = p[i] == '\r';
+    }
+    return true;
+  });
+  return std::max(widest, columns);
+}
+
+// --- The bytes ---
+
+void TextSnapshot::ForEachChunk(Offset beginAt, Offset endAt,
+                                const std::function<bool(const char*, std::size_t)>& chunk) const {
+  const int64_t begin = std::max<int64_t>(beginAt.Get(), 0);
+  const int64_t end = std::min(endAt.Get(), Size());
+  if (begin >= end) return;
+  const auto& pieces = table_->Pieces();
+  for (std::size_t i = table_->PieceAt(begin); i < pieces.size(); ++i) {
+    const Piece& p = pieces[i];
+    const int64_t pieceStart = table_->PieceStart(i);
+    if (pieceStart >= end) return;
+    int64_t in = std::max(begin, pieceStart) - pieceStart;
+    const int64_t stop = std::min(end - pieceStart, p.length);
+    while (in < stop) {
+      if (p.added) {
+        if (!chunk(p.added->Data() + p.start + in, static_cast<std::size_t>(stop - in))) return;
+        in = stop;
+        continue;
+      }
+      const FileBlocks::Span span = file_->At(p.start + in);
+      const std::size_t n = std::min<std::size_t>(span.length, static_cast<std::size_t>(stop - in));
+      if (!chunk(span.data, n)) return;
+      in += static_cast<int64_t>(n);
+    }
+  }
+}
+
+void TextSnapshot::Read(Offset offset, char* into, std::size_t n) const {
+  const int64_t begin = offset.Get();
+  const int64_t end = begin + static_cast<int64_t>(n);
+  const auto& pieces = table_->Pieces();
+  if (n == 0) return;
+  for (std::size_t i = table_->PieceAt(begin); i < pieces.size() && table_->PieceStart(i) < end; ++i) {
+    const Piece& p = pieces[i];
+    const int64_t pieceStart = table_->PieceStart(i);
+    const int64_t in = std::max(begin, pieceStart) - pieceStart;
+    const int64_t stop = std::min(end - pieceStart, p.length);
+    char* to = into + (pieceStart + in - begin);
+    const auto want = static_cast<std::size_t>(stop - in);
+    if (p.added) {
+      std::memcpy(to, p.added->Data() + p.start + in, want);
+      continue;
+    }
+    // What a cut took away reads as NUL bytes, as through the cache.
+    const ssize_t got = file_->ReadFresh(p.start + in, to, want);
+    const std::size_t have = got < 0 ? 0 : static_cast<std::size_t>(got);
+    std::memset(to + have, 0, want - have);
+  }
+}
+
+void TextSnapshot::WriteContents(const std::function<void(const char*, std::size_t)>& sink, bool evenIfChanged) const {
+  if (!evenIfChanged && ReadsOriginal() && OriginalChanged()) {
+    throw Exception(Path() + " was changed on disk by another program after it was opened, so the text shown "
+                    "can no longer be read from it. Nothing was saved.");
+  }
+  std::unique_ptr<char[]> buffer;
+  for (const Piece& p : table_->Pieces()) {
+    if (p.added) {
+      sink(p.added->Data() + p.start, static_cast<std::size_t>(p.length));
+      continue;
+    }
+    if (!buffer) buffer.reset(new char[kWriteRead]);
+    for (int64_t in = 0; in < p.length;) {
+      const std::size_t want = static_cast<std::size_t>(std::min<int64_t>(kWriteRead, p.length - in));
+      const ssize_t got = file_->ReadFresh(p.start + in, buffer.get(), want);
+      if (got != static_cast<ssize_t>(want)) {
+        throw Exception("Unable to read " + Path() +
+                        (got < 0 ? std::string(": ") + std::strerror(errno) : ": it is shorter than when it was opened") +
+                        ". Nothing was saved.");
+      }
+      sink(buffer.get(), want);
+      in += static_cast<int64_t>(want);
+    }
+  }
+}
+
+// --- The file on disk ---
+
+const std::string& TextSnapshot::Path() const {
+  static const std::string none;
+  return file_ ? file_->Path() : none;
+}
+
+const FileIdentity& TextSnapshot::Opened() const {
+  static const FileIdentity none;
+  return file_ ? file_->Opened() : none;
+}
+
+bool TextSnapshot::OriginalChanged() const { return file_ && file_->Written(); }
+
+// --- Lines ---
+
+int64_t TextSnapshot::OriginalNewlinesBefore(int64_t offset) const {
+  LineScan::Checkpoint from{0, 0};
+  if (scan_) from = scan_->AtOrBefore(offset);
+  int64_t count = from.line;
+  for (int64_t at = from.offset; at < offset;) {
+    const FileBlocks::Span span = file_->At(at);
+    const std::size_t n = std::min<std::size_t>(span.length, static_cast<std::size_t>(offset - at));
+    const char* p = span.data;
+    for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', n - static_cast<std::size_t>(q - p)))); ++q) {
+      ++count;
+    }
+    at += static_cast<int64_t>(n);
+  }
+  return count;
+}
+
+int64_t TextSnapshot::OriginalAfterNewline(int64_t k) const {
+  LineScan::Checkpoint from{0, 0};
+  if (scan_) from = scan_->BeforeNewline(k);
+  int64_t left = k - from.line;
+  const int64_t size = OriginalSize();
+  for (int64_t at = from.offset; at < size;) {
+    const FileBlocks::Span span = file_->At(at);
+    const char* p = span.data;
+    const std::size_t n = span.length;
+    for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', n - static_cast<std::size_t>(q - p)))); ++q) {
+      if (--left == 0) return at + (q - p) + 1;
+    }
+    at += static_cast<int64_t>(n);
+  }
+  return size;
+}
+
+int64_t TextSnapshot::PieceNewlinesBefore(const Piece& p, int64_t in) const {
+  if (p.added) return p.added->NewlinesIn(p.start, p.start + in);
+  return OriginalNewlinesBefore(p.start + in) - OriginalNewlinesBefore(p.start);
+}
+
+int64_t TextSnapshot::NewlinesBefore(int64_t offset) const {
+  offset = std::clamp<int64_t>(offset, 0, Size());
+  if (table_->Pieces().empty()) return 0;
+  if (table_->Single()) return OriginalNewlinesBefore(offset);
+  if (offset == Size()) return table_->Newlines();
+  const std::size_t i = table_->PieceAt(offset);
+  return table_->LinesBefore(i) + PieceNewlinesBefore(table_->Pieces()[i], offset - table_->PieceStart(i));
+}
+
+int64_t TextSnapshot::AfterNewline(int64_t k) const {
+  if (k <= 0) return 0;
+  if (table_->Single()) return OriginalAfterNewline(k);
+  const std::size_t i = table_->PieceOfNewline(k);
+  if (i == table_->Pieces().size()) return Size();
+  const Piece& p = table_->Pieces()[i];
+  const int64_t j = k - table_->LinesBefore(i);
+  if (p.added) return table_->PieceStart(i) + (p.added->AfterNewline(p.start, j) - p.start);
+  return table_->PieceStart(i) + (OriginalAfterNewline(OriginalNewlinesBefore(p.start) + j) - p.start);
+}
+
+int64_t TextSnapshot::LineCount() const {
+  if (table_->Single() && scan_) return scan_->Now().newlines + 1;
+  return table_->Newlines() + 1;
+}
+
+Offset TextSnapshot::LineStart(LineNumber line) const { return Offset(line.Get() <= 0 ? 0 : AfterNewline(line.Get())); }
+
+Offset TextSnapshot::LineTextEnd(LineNumber lineNumber) const {
+  const int64_t line = lineNumber.Get();
+  const bool known = !table_->Single() || LinesComplete();
+  if (known && line + 1 >= LineCount()) return End();
+  if (const auto end = index_.TextEnd(line)) return Offset(*end);
+  const int64_t end = FindTextEnd(line);
+  index_.NoteTextEnd(line, end);
+  return Offset(end);
+}
+
+int64_t TextSnapshot::FindTextEnd(int64_t line) const {
+  // While the lines are still being found, the next LF is looked for in the
+  // file itself.
+  const int64_t next = AfterNewline(line + 1);
+  const int64_t start = LineStart(LineNumber(line)).Get();
+  if (next <= start || Bytes(Offset(next - 1), 1) != "\n") return next;
+  int64_t end = next - 1;
+  if (end > start && Bytes(Offset(end - 1), 1) == "\r") --end;
+  return end;
+}
+
+LineNumber TextSnapshot::LineOf(Offset offset) const { return LineNumber(NewlinesBefore(offset.Get())); }
+
+// --- Columns ---
+
+Column TextSnapshot::ColumnOf(Offset offsetAt) const {
+  const int64_t offset = std::clamp<int64_t>(offsetAt.Get(), 0, Size());
+  const int64_t start = LineStart(LineOf(offsetAt)).Get();
+  if (!Utf8()) return Column(offset - start);
+  auto [at, column] = index_.MarkBefore(start, offset, true);
+  int64_t nextMark = at + ColumnIndex::kMarkEvery;
+  ForEachChunk(Offset(at), Offset(offset), [&](const char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i, ++at) {
+      if (!IsStart(p[i])) continue;
+      // Marks go on a character's start.
+      if (at >= nextMark) {
+        index_.Note(start, at, column);
+        nextMark = at + ColumnIndex::kMarkEvery;
+      }
+      ++column;
+    }
+    return true;
+  });
+  return Column(column);
+}
+
+Offset TextSnapshot::OffsetOfColumn(LineNumber line, Column columnAt) const {
+  const int64_t start = LineStart(line).Get();
+  const int64_t end = LineTextEnd(line).Get();
+  const int64_t column = columnAt.Get();
+  if (!Utf8()) return Offset(std::min(start + std::max<int64_t>(column, 0), end));
+  auto [at, counted] = index_.MarkBefore(start, column, false);
+  int64_t nextMark = at + ColumnIndex::kMarkEvery;
+  // Walks to the start of character `column`: past every byte before it.
+  ForEachChunk(Offset(at), Offset(end), [&](const char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i, ++at) {
+      if (!IsStart(p[i])) continue;
+      if (counted >= column) return false;
+      if (at >= nextMark) {
+        index_.Note(start, at, counted);
+        nextMark = at + ColumnIndex::kMarkEvery;
+      }
+      ++counted;
+    }
+    return true;
+  });
+  return Offset(counted < column ? end : at);
+}
+
+Offset TextSnapshot::NextChar(Offset offset) const {
+  if (offset.Get() >= Size()) return End();
+  const std::string ahead = Bytes(offset, 4);
+  if (ahead[0] == '\r' && ahead.size() > 1 && ahead[1] == '\n') return offset + 2;
+  if (!Utf8()) return offset + 1;
+  std::size_t n = 1;
+  while (n < ahead.size() && !IsStart(ahead[n])) ++n;
+  return offset + static_cast<int64_t>(n);
+}
+
+Offset TextSnapshot::PreviousChar(Offset offset) const {
+  if (offset.Get() <= 0) return Offset(0);
+  const Offset from(std::max<int64_t>(0, offset.Get() - 4));
+  const std::string behind = Bytes(from, offset - from);
+  std::size_t i = behind.size() - 1;
+  if (behind[i] == '\n' && i > 0 && behind[i - 1] == '\r') return offset - 2;
+  if (!Utf8()) return offset - 1;
+  while (i > 0 && !IsStart(behind[i])) --i;
+  return from + static_cast<int64_t>(i);
+}
+
+std::u32string TextSnapshot::Characters(Offset offset, Offset end, std::size_t count) const {
+  std::u32string out;
+  const int64_t most = static_cast<int64_t>(std::min<std::size_t>(count, (std::size_t{1} << 40)) * 4);
+  const std::string bytes = Bytes(offset, std::min(end - offset, most));
+  const bool utf8 = Utf8();
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (std::size_t i = 0; i < bytes.size() && out.size() < count;) {
+    if (utf8) {
+      const Utf8Char c = DecodeUtf8(p + i, bytes.size() - i);
+      if (c.length > 0) {
+        out.push_back(c.code);
+        i += static_cast<std::size_t>(c.length);
+        continue;
+      }
+    }
+    // Not valid UTF-8 after all (the whole file is not read yet): the byte
+    // as Windows-1252 shows it.
+    out.push_back(Windows1252TextChar(p[i]));
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace ov
