@@ -28,8 +28,6 @@ struct BackgroundTask::Running {
   // Set by the worker before it reports back.
   std::function<void()> deliver;
   std::exception_ptr error;
-  // Stopped, or replaced by another job: its result is not wanted.
-  bool dropped = false;
   std::thread thread;
 };
 
@@ -59,7 +57,7 @@ BackgroundTask::~BackgroundTask() {
 void BackgroundTask::Launch(const QString& what, Erased job, std::function<bool()> current,
                             std::function<void(std::exception_ptr)> failed) {
   if (running_) {
-    running_->dropped = true;
+    // Replaced: its result is not wanted.
     running_->control.Stop();
     retired_.push_back(std::move(running_));
   }
@@ -91,7 +89,6 @@ void BackgroundTask::Launch(const QString& what, Erased job, std::function<bool(
 
 void BackgroundTask::Stop() {
   if (!running_ || !running_->control.Stoppable()) return;
-  running_->dropped = true;
   running_->control.Stop();
   // The window is free at once; the worker ends by itself.
   retired_.push_back(std::move(running_));
@@ -106,17 +103,15 @@ void BackgroundTask::Finished(Running* running) {
   if (running_.get() == running) {
     owned = std::move(running_);
   } else {
+    // Stopped or replaced: already ended as far as the window knows.
     const auto it = std::find_if(retired_.begin(), retired_.end(),
                                  [running](const std::unique_ptr<Running>& r) { return r.get() == running; });
-    if (it == retired_.end()) return;
-    owned = std::move(*it);
-    retired_.erase(it);
-    // Stopped or replaced: already ended as far as the window knows.
+    if (it != retired_.end()) retired_.erase(it);
     return;
   }
   HideProgress();
   escape_->setEnabled(false);
-  const bool wanted = !owned->dropped && (!owned->current || owned->current());
+  const bool wanted = !owned->current || owned->current();
   if (wanted && owned->error) {
     if (owned->failed) owned->failed(owned->error);
   } else if (wanted && owned->deliver) {
