@@ -54,8 +54,9 @@ BackgroundTask::~BackgroundTask() {
   }
 }
 
-void BackgroundTask::Launch(const QString& what, Erased job, std::function<bool()> current,
+bool BackgroundTask::Launch(const QString& what, Erased job, std::function<bool()> current,
                             std::function<void(std::exception_ptr)> failed) {
+  if (running_ && !running_->control.Stoppable()) return false;
   if (running_) {
     // Replaced: its result is not wanted.
     running_->control.Stop();
@@ -85,6 +86,7 @@ void BackgroundTask::Launch(const QString& what, Erased job, std::function<bool(
   } else {
     showTimer_->start(kShowAfterMs);
   }
+  return true;
 }
 
 void BackgroundTask::Stop() {

@@ -42,12 +42,14 @@ class BackgroundTask : public QObject {
   // Runs `job(control)` on a worker; its result goes to `done` on this
   // thread when `current()` still holds. An exception it raises goes to
   // `failed` instead (TaskStopped: nowhere). A job already running is
-  // stopped first and its result dropped. `what` is the progress box's text.
+  // stopped first and its result dropped; one that can no longer stop (a
+  // save under way) is left to end, and nothing starts: false. `what` is
+  // the progress box's text.
   template <class Job, class Done>
-  void Start(const QString& what, Job job, std::function<bool()> current, Done done,
+  bool Start(const QString& what, Job job, std::function<bool()> current, Done done,
              std::function<void(std::exception_ptr)> failed) {
     using Result = decltype(job(std::declval<TaskControl&>()));
-    Launch(
+    return Launch(
         what,
         [job = std::move(job), done = std::move(done)](TaskControl& control) mutable -> std::function<void()> {
           auto result = std::make_shared<Result>(job(control));
@@ -73,7 +75,7 @@ class BackgroundTask : public QObject {
  private:
   struct Running;
   using Erased = std::function<std::function<void()>(TaskControl&)>;
-  void Launch(const QString& what, Erased job, std::function<bool()> current,
+  bool Launch(const QString& what, Erased job, std::function<bool()> current,
               std::function<void(std::exception_ptr)> failed);
   // On this thread, once the worker has ended.
   void Finished(Running* running);

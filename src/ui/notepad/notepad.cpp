@@ -232,10 +232,13 @@ void NotepadWindow::Run(const QString& what, Job job, Done done, std::function<v
       Ended(false);
     };
   }
-  task_->Start(what, std::move(job), SameText(), std::move(done), std::move(failed));
+  if (!task_->Start(what, std::move(job), SameText(), std::move(done), std::move(failed))) Ended(false);
 }
 
-void NotepadWindow::Open(const std::string& path) {
+void NotepadWindow::Open(const std::string& name) {
+  // A copy: the name may be the document's own (Document().Path()), which
+  // opening replaces.
+  const std::string path = name;
   // A file that cannot be read leaves the document as it was. A job still
   // reading the text shown holds its own snapshot of it.
   ov::NamingTheFile(path, [&] { document_->Open(path); });
@@ -596,10 +599,9 @@ void NotepadWindow::Save() {
 void NotepadWindow::SaveAs(const std::string& path) {
   auto snapshot = document_->Snapshot();
   const bool evenIfChanged = rescuing_ && path != path_;
-  saving_ = true;
   const QString what = QStringLiteral("Saving %1...").arg(DisplayName(path));
   // Delivered whatever happened to the text meanwhile: the file was written.
-  task_->Start(
+  saving_ = task_->Start(
       what,
       [snapshot, path, evenIfChanged](ov::TaskControl& control) {
         // Half a save is never left: once begun it runs to its end.
@@ -646,6 +648,7 @@ void NotepadWindow::SaveAs(const std::string& path) {
         ShowFailure(error);
         Ended(false);
       });
+  if (!saving_) Ended(false);
 }
 
 void NotepadWindow::mnuSaveClick() { Save(); }

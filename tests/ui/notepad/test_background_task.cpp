@@ -173,8 +173,13 @@ TEST_F(BackgroundTaskTest, ASecondJobReplacesTheFirstAndAJobPastItsPointOfNoRetu
   QTest::keyClick(window_.get(), Qt::Key_Escape);
   task_->Stop();
   EXPECT_TRUE(task_->Busy());
+  // Nor does another job push it aside: that one does not start.
+  auto ran = std::make_shared<std::atomic<bool>>(false);
+  EXPECT_FALSE(task_->Start(QStringLiteral("Find"), [ran](TaskControl&) { return ran->exchange(true); }, {},
+                            [](bool) {}, {}));
   writing->open = true;
   QTRY_COMPARE(delivered, 3);
+  EXPECT_FALSE(ran->load());
 }
 
 TEST_F(BackgroundTaskTest, ClosingTheWindowStopsTheJobAndWaitsForItsThread) {
