@@ -563,6 +563,12 @@ TEST_F(NotepadTest, ByteMarginNumbersEverySegmentFromTheSkip) {
   window->findChild<QAction*>(QStringLiteral("mnuByteNumbersHex"))->trigger();
   EXPECT_EQ(margin->NumberBeside(12).toStdString(), "0xF4272");
   EXPECT_GT(margin->width(), 0);
+  // Painting numbers every line shown, each from the listing's place: that
+  // place is looked for once per version of the text, not once a line.
+  const int64_t lookups = margin->Places().Lookups();
+  window->show();
+  for (int i = 0; i < 3; ++i) margin->repaint();
+  EXPECT_EQ(margin->Places().Lookups(), lookups);
   // The margin is the view's: nothing of it is in the text, nor saved.
   ASSERT_TRUE(Finish(*window, [&] { window->Save(); }));
   EXPECT_EQ(test::ReadFile(dir_ / "listing.txt"), before);
