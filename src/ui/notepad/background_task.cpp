@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "ui/common/reaction.h"
+
 namespace ov {
 
 namespace {
@@ -113,12 +115,15 @@ void BackgroundTask::Finished(Running* running) {
   }
   HideProgress();
   escape_->setEnabled(false);
-  const bool wanted = !owned->current || owned->current();
-  if (wanted && owned->error) {
-    if (owned->failed) owned->failed(owned->error);
-  } else if (wanted && owned->deliver) {
-    owned->deliver();
-  }
+  // No exception leaves for the event loop: one is shown as any reaction's.
+  RunReaction([&] {
+    const bool wanted = !owned->current || owned->current();
+    if (wanted && owned->error) {
+      if (owned->failed) owned->failed(owned->error);
+    } else if (wanted && owned->deliver) {
+      owned->deliver();
+    }
+  });
   // Whatever was delivered may have started another job.
   if (!running_) emit ended();
 }

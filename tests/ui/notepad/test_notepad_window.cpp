@@ -297,7 +297,8 @@ TEST_F(NotepadTest, SavingKeepsEveryByte) {
     window->Editor()->SetCursorOffset(window->Document().End());
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QApplication::sendEvent(window->Editor(), &enter);
-    EXPECT_TRUE(window->IsModified());
+    // The save read the file afresh: the edit waits for its lines.
+    QTRY_VERIFY(window->IsModified());
     EXPECT_TRUE(Finish(*window, [&] { window->Save(); }));
     EXPECT_EQ(test::ReadFile(path), c.entered);
     EXPECT_FALSE(window->IsModified());
