@@ -65,6 +65,7 @@ test: setup-test build build-asan build-fuzz
 bench: setup-test build
 	bash bench/listing_speed.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-window-bench
 	bash bench/notepad_open.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-notepad-bench
+	bash bench/find_speed.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-find-bench
 	bash bench/compare_speed.sh $(BUILD)/octaview-list
 
 # The long run: SOAK_CLI_RUNS octaview-list runs over random inputs, offsets,

@@ -22,7 +22,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
-#include "platform/help.h"
+#include "ui/common/help_viewer.h"
 #include "platform/launcher.h"
 #include "ui/common/dialogs.h"
 #include "ui/notepad/text_view.h"

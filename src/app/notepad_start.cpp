@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/help.h"
+#include "ui/common/help_viewer.h"
 #include "settings/appdir.h"
 #include "app/startup.h"
 #include "ui/common/app_values.h"

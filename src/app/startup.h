@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/command_line.h"
-#include "platform/help.h"
+#include "ui/common/help_viewer.h"
 #include "ui/main_window/Octaview.h"
 
 class QApplication;

@@ -46,10 +46,10 @@ const char kHelp[] =
     "                         COUNT[UNIT]   at most COUNT bytes; COUNT in decimal\n"
     "                                       (300) or hexadecimal ($40, 0x40, x40),\n"
     "                                       UNIT k or K (1024), m or M (1024^2),\n"
-    "                                       g or G (1024^3): 1k, 8k, 4k, 16m; at\n"
-    "                                       most 2147483647 bytes; leading blanks\n"
-    "                                       and a + are taken, as in the window's\n"
-    "                                       size field (' 12', +12)\n"
+    "                                       g or G (1024^3): 1k, 8k, 4k, 16m, 3G;\n"
+    "                                       leading blanks and a + are taken, as\n"
+    "                                       in the window's size field (' 12',\n"
+    "                                       +12)\n"
     "  -j, --skip OFFSET    start after OFFSET bytes (default 0), in the words of\n"
     "                       COUNT[UNIT] above; the header then says \"from byte\n"
     "                       OFFSET+1\"; past the end nothing is listed and it\n"
@@ -114,33 +114,36 @@ int Print(const std::string& text) {
 // A skip option as a count of bytes, in the words of a size; any count from
 // 0. Returns the usage message in `error` when the text is wrong.
 int64_t ParseSkip(const std::string& text, std::string& error) {
-  const ov::SizeText skip = ov::ReadSizeText(text);
-  if (skip.reading == ov::SizeText::Reading::Count && skip.count >= 0) return skip.count;
+  const ov::CountText skip = ov::ReadCount(text);
+  if (skip.reading == ov::CountText::Reading::Count) return skip.count;
   const std::string shown = ov::Shown(text);
-  error = skip.reading == ov::SizeText::Reading::TooLarge
-              ? "offset '" + shown + "' is too large"
+  error = skip.reading == ov::CountText::Reading::TooLarge
+              ? "offset '" + shown + "' is too large: at most 9223372036854775807 (0x7FFFFFFFFFFFFFFF)"
               : "invalid offset '" + shown + "' (use a count such as 36, 0x24 or 4k)";
   return 0;
 }
 
 // A size option as a limit in bytes; std::nullopt (with `all` set) for the
 // whole input, `all` in any case as --encoding takes its names. Takes every
-// count the window's typed size takes, with a unit. Returns the usage
-// message in `error` when the text is wrong.
+// count the window's typed size takes, with a unit, and larger ones. Returns
+// the usage message in `error` when the text is wrong.
 std::optional<int64_t> ParseSize(const std::string& text, bool& all, std::string& error) {
   all = text.size() == 3 && ::strncasecmp(text.c_str(), "all", 3) == 0;
   if (all) return std::nullopt;
-  const ov::SizeText size = ov::ReadSizeText(text);
+  const ov::CountText size = ov::ReadCount(text);
   const std::string shown = ov::Shown(text);
-  if (size.reading == ov::SizeText::Reading::NotANumber ||
-      (size.reading == ov::SizeText::Reading::Count && size.count < 0)) {
-    error = "invalid size '" + shown + "' (use all, or a count such as 300, 0x40 or 4k)";
-  } else if (size.reading == ov::SizeText::Reading::Count && size.count == 0) {
-    error = "invalid size '" + shown + "': list at least 1 byte";
-  } else if (size.reading == ov::SizeText::Reading::TooLarge || size.count > INT32_MAX) {
-    error = "size '" + shown + "' is too large: at most 2147483647 bytes (all lists any length)";
-  } else {
-    return size.count;
+  switch (size.reading) {
+    case ov::CountText::Reading::NotANumber:
+    case ov::CountText::Reading::Negative:
+      error = "invalid size '" + shown + "' (use all, or a count such as 300, 0x40 or 4k)";
+      break;
+    case ov::CountText::Reading::TooLarge:
+      error = "size '" + shown + "' is too large: at most 9223372036854775807 bytes (all lists any length)";
+      break;
+    case ov::CountText::Reading::Count:
+      if (size.count > 0) return size.count;
+      error = "invalid size '" + shown + "': list at least 1 byte";
+      break;
   }
   return std::nullopt;
 }

@@ -75,7 +75,8 @@ void LineScan::Run(std::shared_ptr<const FileBlocks> file, ReadHook hook) {
         }
       }
       const unsigned char b = p[i];
-      if (check.Take(b)) ++lineColumns;
+      // ASCII between characters needs no look from the validator.
+      if ((b < 0x80 && !check.Inside()) || check.Take(b)) ++lineColumns;
       if (b == '\n') {
         const bool cr = (i > 0 ? p[i - 1] : static_cast<unsigned char>(previous)) == '\r';
         if (crlf < 0) crlf = cr ? 1 : 0;

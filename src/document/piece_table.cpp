@@ -59,6 +59,7 @@ int64_t LengthOf(const std::vector<Piece>& pieces) {
 
 PieceTable::PieceTable(int64_t size) {
   if (size > 0) pieces_.push_back(Piece{nullptr, 0, size, 0});
+  unedited_ = size > 0;
   Index();
 }
 

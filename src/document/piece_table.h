@@ -67,8 +67,9 @@ class PieceTable {
   std::size_t PieceAt(int64_t offset) const;
   // The first piece whose LFs reach the k-th; Pieces().size() when none.
   std::size_t PieceOfNewline(int64_t k) const;
-  // The file's bytes as they were opened, unedited.
-  bool Single() const { return pieces_.size() == 1 && !pieces_[0].added; }
+  // The file's bytes as they were opened, unedited (not merely one piece
+  // of them: an edit that cut the file's first line leaves one too).
+  bool Single() const { return unedited_; }
   bool ReadsOriginal() const;
 
   // Counts a piece's LFs before `in` bytes into it.
@@ -88,6 +89,7 @@ class PieceTable {
   std::vector<int64_t> linesBefore_;  // LFs before each piece
   int64_t size_ = 0;
   int64_t newlines_ = 0;
+  bool unedited_ = false;
 };
 
 }  // namespace ov

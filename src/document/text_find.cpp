@@ -1,7 +1,6 @@
 #include "document/text_find.h"
 
 #include <locale.h>
-#include <string.h>
 #include <wctype.h>
 
 #include <algorithm>
@@ -73,15 +72,12 @@ const Folding& Folds() {
   return folding;
 }
 
-// Folds n bytes in place; the length never changes. With `asciiOnly` (a
-// pattern of ASCII alone, which no other character folds to at the same
-// length) only ASCII letters are folded.
-void FoldInPlace(char* bytes, std::size_t n, ListingEncoding encoding, bool asciiOnly) {
+// Folds n bytes in place; the length never changes.
+void FoldInPlace(char* bytes, std::size_t n, ListingEncoding encoding) {
   const Folding& f = Folds();
   auto* p = reinterpret_cast<unsigned char*>(bytes);
-  if (encoding == ListingEncoding::Windows1252 || asciiOnly) {
-    const unsigned char* table = encoding == ListingEncoding::Windows1252 ? f.W1252() : f.Ascii();
-    for (std::size_t i = 0; i < n; ++i) p[i] = table[p[i]];
+  if (encoding == ListingEncoding::Windows1252) {
+    for (std::size_t i = 0; i < n; ++i) p[i] = f.W1252()[p[i]];
     return;
   }
   const unsigned char* ascii = f.Ascii();
@@ -111,22 +107,99 @@ bool IsAscii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-const char* LastIn(const char* hay, std::size_t n, const std::string& needle) {
-  const char* last = nullptr;
-  for (const char* p = hay; p + needle.size() <= hay + n;) {
-    const void* hit = ::memmem(p, static_cast<std::size_t>(hay + n - p), needle.data(), needle.size());
-    if (!hit) break;
-    last = static_cast<const char*>(hit);
-    p = last + 1;
+// Boyer-Moore-Horspool over bytes read through `fold` (a byte's folded
+// form; the identity to match case), shifting by the pair of bytes at the
+// window's end (forward) or start (backward): a listing's hex digits and
+// spaces are too few for a shift by one byte to go far.
+class Horspool {
+ public:
+  Horspool(std::string pattern, const unsigned char* fold) : pattern_(std::move(pattern)), fold_(fold) {
+    const std::size_t m = pattern_.size();
+    if (m < 2) return;
+    const auto* p = reinterpret_cast<const unsigned char*>(pattern_.data());
+    const auto most = static_cast<uint8_t>(std::min<std::size_t>(m, 255));
+    const auto shift = [](std::size_t s) { return static_cast<uint8_t>(std::min<std::size_t>(s, 255)); };
+    ahead_.assign(0x10000, most);
+    behind_.assign(0x10000, most);
+    // A shift by m - 1 puts the pattern's first byte (forward) or last byte
+    // (backward) on the pair's outer byte.
+    for (unsigned a = 0; a < 256; ++a) {
+      ahead_[a << 8 | p[0]] = shift(m - 1);
+      behind_[unsigned{p[m - 1]} << 8 | a] = shift(m - 1);
+    }
+    // Smaller shifts put a pair of the pattern on the pair in the text.
+    for (std::size_t j = 0; j + 3 <= m; ++j) ahead_[unsigned{p[j]} << 8 | p[j + 1]] = shift(m - 2 - j);
+    for (std::size_t j = m - 2; j >= 1; --j) behind_[unsigned{p[j]} << 8 | p[j + 1]] = shift(j);
   }
-  return last;
+
+  const char* First(const char* hay, std::size_t n) const {
+    const std::size_t m = pattern_.size();
+    const auto* h = reinterpret_cast<const unsigned char*>(hay);
+    const auto* p = reinterpret_cast<const unsigned char*>(pattern_.data());
+    if (m == 1) {
+      for (std::size_t i = 0; i < n; ++i) {
+        if (fold_[h[i]] == p[0]) return hay + i;
+      }
+      return nullptr;
+    }
+    const unsigned char end = p[m - 1];
+    for (std::size_t i = 0; i + m <= n;) {
+      const unsigned char b = fold_[h[i + m - 1]];
+      if (b == end && Same(h + i, p, m - 1)) return hay + i;
+      i += ahead_[unsigned{fold_[h[i + m - 2]]} << 8 | b];
+    }
+    return nullptr;
+  }
+
+  const char* Last(const char* hay, std::size_t n) const {
+    const std::size_t m = pattern_.size();
+    if (n < m) return nullptr;
+    const auto* h = reinterpret_cast<const unsigned char*>(hay);
+    const auto* p = reinterpret_cast<const unsigned char*>(pattern_.data());
+    if (m == 1) {
+      for (std::size_t i = n; i-- > 0;) {
+        if (fold_[h[i]] == p[0]) return hay + i;
+      }
+      return nullptr;
+    }
+    for (std::size_t i = n - m;;) {
+      const unsigned char a = fold_[h[i]];
+      if (a == p[0] && Same(h + i + 1, p + 1, m - 1)) return hay + i;
+      const std::size_t s = behind_[unsigned{a} << 8 | fold_[h[i + 1]]];
+      if (i < s) return nullptr;
+      i -= s;
+    }
+  }
+
+ private:
+  bool Same(const unsigned char* h, const unsigned char* p, std::size_t n) const {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (fold_[h[i]] != p[i]) return false;
+    }
+    return true;
+  }
+
+  std::string pattern_;
+  const unsigned char* fold_;
+  std::vector<uint8_t> ahead_;   // by the last two bytes under the window
+  std::vector<uint8_t> behind_;  // by the first two
+};
+
+const unsigned char* Identity() {
+  static const struct Table {
+    unsigned char bytes[256];
+    Table() {
+      for (int b = 0; b < 256; ++b) bytes[b] = static_cast<unsigned char>(b);
+    }
+  } table;
+  return table.bytes;
 }
 
 }  // namespace
 
 std::string FoldCase(std::string_view bytes, ListingEncoding encoding) {
   std::string out(bytes);
-  FoldInPlace(out.data(), out.size(), encoding, false);
+  FoldInPlace(out.data(), out.size(), encoding);
   return out;
 }
 
@@ -138,9 +211,17 @@ FindResult FindInRange(const TextSnapshot& text, std::string_view patternBytes, 
   const int64_t end = std::min(text.Size(), endAt.Get());
   if (n == 0 || end - begin < n) return result;
   const ListingEncoding encoding = text.Encoding();
-  const bool asciiOnly = IsAscii(patternBytes);
+  // Folded as the blocks are read, through a table; or, for a pattern of
+  // UTF-8 beyond ASCII, each block folded whole first. A pattern of ASCII
+  // needs ASCII folded alone: no other character folds to it at the same
+  // length.
+  const bool byTable = options.matchCase || encoding == ListingEncoding::Windows1252 || IsAscii(patternBytes);
   std::string pattern(patternBytes);
-  if (!options.matchCase) FoldInPlace(pattern.data(), pattern.size(), encoding, false);
+  if (!options.matchCase) FoldInPlace(pattern.data(), pattern.size(), encoding);
+  const unsigned char* table = options.matchCase || !byTable ? Identity()
+                               : encoding == ListingEncoding::Windows1252 ? Folds().W1252()
+                                                                          : Folds().Ascii();
+  const Horspool search(pattern, table);
 
   const auto span = static_cast<std::size_t>(std::min(end - begin, kSearchBlock + n - 1));
   std::unique_ptr<char[]> buffer(new char[span]);
@@ -154,9 +235,8 @@ FindResult FindInRange(const TextSnapshot& text, std::string_view patternBytes, 
     }
     const auto len = static_cast<std::size_t>(hi - lo);
     text.Read(Offset(lo), buffer.get(), len);
-    if (!options.matchCase) FoldInPlace(buffer.get(), len, encoding, asciiOnly);
-    const char* hit = options.backward ? LastIn(buffer.get(), len, pattern)
-                                       : static_cast<const char*>(::memmem(buffer.get(), len, pattern.data(), pattern.size()));
+    if (!byTable) FoldInPlace(buffer.get(), len, encoding);
+    const char* hit = options.backward ? search.Last(buffer.get(), len) : search.First(buffer.get(), len);
     searched += std::min<int64_t>(kSearchBlock, hi - lo);
     if (progress) progress(std::min(searched, total), total);
     if (!hit) return false;

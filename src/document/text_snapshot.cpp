@@ -265,22 +265,41 @@ LineNumber TextSnapshot::LineOf(Offset offset) const { return LineNumber(Newline
 
 // --- Columns ---
 
+namespace {
+
+// Characters that start in p[0, n): a count that compilers run many bytes
+// at a time.
+int64_t StartsIn(const char* p, std::size_t n) {
+  int64_t count = 0;
+  for (std::size_t i = 0; i < n; ++i) count += IsStart(p[i]) ? 1 : 0;
+  return count;
+}
+
+// The last character start in p[0, n), or n when there is none.
+std::size_t LastStart(const char* p, std::size_t n) {
+  for (std::size_t i = n; i-- > 0 && n - i <= 4;) {
+    if (IsStart(p[i])) return i;
+  }
+  return n;
+}
+
+}  // namespace
+
 Column TextSnapshot::ColumnOf(Offset offsetAt) const {
   const int64_t offset = std::clamp<int64_t>(offsetAt.Get(), 0, Size());
   const int64_t start = LineStart(LineOf(offsetAt)).Get();
   if (!Utf8()) return Column(offset - start);
-  auto [at, column] = index_.MarkBefore(start, offset, true);
-  int64_t nextMark = at + ColumnIndex::kMarkEvery;
+  // Plain variables: a lambda may not capture a structured binding in C++17.
+  const std::pair<int64_t, int64_t> mark = index_.MarkBefore(start, offset, true);
+  int64_t at = mark.first, column = mark.second;
   ForEachChunk(Offset(at), Offset(offset), [&](const char* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i, ++at) {
-      if (!IsStart(p[i])) continue;
-      // Marks go on a character's start.
-      if (at >= nextMark) {
-        index_.Note(start, at, column);
-        nextMark = at + ColumnIndex::kMarkEvery;
-      }
-      ++column;
+    column += StartsIn(p, n);
+    // A mark on the chunk's last character start, every 64 KiB or so.
+    const std::size_t last = LastStart(p, n);
+    if (last < n && at + static_cast<int64_t>(last) - start >= ColumnIndex::kMarkEvery) {
+      index_.Note(start, at + static_cast<int64_t>(last), column - 1);
     }
+    at += static_cast<int64_t>(n);
     return true;
   });
   return Column(column);
@@ -291,22 +310,31 @@ Offset TextSnapshot::OffsetOfColumn(LineNumber line, Column columnAt) const {
   const int64_t end = LineTextEnd(line).Get();
   const int64_t column = columnAt.Get();
   if (!Utf8()) return Offset(std::min(start + std::max<int64_t>(column, 0), end));
-  auto [at, counted] = index_.MarkBefore(start, column, false);
-  int64_t nextMark = at + ColumnIndex::kMarkEvery;
-  // Walks to the start of character `column`: past every byte before it.
+  const std::pair<int64_t, int64_t> mark = index_.MarkBefore(start, column, false);
+  int64_t at = mark.first, counted = mark.second;
+  bool found = false;
+  // Whole chunks are counted at once; the one that holds the column is
+  // walked to the start of character `column`.
   ForEachChunk(Offset(at), Offset(end), [&](const char* p, std::size_t n) {
+    const int64_t here = StartsIn(p, n);
+    if (counted + here <= column) {
+      const std::size_t last = LastStart(p, n);
+      if (last < n && at + static_cast<int64_t>(last) - start >= ColumnIndex::kMarkEvery) {
+        index_.Note(start, at + static_cast<int64_t>(last), counted + here - 1);
+      }
+      counted += here;
+      at += static_cast<int64_t>(n);
+      return true;
+    }
     for (std::size_t i = 0; i < n; ++i, ++at) {
       if (!IsStart(p[i])) continue;
-      if (counted >= column) return false;
-      if (at >= nextMark) {
-        index_.Note(start, at, counted);
-        nextMark = at + ColumnIndex::kMarkEvery;
-      }
+      if (counted >= column) break;
       ++counted;
     }
-    return true;
+    found = true;
+    return false;
   });
-  return Offset(counted < column ? end : at);
+  return Offset(found ? at : end);
 }
 
 Offset TextSnapshot::NextChar(Offset offset) const {

@@ -46,8 +46,10 @@ class Comparer {
   // segment that holds a difference.
   Tally Read(ProgressSink& progress, ListingOutput* listing) {
     Tally tally;
-    input_.SkipTo(skip_);
-    other_.SkipTo(skip_);
+    // A file with nothing to read from the offset on stays where it is: the
+    // offset may lie beyond what its file system can seek to.
+    if (parts_.input > 0) input_.SkipTo(skip_);
+    if (parts_.other > 0) other_.SkipTo(skip_);
     const int64_t total = parts_.Longer();
     for (int64_t start = 0; start < total; start += static_cast<int64_t>(kListBlockBytes)) {
       const int64_t span = std::min<int64_t>(total - start, static_cast<int64_t>(kListBlockBytes));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <sys/stat.h>
@@ -113,7 +114,8 @@ bool ListStandardInput(const ListingJob& job, ProgressSink& progress, const Chec
     return false;
   }
   const int64_t skip = std::max<int64_t>(job.skip, 0);
-  if (limit) progress.SetMax(skip + *limit);
+  // Both may be near 2^63: the sum must not wrap.
+  if (limit) progress.SetMax(*limit > INT64_MAX - skip ? INT64_MAX : skip + *limit);
   // A terminal as input is being typed on; a progress line would garble it.
   const bool showReading = ::isatty(STDIN_FILENO) != 1;
   if (showReading) progress.SetStatus("Reading File");

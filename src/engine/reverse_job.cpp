@@ -36,11 +36,12 @@ class ByteSpool {
   template <typename Take>
   void ReadBack(Take take) {
     Flush();
-    if (::lseek(fd_.Get(), 0, SEEK_SET) < 0) RaiseIoError(errno, kTemporaryName);
     buffer_.resize(kBlockBytes);
     for (int64_t done = 0; done < count_;) {
       const auto n = static_cast<std::size_t>(std::min<int64_t>(count_ - done, static_cast<int64_t>(kBlockBytes)));
-      ReadExactly(fd_.Get(), buffer_.data(), n, kTemporaryName);
+      const ssize_t got = PreadAll(fd_.Get(), buffer_.data(), n, done);
+      if (got < 0) RaiseIoError(errno, kTemporaryName);
+      if (static_cast<std::size_t>(got) < n) throw EInOutError(100, 0, kTemporaryName);
       take(buffer_.data(), n, done);
       done += static_cast<int64_t>(n);
     }
@@ -79,12 +80,11 @@ void WriteToFile(ByteSpool& spool, const std::string& path, int64_t offset, bool
       // A file system that cannot reserve room gets its bytes all the same.
       if (errno != EOPNOTSUPP && errno != ENOSYS) RaiseIoError(errno, path);
     }
-    if (::lseek(fd.Get(), static_cast<off_t>(offset), SEEK_SET) < 0) RaiseIoError(errno, path);
     spool.ReadBack([&](const uint8_t* bytes, std::size_t n, int64_t done) {
-      if (const int err = WriteAll(fd.Get(), bytes, n)) RaiseIoError(err, path);
+      if (const int err = PwriteAll(fd.Get(), bytes, n, offset + done)) RaiseIoError(err, path);
       progress.SetPosition(done + static_cast<int64_t>(n));
     });
-    if (replace && ::ftruncate(fd.Get(), static_cast<off_t>(count)) != 0) RaiseIoError(errno, path);
+    if (replace && ::ftruncate(fd.Get(), count) != 0) RaiseIoError(errno, path);
     if (const int err = fd.Close()) RaiseIoError(err, path);
   } catch (...) {
     if (created) ::unlink(path.c_str());

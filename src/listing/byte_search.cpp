@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "listing/listing.h"
+#include "listing/utf8.h"
 #include "listing/windows1252.h"
 #include "platform/strtoint.h"
 
@@ -28,27 +29,6 @@ bool ReadHexPairs(std::string_view text, bool blanksAllowed, std::vector<uint8_t
     i += 2;
   }
   return !out.empty();
-}
-
-// One UTF-8 character from text[i]; its code point and length, or length 0
-// when the bytes are not valid UTF-8.
-char32_t NextChar(std::string_view text, std::size_t i, std::size_t& length) {
-  const auto b = static_cast<uint8_t>(text[i]);
-  length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
-  if (length == 0 || i + length > text.size()) {
-    length = 0;
-    return 0;
-  }
-  char32_t c = length == 1 ? b : b & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<uint8_t>(text[i + k]);
-    if ((next & 0xC0) != 0x80) {
-      length = 0;
-      return 0;
-    }
-    c = c << 6 | (next & 0x3F);
-  }
-  return c;
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -88,13 +68,13 @@ std::optional<std::vector<uint8_t>> ParseBytePattern(std::string_view typed, std
     return std::nullopt;
   }
   for (std::size_t i = 0; i < characters.size();) {
-    std::size_t length = 0;
-    const char32_t c = NextChar(characters, i, length);
+    const Utf8Char u = DecodeUtf8(characters.data() + i, characters.size() - i);
+    const auto length = static_cast<std::size_t>(u.length);
     if (length == 0) {
       why = "The text is not valid UTF-8.";
       return std::nullopt;
     }
-    const int single = Windows1252Byte(c);
+    const int single = Windows1252Byte(u.code);
     if (single >= 0) {
       bytes.push_back(static_cast<uint8_t>(single));
     } else {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "listing/utf8.h"
+
 namespace ov {
 
 const char kNoValue[] = "\u2014";
@@ -59,36 +61,14 @@ std::string SignedText(uint64_t v, int n) {
 
 std::string Utf8CharAt(const uint8_t* bytes, int available) {
   if (available < 1) return kNoValue;
-  const uint8_t b = bytes[0];
-  int length = 0;
-  uint32_t c = 0;
-  if (b < 0x80) {
-    length = 1;
-    c = b;
-  } else if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
-    c = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-    c = b & 0x0F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-    c = b & 0x07;
-  } else {
-    return kNoValue;
-  }
-  if (available < length) return kNoValue;
-  for (int i = 1; i < length; ++i) {
-    if ((bytes[i] & 0xC0) != 0x80) return kNoValue;
-    c = c << 6 | (bytes[i] & 0x3F);
-  }
-  const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < least[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kNoValue;
-  std::string text = Format("U+%04" PRIX32, c);
+  const Utf8Char u = DecodeUtf8(bytes, static_cast<std::size_t>(available));
+  if (u.length == 0) return kNoValue;
+  const char32_t c = u.code;
+  std::string text = Format("U+%04" PRIX32, static_cast<uint32_t>(c));
   // Control characters have no glyph: the code point says it all.
   if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) {
     text += ' ';
-    text.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+    text.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(u.length));
   }
   return text;
 }

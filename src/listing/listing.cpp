@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "listing/utf8.h"
 #include "listing/windows1252.h"
 
 namespace ov {
@@ -51,46 +52,6 @@ std::string ToHex(unsigned v) {
     v /= 16;
   } while (v != 0);
   return s;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// The length of the valid UTF-8 sequence starting at s[i], or 0.
-std::size_t Utf8SequenceAt(const std::string& s, std::size_t i) {
-  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = at(i);
-  if (c < 0x80) return 1;
-  std::size_t len;
-  unsigned char lo = 0x80, hi = 0xBF;  // the second byte's range
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    if (c == 0xE0) lo = 0xA0;  // no overlong forms
-    if (c == 0xED) hi = 0x9F;  // no surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  if (at(i + 1) < lo || at(i + 1) > hi) return 0;
-  for (std::size_t k = 2; k < len; ++k)
-    if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
-  return len;
 }
 
 // The UTF-8 RAW cell of bytes 0x7F and above: their Windows-1252 character,
@@ -192,7 +153,7 @@ std::string NameAsUtf8(const std::string& name) {
   std::string out;
   out.reserve(name.size());
   for (std::size_t i = 0; i < name.size();) {
-    const std::size_t len = Utf8SequenceAt(name, i);
+    const std::size_t len = static_cast<std::size_t>(DecodeUtf8(name.data() + i, name.size() - i).length);
     if (len > 0) {
       out.append(name, i, len);
       i += len;
@@ -209,8 +170,10 @@ void WriteListingHeader(ListingOutput& listing, const std::string& inputPath, in
                         const std::string& totalText, ListingEncoding encoding, int64_t skipped) {
   static_assert(kHeaderLines == 2, "header line 1 and the notice");
   const std::string name = encoding == ListingEncoding::Utf8 ? NameAsUtf8(inputPath) : inputPath;
-  listing.Write(Spaces(30) + "File Name : " + name + " Size : " + std::to_string(n) + " of " +
-                totalText + " Bytes" + (skipped > 0 ? " from byte " + std::to_string(skipped + 1) : ""));
+  // Unsigned: past an offset of 2^63 - 1 comes byte 2^63.
+  const std::string from = skipped > 0 ? " from byte " + std::to_string(static_cast<uint64_t>(skipped) + 1) : "";
+  listing.Write(Spaces(30) + "File Name : " + name + " Size : " + std::to_string(n) + " of " + totalText + " Bytes" +
+                from);
   listing.WriteLn();
   listing.Write(Spaces(30) + kListingNotice);
   listing.WriteLn();

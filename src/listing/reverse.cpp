@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "listing/listing.h"
+#include "listing/utf8.h"
 #include "listing/windows1252.h"
 #include "platform/text.h"
 
@@ -39,34 +40,6 @@ struct Char {
   char32_t c;
 };
 
-// The UTF-8 sequence at s[i]: its length, 0 when it is not a valid one.
-std::size_t Utf8At(std::string_view s, std::size_t i, char32_t& c) {
-  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b = at(i);
-  if (b < 0x80) {
-    c = b;
-    return 1;
-  }
-  std::size_t len;
-  char32_t min;
-  if (b >= 0xC0 && b < 0xE0) {
-    len = 2, min = 0x80, c = b & 0x1F;
-  } else if (b >= 0xE0 && b < 0xF0) {
-    len = 3, min = 0x800, c = b & 0x0F;
-  } else if (b >= 0xF0 && b < 0xF5) {
-    len = 4, min = 0x10000, c = b & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (std::size_t k = 1; k < len; ++k) {
-    if ((at(i + k) & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (at(i + k) & 0x3F);
-  }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  return len;
-}
-
 // A row's characters: by UTF-8 when the row is valid UTF-8, else one per
 // byte. A Windows-1252 row with a byte above 0x7F is never valid UTF-8,
 // since every such byte stands before two blanks; one without is ASCII,
@@ -75,14 +48,14 @@ std::size_t Utf8At(std::string_view s, std::size_t i, char32_t& c) {
 bool SplitRow(std::string_view row, std::vector<Char>& chars) {
   chars.clear();
   for (std::size_t i = 0; i < row.size();) {
-    char32_t c;
-    const std::size_t len = Utf8At(row, i, c);
-    if (len == 0) {
+    const Utf8Char c = DecodeUtf8(row.data() + i, row.size() - i);
+    if (c.length == 0) {
       chars.clear();
       for (std::size_t k = 0; k < row.size(); ++k) chars.push_back({k, k + 1, static_cast<unsigned char>(row[k])});
       return true;
     }
-    chars.push_back({i, i + len, c});
+    const auto len = static_cast<std::size_t>(c.length);
+    chars.push_back({i, i + len, c.code});
     i += len;
   }
   return false;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -189,22 +190,12 @@ int ReserveRoom(int fd, off_t oldSize, off_t newSize) {
   return free < static_cast<unsigned long long>(newSize - oldSize) ? ENOSPC : 0;
 }
 
-// pwrite(2) of all `n` bytes at `offset`; `done` counts those written, also
-// when one fails. 0, or the errno.
-int WriteAllAt(int fd, const char* data, std::size_t n, off_t offset, std::uint64_t& done) {
-  while (n > 0) {
-    const ssize_t w = ::pwrite(fd, data, n, offset);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (w == 0) return EIO;
-    data += w;
-    n -= static_cast<std::size_t>(w);
-    offset += w;
-    done += static_cast<std::uint64_t>(w);
-  }
-  return 0;
+// PwriteAll that counts the bytes it wrote in `done`, also when it fails.
+int WriteAllAt(int fd, const char* data, std::size_t n, std::uint64_t& done) {
+  std::size_t written = 0;
+  const int err = PwriteAll(fd, data, n, static_cast<std::int64_t>(done), &written);
+  done += written;
+  return err;
 }
 
 // What went wrong while the contents were being written to the temporary
@@ -243,7 +234,7 @@ class Saving {
     std::vector<char> buffer;
     buffer.reserve(kPiece);
     const auto flush = [&] {
-      if (err == 0) err = WriteAllAt(fd, buffer.data(), buffer.size(), static_cast<off_t>(written), written);
+      if (err == 0) err = WriteAllAt(fd, buffer.data(), buffer.size(), written);
       buffer.clear();
       if (err != 0) throw SinkFailure{};
     };
@@ -295,16 +286,12 @@ class Saving {
     std::uint64_t done = 0;
     while (done < size) {
       const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, size - done));
-      ssize_t got;
-      do {
-        got = ::pread(temp.fd.Get(), buffer.data(), want, static_cast<off_t>(done));
-      } while (got < 0 && errno == EINTR);
-      const int readErr = got < 0 ? errno : got == 0 ? EIO : 0;
+      const ssize_t got = PreadAll(temp.fd.Get(), buffer.data(), want, static_cast<std::int64_t>(done));
+      // The temporary file holds all `size` bytes: ending sooner is a fault of the disk.
+      const int readErr = got < 0 ? errno : static_cast<std::size_t>(got) < want ? EIO : 0;
       if (readErr != 0 && done == 0) Untouched(readErr);
       int err = readErr;
-      if (err == 0) {
-        err = WriteAllAt(file, buffer.data(), static_cast<std::size_t>(got), static_cast<off_t>(done), done);
-      }
+      if (err == 0) err = WriteAllAt(file, buffer.data(), want, done);
       if (err != 0) {
         if (done == 0) Untouched(err);
         Touched(err,
@@ -400,6 +387,9 @@ void ReplaceContents(const std::string& path, std::uint64_t size, const ContentP
   } else if (errno != ENOENT) {
     saving.Untouched(errno);
   }
+
+  // Every length and offset below goes to the system as an off_t.
+  if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) saving.Untouched(EFBIG);
 
   // The complete new contents first, in a file of their own: the file being
   // replaced may be where the producer reads them from.

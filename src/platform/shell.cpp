@@ -43,8 +43,6 @@ bool AwaitReadable(int fd, std::chrono::milliseconds patience) {
 
 }  // namespace
 
-std::string WindowsDirectory() { return "/usr/bin/"; }
-
 std::string FindProgram(const std::string& name) {
   if (name.empty()) return std::string();
   if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? name : std::string();

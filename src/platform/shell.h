@@ -33,7 +33,4 @@ class ShellLauncher : public Launcher {
   LaunchResult ShellExecute(const std::string& file, const std::vector<std::string>& arguments) override;
 };
 
-// The folder that stands in for the Windows directory, ending in '/'.
-std::string WindowsDirectory();
-
 }  // namespace ov

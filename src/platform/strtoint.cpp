@@ -1,57 +1,54 @@
 #include "platform/strtoint.h"
 
+#include <limits>
+
 #include "platform/errors.h"
 
 namespace ov {
 
 namespace {
 
-// The one grammar of typed numbers. `value` is a decimal number within
-// -2147483648..2147483648, or a hexadecimal one within 0..FFFFFFFF.
-enum class Scan { Number, NotANumber, TooLarge };
-Scan ScanInt(const std::string& text, int64_t& value, bool& hex) {
+// A typed number as written: its magnitude, sign and base. `overflow` says
+// the digits went past 2^64 - 1; `magnitude` is then meaningless.
+struct Scanned {
+  bool number = false;
+  bool hex = false;
+  bool negative = false;
+  bool overflow = false;
+  std::size_t digits = 0;
+  uint64_t magnitude = 0;
+};
+
+// The one grammar of typed numbers.
+Scanned Scan(const std::string& text) {
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n && text[i] == ' ') ++i;
 
-  std::size_t hexStart = std::string::npos;
+  Scanned s;
+  uint64_t base = 10;
   if (i < n && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
-    hexStart = i + 1;
+    i += 1;
+    s.hex = true;
   } else if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-    hexStart = i + 2;
-  }
-
-  value = 0;
-  hex = hexStart != std::string::npos;
-  if (hex) {
-    if (hexStart == n) return Scan::NotANumber;
-    for (std::size_t j = hexStart; j < n; ++j) {
-      const int d = HexDigit(text[j]);
-      if (d < 0) return Scan::NotANumber;
-      value = (value << 4 | d) & 0xFFFFFFFF;
-    }
-    // Eight hex digits cover the whole 32-bit pattern.
-    return n - hexStart > 8 ? Scan::TooLarge : Scan::Number;
-  }
-
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
+    i += 2;
+    s.hex = true;
+  } else if (i < n && (text[i] == '+' || text[i] == '-')) {
+    s.negative = text[i] == '-';
     ++i;
   }
-  if (i == n) return Scan::NotANumber;
-  bool tooLarge = false;
+  if (s.hex) base = 16;
+  if (i == n) return s;
   for (; i < n; ++i) {
-    const char c = text[i];
-    if (c < '0' || c > '9') return Scan::NotANumber;
-    value = value * 10 + (c - '0');
-    if (value > int64_t{2147483648}) {
-      tooLarge = true;
-      value = int64_t{2147483648};
-    }
+    const int d = HexDigit(text[i]);
+    if (d < 0 || static_cast<uint64_t>(d) >= base) return s;
+    const auto digit = static_cast<uint64_t>(d);
+    if (s.magnitude > (std::numeric_limits<uint64_t>::max() - digit) / base) s.overflow = true;
+    s.magnitude = s.magnitude * base + digit;
+    ++s.digits;
   }
-  if (negative) value = -value;
-  return tooLarge ? Scan::TooLarge : Scan::Number;
+  s.number = true;
+  return s;
 }
 
 }  // namespace
@@ -64,39 +61,44 @@ int HexDigit(char c) {
 }
 
 int32_t StrToInt(const std::string& text) {
-  int64_t value = 0;
-  bool hex = false;
-  if (ScanInt(text, value, hex) != Scan::Number) throw EConvertError(text);
-  // $FFFFFFFF is -1.
-  if (hex) return static_cast<int32_t>(static_cast<uint32_t>(value));
-  if (value > INT32_MAX) throw EConvertError(text);
-  return static_cast<int32_t>(value);
+  const Scanned s = Scan(text);
+  if (!s.number || s.overflow) throw EConvertError(text);
+  if (s.hex) {
+    // Eight digits cover the whole 32-bit pattern; $FFFFFFFF is -1.
+    if (s.digits > 8) throw EConvertError(text);
+    return static_cast<int32_t>(static_cast<uint32_t>(s.magnitude));
+  }
+  const uint64_t most = s.negative ? uint64_t{1} << 31 : uint64_t{INT32_MAX};
+  if (s.magnitude > most) throw EConvertError(text);
+  return s.negative ? static_cast<int32_t>(-static_cast<int64_t>(s.magnitude)) : static_cast<int32_t>(s.magnitude);
 }
 
-SizeText ReadSizeText(const std::string& text) {
+CountText ReadCount(const std::string& text) {
   std::string number = text;
-  int64_t unit = 1;
+  uint64_t unit = 1;
   if (!number.empty()) {
     switch (number.back()) {
-      case 'k': case 'K': unit = int64_t{1} << 10; break;
-      case 'm': case 'M': unit = int64_t{1} << 20; break;
-      case 'g': case 'G': unit = int64_t{1} << 30; break;
+      case 'k': case 'K': unit = uint64_t{1} << 10; break;
+      case 'm': case 'M': unit = uint64_t{1} << 20; break;
+      case 'g': case 'G': unit = uint64_t{1} << 30; break;
       default: break;
     }
     if (unit != 1) number.pop_back();
   }
-  SizeText r;
-  int64_t value = 0;
-  bool hex = false;
-  switch (ScanInt(number, value, hex)) {
-    case Scan::NotANumber: r.reading = SizeText::Reading::NotANumber; break;
-    case Scan::TooLarge: r.reading = SizeText::Reading::TooLarge; break;
-    case Scan::Number:
-      // At most 2^32 times 2^30: no overflow.
-      r.reading = SizeText::Reading::Count;
-      r.count = value * unit;
-      break;
+  const Scanned s = Scan(number);
+  CountText r;
+  if (!s.number) return r;
+  if (s.negative && (s.overflow || s.magnitude != 0)) {
+    r.reading = CountText::Reading::Negative;
+    return r;
   }
+  constexpr auto kMost = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  if (s.overflow || s.magnitude > kMost / unit) {
+    r.reading = CountText::Reading::TooLarge;
+    return r;
+  }
+  r.reading = CountText::Reading::Count;
+  r.count = static_cast<int64_t>(s.magnitude * unit);
   return r;
 }
 

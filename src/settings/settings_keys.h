@@ -16,8 +16,4 @@ inline constexpr char kOptionsSection[] = "Options";
 inline constexpr char kEditorKey[] = "Editor";
 inline constexpr char kEncodingKey[] = "Encoding";
 
-// [Notepad]: whether Octaview's Notepad wraps long lines ("1") or not.
-inline constexpr char kNotepadSection[] = "Notepad";
-inline constexpr char kWordWrapKey[] = "WordWrap";
-
 }  // namespace ov

@@ -162,6 +162,10 @@ TEST_F(CliTest, SizeOptions) {
       {"-s0x10k", "16384"},         {"-s '$2K'", "2048"},        {"--size 1m", "1048576"},
       {"--size 1M", "1048576"},     {"--size 1g", "1200000"},    {"--size 1G", "1200000"},
       {"--size 2047m", "1200000"},  {"--size 2147483647", "1200000"},
+      // Counts are 64 bits wide, in every form.
+      {"--size 2g", "1200000"},     {"-s '$FFFFFFFF'", "1200000"}, {"-s 0x123456789", "1200000"},
+      {"--size 9223372036854775807", "1200000"},                   {"-s 0x7FFFFFFFFFFFFFFF", "1200000"},
+      {"-s 8589934591G", "1200000"}, {"-s 0x0000000000000000001", "1"},
       // What the window's typed size takes: leading blanks and a plus sign.
       {"-s ' 12'", "12"},           {"--size=+12", "12"},        {"-s '  $10'", "16"},
       {"-s ' +2k'", "2048"},        {"-s '$7FFFFFFF'", "1200000"},
@@ -223,6 +227,59 @@ TEST_F(CliTest, SkipListsTheBytesFromTheOffset) {
     EXPECT_EQ(r.status, 2) << bad;
     EXPECT_EQ(r.err.rfind("octaview-list: invalid offset '" + bad + "' (use a count such as 36, 0x24 or 4k)\n", 0), 0u)
         << bad << ": " << r.err;
+  }
+}
+
+// Offsets past 4 GiB, in decimal, hex and units, on a 6 GiB sparse file
+// with letters written by dd around byte 5000000001: the listing holds the
+// very bytes tail -c cuts there, and --reverse puts them back at the same
+// offset of a new file.
+TEST_F(CliTest, OffsetsPastFourGigabytes) {
+  Result made = Run("truncate -s 6G big.img && printf ABCDEFGHIJKLMN |"
+                    " dd of=big.img bs=1 seek=4999999998 conv=notrunc status=none");
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string total = " of 6442450944 Bytes";
+  const struct {
+    std::string options;
+    int64_t from, count;  // tail -c +from | head -c count
+    std::string header;
+  } cases[] = {
+      {"--skip 5000000000 --size 10", 5000000001, 10, "Size : 10" + total + " from byte 5000000001"},
+      {"--skip 0x12A05F200 --size 10", 5000000001, 10, "Size : 10" + total + " from byte 5000000001"},
+      {"-j '$12A05F1FF' -s 0xC", 5000000000, 12, "Size : 12" + total + " from byte 5000000000"},
+      {"--skip 3000000000", 3000000001, 1024, "Size : 1024" + total + " from byte 3000000001"},
+      {"--skip 6291455k --size 4G", 6442449921, 1024, "Size : 1024" + total + " from byte 6442449921"},
+  };
+  for (const auto& c : cases) {
+    Result ours = Run("\"$L\" " + c.options + " big.img -");
+    ASSERT_EQ(ours.status, 0) << c.options << ": " << ours.err;
+    Result cut = Run("tail -c +" + std::to_string(c.from) + " big.img | head -c " + std::to_string(c.count) +
+                     " > cut.bin && \"$L\" --size all cut.bin -");
+    ASSERT_EQ(cut.status, 0) << c.options << ": " << cut.err;
+    const std::size_t oursEnd = ours.out.find("\r\n"), cutEnd = cut.out.find("\r\n");
+    EXPECT_EQ(ours.out.substr(0, oursEnd), std::string(30, ' ') + "File Name : big.img " + c.header) << c.options;
+    EXPECT_TRUE(ours.out.substr(oursEnd) == cut.out.substr(cutEnd)) << c.options;
+  }
+  Result listed = Run("\"$L\" --skip 5000000000 --size 10 big.img listing.txt");
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(ReadFile(dir / "listing.txt").find("\r\nHEX| 43 44 45 46 47 48 49 4A 4B 4C \r\n"), std::string::npos);
+  Result back = Run("\"$L\" --reverse listing.txt back.img && stat -c %s back.img && tail -c 10 back.img");
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(back.out, "5000000010\nCDEFGHIJKL");
+
+  // The largest offset and count together: nothing wraps, from a file, from
+  // standard input, and as a comparison past both files' ends.
+  WriteFile(dir / "abc", "abc");
+  const std::string most = "0x7FFFFFFFFFFFFFFF";
+  const std::pair<std::string, std::string> ends[] = {
+      {"\"$L\" -j " + most + " -s " + most + " abc -", "abc Size : 0 of 3 Bytes from byte 4"},
+      {"\"$L\" -j " + most + " -s " + most + " - - < abc", "(standard input) Size : 0 of 3 Bytes from byte 4"},
+      {"\"$L\" -j " + most + " --compare abc abc -", "abc Size : 0 of 3 Bytes from byte 9223372036854775808"},
+  };
+  for (const auto& [line, header] : ends) {
+    Result r = Run(line);
+    EXPECT_EQ(r.status, 0) << line << ": " << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("\r\n")), std::string(30, ' ') + "File Name : " + header) << line;
   }
 }
 
@@ -478,19 +535,31 @@ TEST_F(CliTest, UsageErrorsExitTwoAndTouchNothing) {
       {"--size= in.bin out.txt", "invalid size '' (use all, or a count such as 300, 0x40 or 4k)"},
       {"-s '12 ' in.bin out.txt", "invalid size '12 ' (use all, or a count such as 300, 0x40 or 4k)"},
       {"-s '+-12' in.bin out.txt", "invalid size '+-12' (use all, or a count such as 300, 0x40 or 4k)"},
-      {"-s '$FFFFFFFF' in.bin out.txt",
-       "size '$FFFFFFFF' is too large: at most 2147483647 bytes (all lists any length)"},
-      {"-s 0x123456789 in.bin out.txt",
-       "size '0x123456789' is too large: at most 2147483647 bytes (all lists any length)"},
+      {"-s 9223372036854775808 in.bin out.txt",
+       "size '9223372036854775808' is too large: at most 9223372036854775807 bytes (all lists any length)"},
+      {"-s 0x8000000000000000 in.bin out.txt",
+       "size '0x8000000000000000' is too large: at most 9223372036854775807 bytes (all lists any length)"},
+      {"-s '$10000000000000000' in.bin out.txt",
+       "size '$10000000000000000' is too large: at most 9223372036854775807 bytes (all lists any length)"},
       {"-s 1kk in.bin out.txt", "invalid size '1kk' (use all, or a count such as 300, 0x40 or 4k)"},
       {"-s k in.bin out.txt", "invalid size 'k' (use all, or a count such as 300, 0x40 or 4k)"},
       {"-s 0x in.bin out.txt", "invalid size '0x' (use all, or a count such as 300, 0x40 or 4k)"},
       {"-s 12ki in.bin out.txt", "invalid size '12ki' (use all, or a count such as 300, 0x40 or 4k)"},
-      {"-s 2g in.bin out.txt", "size '2g' is too large: at most 2147483647 bytes (all lists any length)"},
-      {"-s 0x80000000 in.bin out.txt",
-       "size '0x80000000' is too large: at most 2147483647 bytes (all lists any length)"},
+      // 2^33 units of 2^30: the product is 2^63, refused rather than wrapped.
+      {"-s 8589934592G in.bin out.txt",
+       "size '8589934592G' is too large: at most 9223372036854775807 bytes (all lists any length)"},
+      {"-s 0x200000000000000k in.bin out.txt",
+       "size '0x200000000000000k' is too large: at most 9223372036854775807 bytes (all lists any length)"},
       {"-s 99999999999999999999999g in.bin out.txt",
-       "size '99999999999999999999999g' is too large: at most 2147483647 bytes (all lists any length)"},
+       "size '99999999999999999999999g' is too large: at most 9223372036854775807 bytes (all lists any length)"},
+      {"-s -99999999999999999999999 in.bin out.txt",
+       "invalid size '-99999999999999999999999' (use all, or a count such as 300, 0x40 or 4k)"},
+      {"-j 9223372036854775808 in.bin out.txt",
+       "offset '9223372036854775808' is too large: at most 9223372036854775807 (0x7FFFFFFFFFFFFFFF)"},
+      {"-j 0xFFFFFFFFFFFFFFFF in.bin out.txt",
+       "offset '0xFFFFFFFFFFFFFFFF' is too large: at most 9223372036854775807 (0x7FFFFFFFFFFFFFFF)"},
+      {"-j 8589934592g in.bin out.txt",
+       "offset '8589934592g' is too large: at most 9223372036854775807 (0x7FFFFFFFFFFFFFFF)"},
       {"--encoding latin1 in.bin out.txt", "invalid encoding 'latin1' (use utf-8 or windows-1252)"},
       {"--encoding= in.bin out.txt", "invalid encoding '' (use utf-8 or windows-1252)"},
       {"--encoding=utf8 in.bin out.txt", "invalid encoding 'utf8' (use utf-8 or windows-1252)"},

@@ -15,12 +15,7 @@
 namespace ov {
 namespace {
 
-using test::AllBytes;
-using test::C;
-using test::ExpectedLines;
-using test::L;
-using test::Lines;
-using test::O;
+using namespace test;  // positions and reading helpers
 
 // Every line's start, text end and way back, from the text alone.
 void ExpectLinesOf(const TextSource& t, const std::string& model) {

@@ -16,11 +16,7 @@
 namespace ov {
 namespace {
 
-using test::AllBytes;
-using test::C;
-using test::ExpectedLines;
-using test::L;
-using test::O;
+using namespace test;  // positions and reading helpers
 
 // Holds the pass before it reads from `at` on, until Release.
 class Gate {

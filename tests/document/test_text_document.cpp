@@ -120,6 +120,35 @@ TEST_F(TextDocumentTest, EncodingAndColumnsFollowTheWholeFile) {
   EXPECT_EQ(Contents(w1252), "\xC3\xA9" + late);
 }
 
+// Whole files of either encoding, each byte shown as its character: the
+// five bytes Windows-1252 leaves undefined as the C1 characters of the same
+// number, a broken-off or overlong UTF-8 sequence as Windows-1252.
+TEST_F(TextDocumentTest, ReadsUtf8ElseWindows1252) {
+  const struct {
+    std::string bytes;
+    std::u32string text;
+    ListingEncoding encoding;
+  } cases[] = {
+      {"plain ASCII", U"plain ASCII", ListingEncoding::Utf8},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", U"caf\u00E9 \u20AC \U0001F600", ListingEncoding::Utf8},
+      {"\xEF\xBB\xBFx", U"\uFEFFx", ListingEncoding::Utf8},  // the mark stays, to be written back
+      {"caf\xE9", U"caf\u00E9", ListingEncoding::Windows1252},
+      {"\x80\x81\x8D\x8F\x90\x9D\x9F\xA0\xFF", U"\u20AC\u0081\u008D\u008F\u0090\u009D\u0178\u00A0\u00FF",
+       ListingEncoding::Windows1252},
+      {"\x93quoted\x94 \x96 dash", U"\u201Cquoted\u201D \u2013 dash", ListingEncoding::Windows1252},
+      {"cut short \xC3", U"cut short \u00C3", ListingEncoding::Windows1252},
+      {"\xC0\xAF", U"\u00C0\u00AF", ListingEncoding::Windows1252},           // an overlong form
+      {"\xED\xA0\x80", U"\u00ED\u00A0\u20AC", ListingEncoding::Windows1252},  // a surrogate
+  };
+  for (const auto& c : cases) {
+    const TextDocument& d = Open(c.bytes);
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(d.Encoding(), c.encoding);
+    EXPECT_EQ(d.Characters(O(0), d.End(), 100), c.text);
+    EXPECT_EQ(Contents(d), c.bytes);
+  }
+}
+
 // Edits at the start, inside, at the end and across the pieces earlier
 // edits made; each undone and redone to the same bytes.
 TEST_F(TextDocumentTest, EditsUndoAndRedoAtPieceBoundaries) {
@@ -164,6 +193,18 @@ TEST_F(TextDocumentTest, EditsUndoAndRedoAtPieceBoundaries) {
   EXPECT_EQ(d.Bytes(O(0), 3), "abc");
   EXPECT_EQ(d.Undo(), O(0));
   EXPECT_EQ(Contents(d), states.back());
+}
+
+// What is left of the file after its start or end is cut is one piece of
+// it, and still an edited text: its lines are counted anew.
+TEST_F(TextDocumentTest, CuttingTheFilesStartOrEndLeavesItsLinesRight) {
+  TextDocument& d = Open("line one\nline two\nthree");
+  d.Erase(O(0), 9, O(0));
+  EXPECT_EQ(Lines(d), (std::vector<std::string>{"line two", "three"}));
+  EXPECT_EQ(d.LineOf(O(9)), L(1));
+  d.Erase(O(8), 6, O(0));
+  EXPECT_EQ(Lines(d), (std::vector<std::string>{"line two"}));
+  EXPECT_EQ(d.LineCount(), 1);
 }
 
 TEST_F(TextDocumentTest, AnEmptyFileOpensUnmodifiedAndTakesText) {

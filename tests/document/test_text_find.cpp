@@ -13,7 +13,7 @@
 namespace ov {
 namespace {
 
-using test::O;
+using namespace test;  // positions and reading helpers
 
 class FindTest : public ::testing::Test {
  protected:

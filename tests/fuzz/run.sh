@@ -12,7 +12,7 @@ build=${1:?usage: run.sh BUILD_DIR [SECONDS] [TARGET...]}
 seconds=${2:-60}
 shift $(( $# < 2 ? $# : 2 ))
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(settings strtoint listing reverse)
+[ ${#targets[@]} -eq 0 ] && targets=(settings strtoint listing reverse document)
 
 here=$(cd "$(dirname "$0")" && pwd)
 findings=$here/findings
@@ -20,7 +20,7 @@ mkdir -p "$findings"
 
 # Longest input per target: settings values reach past the 2047-byte cut;
 # a listing of a few hundred bytes already spans several segments.
-declare -A max_len=([settings]=8192 [strtoint]=64 [listing]=4096 [reverse]=8192)
+declare -A max_len=([settings]=8192 [strtoint]=64 [listing]=4096 [reverse]=8192 [document]=1024)
 
 failed=()
 for t in "${targets[@]}"; do

@@ -55,6 +55,27 @@ TEST(BytePattern, RefusedWithAReason) {
   }
 }
 
+// Characters are read as strict UTF-8: a byte sequence that only looks like
+// a character is refused, never searched for as one.
+TEST(BytePattern, RefusesWhatIsNotStrictUtf8) {
+  const char* cases[] = {
+      "a\xE0\x80\x80",      // NUL in three bytes (overlong)
+      "\xC0\xAF",           // '/' in two
+      "\xF0\x80\x80\xAF",   // '/' in four
+      "\xED\xA0\x80",       // a surrogate
+      "\xF4\x90\x80\x80",   // above U+10FFFF
+      "\xF5\x80\x80\x80",   // no character starts with F5
+      "\"\xE0\x9F\xBF\"",   // U+07FF in three bytes, quoted
+      "\x80",               // a continuation byte alone
+      "\xE3\x81",           // a character cut short
+  };
+  for (const char* typed : cases) {
+    std::string why;
+    EXPECT_FALSE(ParseBytePattern(typed, why).has_value()) << ::testing::PrintToString(typed);
+    EXPECT_EQ(why, "The text is not valid UTF-8.") << ::testing::PrintToString(typed);
+  }
+}
+
 TEST(HexRow, CellsBackToBytesStoppingAtAnEdit) {
   EXPECT_EQ(HexRowBytes("HEX| 89 50 D  A  0  FF "), Bytes({0x89, 0x50, 0x0D, 0x0A, 0x00, 0xFF}));
   EXPECT_EQ(HexRowBytes("HEX| 89 50"), Bytes({0x89, 0x50}));  // trailing blanks lost

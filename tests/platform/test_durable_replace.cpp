@@ -359,6 +359,8 @@ TEST(DurableReplace, AFailingProducerLeavesTheFileAsItWas) {
          }
        },
        "the new contents did not come to the 4 bytes announced"},
+      {"it announces more than a file can hold", std::uint64_t{1} << 63,
+       [](const ov::ContentSink& put) { put("1", 1); }, "File too large"},
   };
   for (const bool linked : {false, true}) {
     for (const auto& c : cases) {

@@ -115,12 +115,5 @@ TEST_F(ShellTest, AFailedStartSaysWhyAndLeavesNoChild) {
   EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
 }
 
-TEST(WindowsDirectory, EndsInOneSeparator) {
-  const std::string dir = WindowsDirectory();
-  ASSERT_FALSE(dir.empty());
-  EXPECT_EQ(dir.back(), '/');
-  EXPECT_NE(dir.substr(dir.size() - 2), "//");
-}
-
 }  // namespace
 }  // namespace ov

@@ -11,7 +11,7 @@
 #include <QShortcut>
 
 #include "octaview_version.h"
-#include "platform/help.h"
+#include "ui/common/help_viewer.h"
 #include "ui/common/app_values.h"
 #include "ui/common/control_habits.h"
 #include "ui/common/desktop_services.h"

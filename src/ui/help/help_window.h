@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/help.h"
+#include "ui/common/help_viewer.h"
 
 class QHelpEngine;
 class QLineEdit;

@@ -13,7 +13,7 @@
 
 #include "engine/interfaces.h"
 #include "engine/process_command.h"
-#include "platform/help.h"
+#include "ui/common/help_viewer.h"
 #include "ui/common/desktop_services.h"
 #include "ui/common/reaction.h"
 

@@ -15,6 +15,8 @@
 
 namespace ov {
 
+std::string WindowsDirectory() { return "/usr/bin/"; }
+
 bool IsOwnNotepad(const std::string& editor) {
   const std::size_t slash = editor.find_last_of('/');
   const std::string name = slash == std::string::npos ? editor : editor.substr(slash + 1);

@@ -14,6 +14,10 @@
 
 namespace ov {
 
+// The folder that stands in for the Windows directory, where the editor
+// choice first looks and where its fallback lives; it ends in '/'.
+std::string WindowsDirectory();
+
 // Proposed when no editor is recorded, and recorded when the proposal is
 // confirmed or the dialog cancelled.
 inline constexpr char kNotepadProposal[] = "NotePad.EXE";

@@ -21,7 +21,7 @@
 #include "platform/durable_replace.h"
 #include "platform/errors.h"
 #include "platform/fileio.h"
-#include "platform/help.h"
+#include "ui/common/help_viewer.h"
 #include "ui/about/TavrixAbout.h"
 #include "ui/common/app_values.h"
 #include "ui/common/dialogs.h"

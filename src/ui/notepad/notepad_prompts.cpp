@@ -30,6 +30,32 @@ QDialogButtonBox* Buttons(QDialog& box, const QString& okText) {
   return buttons;
 }
 
+// Why `typed` is no number from 1 to `highest`, in words that say what is
+// wanted; empty when it is one.
+QString NumberRefusal(const CountText& typed, int64_t highest) {
+  const bool bounded = highest != std::numeric_limits<int64_t>::max();
+  const QString range = bounded ? QStringLiteral("from 1 to %1").arg(highest) : QStringLiteral("of 1 or more");
+  switch (typed.reading) {
+    case CountText::Reading::NotANumber:
+      return QStringLiteral("Give a whole number %1: decimal (300), hex ($12C, 0x12C or x12C), "
+                            "with k, M or G for units of 1024, 1024\u00b2 or 1024\u00b3 (4k).")
+          .arg(range);
+    case CountText::Reading::Negative: return QStringLiteral("The numbers start at 1: give one %1.").arg(range);
+    case CountText::Reading::TooLarge:
+      return bounded ? QStringLiteral("That number is too large: give one from 1 to %1.").arg(highest)
+                     : QStringLiteral("That number is too large: the largest is %1 ($%2).")
+                           .arg(highest)
+                           .arg(QString::number(highest, 16).toUpper());
+    case CountText::Reading::Count:
+      if (typed.count < 1) return QStringLiteral("The numbers start at 1: give one %1.").arg(range);
+      if (typed.count > highest) {
+        return QStringLiteral("%1 is more than %2: give a number %3.").arg(typed.count).arg(highest).arg(range);
+      }
+      break;
+  }
+  return QString();
+}
+
 }  // namespace
 
 bool AskFind(QWidget* owner, QString& text, bool& matchCase, bool& bytes) {
@@ -85,18 +111,13 @@ bool AskNumber(QWidget* owner, const QString& title, const QString& label, int64
   layout->addWidget(Buttons(box, QStringLiteral("Go &To")));
   for (;;) {
     if (box.exec() != QDialog::Accepted) return false;
-    const SizeText typed = ReadSizeText(field->text().trimmed().toStdString());
-    if (typed.reading == SizeText::Reading::Count && typed.count >= 1 && typed.count <= highest) {
+    const CountText typed = ReadCount(field->text().trimmed().toStdString());
+    const QString why = NumberRefusal(typed, highest);
+    if (why.isEmpty()) {
       value = typed.count;
       return true;
     }
-    const QString range = highest == std::numeric_limits<int64_t>::max()
-                              ? QStringLiteral("of 1 or more")
-                              : QStringLiteral("from 1 to %1").arg(highest);
-    QMessageBox::information(&box, title,
-                             QStringLiteral("Give a whole number %1: decimal (300), hex ($12C, 0x12C or x12C), "
-                                            "with k, M or G for units of 1024, 1024\u00b2 or 1024\u00b3 (4k).")
-                                 .arg(range));
+    QMessageBox::information(&box, title, why);
     field->selectAll();
   }
 }

@@ -1,7 +1,7 @@
-// Text in the two encodings a listing comes in (listing/encoding.h): UTF-8,
-// and Windows-1252 for listings that hold raw bytes (--encoding
-// windows-1252). Text is read in one of them and written back in the same,
-// so that an unedited file saves byte for byte as it was.
+// Text typed or pasted, in the two encodings a listing comes in
+// (listing/encoding.h): UTF-8, and Windows-1252 for listings that hold raw
+// bytes (--encoding windows-1252). The document reads a file in one of them
+// (document/encoding_guess.h), and what is typed goes in in the same.
 #pragma once
 
 #include <QByteArray>
@@ -10,22 +10,6 @@
 #include "listing/encoding.h"
 
 namespace ov {
-
-struct DecodedText {
-  QString text;
-  ListingEncoding encoding = ListingEncoding::Utf8;
-  // The first line end is CR LF: lines are written back with CR LF.
-  bool crlf = false;
-  // Every line end is that one, and nothing else reads as one (a CR alone,
-  // U+2029): written back unchanged, the file keeps every byte.
-  bool uniformLineEnds = true;
-};
-
-// UTF-8 when `bytes` is valid UTF-8 (a byte order mark is kept as a
-// character), else Windows-1252, where every byte is one character. The five
-// bytes Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become
-// the C1 characters of the same number, so they too come back unchanged.
-DecodedText DecodeText(const QByteArray& bytes);
 
 // `text` in `encoding`. For Windows-1252, false when a character has no byte
 // there; `out` is then left empty and `unencodable` holds that character.

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/help.h"
+#include "ui/common/help_viewer.h"
 #include "ui/about/TavrixAbout.h"
 #include "ui/common/desktop_services.h"
 #include "ui/common/screen_centre.h"

@@ -5,6 +5,7 @@
 
 #include "support/ui_doubles.h"
 #include "settings/inifile.h"
+#include "ui/main_window/editor_choice.h"
 
 namespace ov::test {
 namespace {
@@ -94,7 +95,10 @@ TEST_F(EditorTest, StartupCheckRunsAtTheFirstShowingOnly) {
   EXPECT_EQ(dialogs.openSeen.size(), 1u);
 }
 
+// The stand-in for the Windows directory, as the editor choice and the
+// window's GetWindowsDir give it: one folder, ending in one slash.
 TEST_F(EditorTest, WindowsDirectoryEndsInOneSlash) {
+  EXPECT_EQ(WindowsDirectory(), "/usr/bin/");
   Build();
   EXPECT_EQ(State().GetWindowsDir(), "/usr/bin/");
 }

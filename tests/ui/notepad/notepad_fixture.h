@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "listing/listing.h"
-#include "platform/help.h"
+#include "ui/common/help_viewer.h"
 #include "platform/launcher.h"
 #include "support/string_output.h"
 #include "support/temp_dir.h"

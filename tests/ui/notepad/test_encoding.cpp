@@ -1,58 +1,27 @@
-// Reading a file as UTF-8 or, when it is not valid UTF-8, as Windows-1252,
-// and writing it back in the same encoding.
+// Text written in the encoding of the file it goes into.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QString>
 
+#include "listing/windows1252.h"
 #include "ui/notepad/text_encoding.h"
 
 namespace ov {
 namespace {
 
-TEST(TextEncoding, ReadsUtf8ElseWindows1252) {
-  const struct {
-    QByteArray bytes;
-    std::u16string text;
-    ListingEncoding encoding;
-  } cases[] = {
-      {"plain ASCII", u"plain ASCII", ListingEncoding::Utf8},
-      {"caf\xC3\xA9 \xE2\x82\xAC", u"caf\u00E9 \u20AC", ListingEncoding::Utf8},
-      {"\xEF\xBB\xBFx", u"\uFEFFx", ListingEncoding::Utf8},  // the mark stays, to be written back
-      {"caf\xE9", u"caf\u00E9", ListingEncoding::Windows1252},
-      {"\x80\x81\x8D\x8F\x90\x9D\x9F\xA0\xFF", u"\u20AC\u0081\u008D\u008F\u0090\u009D\u0178\u00A0\u00FF",
-       ListingEncoding::Windows1252},
-      {"\x93quoted\x94 \x96 dash", u"\u201Cquoted\u201D \u2013 dash", ListingEncoding::Windows1252},
-      {"cut short \xC3", u"cut short \u00C3", ListingEncoding::Windows1252},  // a UTF-8 sequence broken off
-      {"\xC0\xAF", u"\u00C0\u00AF", ListingEncoding::Windows1252},            // an overlong form
-  };
-  for (const auto& c : cases) {
-    const DecodedText decoded = DecodeText(c.bytes);
-    // Not fromUtf16, which would take a leading U+FEFF for a byte order mark.
-    const QString expected(reinterpret_cast<const QChar*>(c.text.data()), static_cast<qsizetype>(c.text.size()));
-    EXPECT_EQ(decoded.text, expected) << c.bytes.toHex().toStdString();
-    EXPECT_EQ(decoded.encoding, c.encoding) << c.bytes.toHex().toStdString();
-  }
-}
-
-TEST(TextEncoding, LineEndsFollowTheFirstLine) {
-  EXPECT_TRUE(DecodeText("a\r\nb\r\n").crlf);
-  EXPECT_FALSE(DecodeText("a\nb\r\n").crlf);
-  EXPECT_FALSE(DecodeText("\nb").crlf);
-  EXPECT_FALSE(DecodeText("no line end").crlf);
-}
-
-// Every byte value comes back as it was: the five bytes the code page leaves
-// undefined included.
+// Every byte value comes back as it was from the character the document
+// shows for it: the five bytes the code page leaves undefined included.
 TEST(TextEncoding, EveryByteSurvivesWindows1252) {
   QByteArray all;
-  for (int v = 0; v < 256; ++v) all.append(static_cast<char>(v));
-  const DecodedText decoded = DecodeText(all);
-  ASSERT_EQ(decoded.encoding, ListingEncoding::Windows1252);
-  ASSERT_EQ(decoded.text.size(), 256);
+  QString shown;
+  for (int v = 0; v < 256; ++v) {
+    all.append(static_cast<char>(v));
+    shown.append(QChar(static_cast<char16_t>(Windows1252TextChar(static_cast<uint8_t>(v)))));
+  }
   QByteArray back;
   QChar missing;
-  ASSERT_TRUE(EncodeText(decoded.text, ListingEncoding::Windows1252, back, missing));
+  ASSERT_TRUE(EncodeText(shown, ListingEncoding::Windows1252, back, missing));
   EXPECT_EQ(back, all);
 }
 

@@ -19,7 +19,7 @@
 
 #include "ui/notepad/text_view.h"
 #include "ui/notepad/notepad_fixture.h"
-#include "platform/help.h"
+#include "ui/common/help_viewer.h"
 #include "support/temp_dir.h"
 #include "support/ui_doubles.h"
 #include "ui/common/desktop_services.h"

@@ -26,7 +26,7 @@
 #include <QTableWidget>
 
 #include "ui/notepad/notepad_fixture.h"
-#include "platform/help.h"
+#include "ui/common/help_viewer.h"
 #include "platform/launcher.h"
 #include "listing/byte_search.h"
 #include "support/print_positions.h"
