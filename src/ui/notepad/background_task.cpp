@@ -70,6 +70,7 @@ bool BackgroundTask::Launch(const QString& what, Erased job, std::function<bool(
   running->failed = std::move(failed);
   Running* raw = running.get();
   running_ = std::move(running);
+  ++runningId_;
   raw->thread = std::thread([this, raw, job = std::move(job)]() mutable {
     try {
       raw->deliver = job(raw->control);

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -59,6 +60,8 @@ class BackgroundTask : public QObject {
   }
 
   bool Busy() const { return running_ != nullptr; }
+  // Which job runs: each Start that started one numbers it anew; 0: none.
+  uint64_t RunningJob() const { return running_ ? runningId_ : 0; }
   // Stops the running job (unless it said it can no longer stop); its
   // result is dropped.
   void Stop();
@@ -94,6 +97,7 @@ class BackgroundTask : public QObject {
   QTimer* showTimer_ = nullptr;
   QTimer* tick_ = nullptr;
   QShortcut* escape_ = nullptr;
+  uint64_t runningId_ = 0;
 };
 
 }  // namespace ov

@@ -411,6 +411,14 @@ void NotepadWindow::WhenLinesReady(std::function<void()> then) {
     then();
     return;
   }
+  // A wait already under way takes this too.
+  if (linesWait_ != 0 && task_->RunningJob() == linesWait_) {
+    afterLines_.push_back(std::move(then));
+    return;
+  }
+  afterLines_.clear();
+  afterLines_.push_back(std::move(then));
+  const uint64_t before = task_->RunningJob();
   Run(
       QStringLiteral("Reading the lines of %1...").arg(DisplayName(path_)),
       [text = document_->Snapshot()](ov::TaskControl& control) {
@@ -422,7 +430,14 @@ void NotepadWindow::WhenLinesReady(std::function<void()> then) {
         if (!complete) throw ov::TaskStopped{};
         return true;
       },
-      [then = std::move(then)](bool) { then(); });
+      [this](bool) {
+        linesWait_ = 0;
+        std::vector<std::function<void()>> waiting = std::move(afterLines_);
+        afterLines_.clear();
+        for (const auto& then : waiting) then();
+      });
+  // Refused while a save runs: nothing waits then.
+  linesWait_ = task_->RunningJob() != before ? task_->RunningJob() : 0;
 }
 
 bool NotepadWindow::GoToByte(int64_t byteNumber) {

@@ -245,6 +245,10 @@ class NotepadWindow : public QMainWindow {
   bool findBytes_ = false;
   ov::ByteSearch byteSearch_;
   std::optional<ov::ListingCell> cursorCell_;
+  // What waits for the lines, in order, and the job that waits for them:
+  // keys typed while the lines are found are all kept.
+  std::vector<std::function<void()>> afterLines_;
+  uint64_t linesWait_ = 0;
   ov::DifferenceWalk differences_;
   std::string chosenFolder_;
 };

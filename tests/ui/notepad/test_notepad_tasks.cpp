@@ -161,6 +161,15 @@ TEST_F(NotepadTasksTest, StoppingTheWaitForTheLinesNeverWaitsForThemAndDropsWhat
   EXPECT_FALSE(followed);
 }
 
+TEST_F(NotepadTasksTest, KeysTypedWhileTheLinesAreFoundAreAllKeptInOrder) {
+  auto window = OpenNow(Sparse("big.txt", int64_t{2} << 30));
+  ASSERT_FALSE(window->Document().LinesComplete());
+  // Each edit waits for the lines; none pushes another aside.
+  for (const char* key : {"a", "b", "c"}) window->Editor()->InsertText(QString::fromLatin1(key));
+  QTRY_VERIFY_WITH_TIMEOUT(window->Document().LinesComplete() && !window->Busy(), 60'000);
+  EXPECT_EQ(window->Document().Bytes(Offset(0), 4), std::string("abc") + '\0');
+}
+
 TEST_F(NotepadTasksTest, ClosingWhileASaveRunsWaitsForItThenCloses) {
   const std::string path = Write("listing.txt", test::ListingOf(ManyBytes()));
   auto window = OpenWindow(path);
