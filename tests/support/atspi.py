@@ -13,6 +13,8 @@ a window is found by its whole title, a control in it by its accessible name
   atspi.py wait-gone TITLE              waits until none does
   atspi.py set-text TITLE NAME TEXT     sets the text of the field NAME
   atspi.py press TITLE NAME [ROLE]      the press action of the control NAME
+  atspi.py name-of TITLE DESCRIPTION    the name of the control so described (a
+                                        status label's name is the text it shows)
   atspi.py dump [TITLE...]              roles, names, states and actions
 """
 import os
@@ -94,6 +96,16 @@ def control(title, name, role=None):
     return found
 
 
+def name_of(title, description):
+    w = wait_for(lambda: window(title))
+    if w is None:
+        sys.exit(f"no window titled {title!r}")
+    found = wait_for(lambda: find(w, lambda a: a is not None and a.description == description))
+    if found is None:
+        sys.exit(f"no control described {description!r} in {title!r}")
+    return found.name
+
+
 def press(title, name, role=None):
     target = control(title, name, role)
     actions = target.queryAction()
@@ -159,6 +171,9 @@ def main(argv):
             return 0
     if command == "press-and-wait" and len(args) in (2, 3):
         press(*args)
+        return 0
+    if command == "name-of" and len(args) == 2:
+        print(name_of(*args))
         return 0
     if command == "dump":
         for app in applications():

@@ -33,6 +33,38 @@ end_x_test() {
   rm -rf "$work"
 }
 
+# What a window says in its status bar is read over the accessibility bus
+# (AT-SPI), as a screen reader hears it. Runs the calling script again under
+# a D-Bus session bus of its own, with the accessibility bus started, so that
+# the programs it starts register there; skipped (77) without the tools.
+# $@: the script's arguments.
+x_accessibility() {
+  if [ -z "${OV_X_OWN_BUS:-}" ]; then
+    local tool
+    for tool in dbus-run-session dbus-send /usr/libexec/at-spi-bus-launcher; do
+      command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (tools/setup.sh installs it)"; exit 77; }
+    done
+    /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
+      { echo "SKIP: python3-pyatspi is not installed (tools/setup.sh installs it)"; exit 77; }
+    OV_X_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+  fi
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
+}
+
+# The name of the control described $2 in the window titled $1: for a status
+# label, the text it shows.
+spoken() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/atspi.py" name-of "$1" "$2" 2>/dev/null; }
+
+# Waits until the control described $2 in window $1 says $3.
+wait_spoken() {
+  for _ in $(seq 1 $((x_wait_steps / 2))); do
+    [ "$(spoken "$1" "$2")" = "$3" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Waits are generous: they end as soon as the window or file is there, and a
 # loaded machine (a parallel test run) may take many seconds to show one.
 x_wait_steps=600

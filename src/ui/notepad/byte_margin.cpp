@@ -35,7 +35,7 @@ void ByteMargin::SetHex(bool hex) {
 QString ByteMargin::NumberBeside(int64_t line) const {
   const ov::TextSource* document = view_->Source();
   if (document == nullptr) return {};
-  const auto place = ov::FindListingPlace(*document);
+  const auto& place = places_.Of(*document);
   if (!place || line < place->firstRawLine || ov::RowOfLine(*place, line) != 0) return {};
   const auto cell = ov::CellAt(*document, *place, line, ov::kRowLabelWidth);
   if (!cell || cell->rawLine != line) return {};
@@ -45,7 +45,7 @@ QString ByteMargin::NumberBeside(int64_t line) const {
 void ByteMargin::Refit() {
   setFont(view_->font());
   const ov::TextSource* document = view_->Source();
-  const auto place = document ? ov::FindListingPlace(*document) : std::nullopt;
+  const auto place = document ? places_.Of(*document) : std::nullopt;
   int width = 0;
   if (place) {
     // Wide enough for the number a segment near the end would have.

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "ui/notepad/place_cache.h"
+
 namespace ov {
 class TextView;
 }
@@ -28,6 +30,7 @@ class ByteMargin : public QWidget {
   // Fits the width to the document's lines and the number form.
   void Refit();
   QSize sizeHint() const override;
+  const ov::PlaceCache& Places() const { return places_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -36,4 +39,6 @@ class ByteMargin : public QWidget {
  private:
   ov::TextView* view_;
   bool hex_ = false;
+  // Asked for every line painted: found once per version of the text.
+  mutable ov::PlaceCache places_;
 };

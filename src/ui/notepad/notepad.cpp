@@ -1,69 +1,48 @@
 #include "ui/notepad/notepad.h"
 
-#include <QApplication>
+#include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProgressDialog>
 #include <QColor>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QThread>
 #include <QTimer>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
+#include <algorithm>
 #include <limits>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "document/text_document.h"
+#include "listing/reverse.h"
+#include "platform/durable_replace.h"
 #include "platform/errors.h"
-#include "platform/fd.h"
 #include "platform/fileio.h"
 #include "ui/common/help_viewer.h"
-#include "platform/durable_replace.h"
 #include "ui/about/TavrixAbout.h"
 #include "ui/common/app_values.h"
-#include "listing/reverse.h"
 #include "ui/common/dialogs.h"
-#include "ui/notepad/byte_margin.h"
-#include "ui/notepad/values_panel.h"
 #include "ui/common/open_dialog.h"
 #include "ui/common/reaction.h"
 #include "ui/common/screen_centre.h"
+#include "ui/notepad/background_task.h"
+#include "ui/notepad/byte_margin.h"
 #include "ui/notepad/disk_guard.h"
-#include "ui/notepad/document_cells.h"
 #include "ui/notepad/listing_font.h"
-#include "ui/notepad/listing_bytes.h"
-#include "ui/notepad/text_view.h"
+#include "ui/notepad/listing_text.h"
+#include "ui/notepad/marks.h"
 #include "ui/notepad/notepad_prompts.h"
 #include "ui/notepad/open_failure.h"
-#include "document/text_document.h"
-#include "ui/notepad/text_search.h"
+#include "ui/notepad/values_panel.h"
+#include "ui/notepad/write_bytes.h"
 #include "ui_notepad.h"
 
 namespace {
 
-// Find looks through this much of the file between two looks at the keys.
-constexpr int64_t kSearchSlice = int64_t{8} << 20;
-
-// A file written to without pause (a growing log) is read again at most this
-// often, and never while the lines of the last reading are still being found.
-constexpr int kReloadGapMs = 1000;
-
 const char kNoCell[] = "No byte under the cursor";
-
 
 QString DisplayName(const std::string& path) {
   QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
@@ -74,95 +53,59 @@ QString DisplayName(const std::string& path) {
   return name;
 }
 
-// Never blocks, whatever the name: a FIFO without a reader is skipped.
-void AppendLine(const QByteArray& file, const QString& line) {
-  const ov::UniqueFd log(::open(file.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
-  if (!log) return;
-  const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-  (void)!::write(log.Get(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
+std::string DisplayNameText(const std::string& path) { return DisplayName(path).toStdString(); }
+
+QColor MarkBackground(ov::MarkKind kind) {
+  switch (kind) {
+    case ov::MarkKind::kDifference:
+      return NotepadWindow::DifferenceBackground();
+    case ov::MarkKind::kMatch:
+      return QColor(150, 210, 255);
+    case ov::MarkKind::kCursorCell:
+      break;
+  }
+  return QColor(255, 230, 120);
 }
 
-// The progress of writing a listing's bytes: a box past 0.2 s; Stop while
-// the listing is read, before anything is written.
-class WritingProgress : public ov::ProgressSink {
- public:
-  WritingProgress(QWidget* owner, QString title) : owner_(owner), title_(std::move(title)) { clock_.start(); }
-  int64_t GetMin() override { return min_; }
-  void SetMin(int64_t value) override { min_ = value; }
-  int64_t GetMax() override { return max_; }
-  void SetMax(int64_t value) override { max_ = std::max<int64_t>(value, min_); }
-  void SetStatus(const std::string& text) override {
-    reading_ = text == "Reading Listing";
-    status_ = QString::fromStdString(text);
-    if (box_) box_->setLabelText(status_);
-  }
-  void SetPosition(int64_t value) override {
-    if (!box_ && clock_.elapsed() >= 200) {
-      box_ = std::make_unique<QProgressDialog>(status_, QStringLiteral("Stop"), 0, 1000, owner_);
-      box_->setWindowTitle(title_);
-      box_->setAccessibleName(status_);
-      box_->setWindowModality(Qt::WindowModal);
-      box_->setMinimumDuration(0);
-      box_->show();
-    }
-    if (!box_) return;
-    const int64_t span = std::max<int64_t>(1, max_ - min_);
-    box_->setValue(static_cast<int>(std::clamp<int64_t>((value - min_) * 1000 / span, 0, 999)));
-    QApplication::processEvents();
-    if (box_->wasCanceled() && reading_) throw ov::Exception("Stopped. Nothing was written");
-  }
-  void Repaint() override {
-    if (box_) QApplication::processEvents();
-  }
-
- private:
-  QWidget* owner_;
-  QString title_;
-  QString status_;
-  QElapsedTimer clock_;
-  std::unique_ptr<QProgressDialog> box_;
-  int64_t min_ = 0;
-  int64_t max_ = 1;
-  bool reading_ = false;
-};
-
-// The reader's "line N: ..." as a sentence of its own.
-std::string Capitalized(std::string text) {
-  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
-  return text;
+// A status label: what it shows is its accessible name too, so a screen
+// reader (and a test over the accessibility bus) hears it; the description
+// says which label it is.
+QLabel* StatusLabel(QWidget* parent, const QString& description, const QString& empty) {
+  auto* label = new QLabel(parent);
+  label->setAccessibleName(empty);
+  label->setAccessibleDescription(description);
+  return label;
 }
+
+void ShowStatus(QLabel* label, const QString& text, const QString& empty) {
+  label->setText(text);
+  label->setAccessibleName(text.isEmpty() ? empty : text);
+}
+
+const QString kNoMatch = QStringLiteral("No byte match");
+const QString kNoDifference = QStringLiteral("No comparison");
 
 }  // namespace
 
-NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov::Launcher& shell,
+NotepadWindow::NotepadWindow(const std::string& /*settingsPath*/, ov::HelpViewer& help, ov::Launcher& shell,
                              ov::Dialogs& dialogs)
-    : ui_(std::make_unique<Ui::NotepadWindow>()),
-      settingsPath_(std::move(settingsPath)),
-      help_(help),
-      shell_(shell),
-      dialogs_(dialogs) {
+    : ui_(std::make_unique<Ui::NotepadWindow>()), help_(help), shell_(shell), dialogs_(dialogs) {
   ui_->setupUi(this);
-  if (const char* log = std::getenv("OCTAVIEW_NOTEPAD_STATUS_LOG")) statusLog_ = log;
 
   document_ = std::make_unique<ov::TextDocument>();
+  task_ = new ov::BackgroundTask(this);
   ov::TextView* text = ui_->txtText;
   text->setFont(ov::ListingFont());
   text->SetDocument(document_.get());
-  text->SetLinesWait([this](std::function<void()> then) {
-    if (LinesReady()) then();
-  });
-  lblCell_ = new QLabel(this);
-  // Its accessible name is the text it shows (ShowCellStatus).
-  lblCell_->setAccessibleName(QLatin1String(kNoCell));
-  lblCell_->setAccessibleDescription(QStringLiteral("Byte under the cursor"));
+  // What needs every line (Ctrl+End, an edit) waits for them with progress.
+  text->SetLinesWait([this](std::function<void()> then) { WhenLinesReady(std::move(then)); });
+  lblCell_ = StatusLabel(this, QStringLiteral("Byte under the cursor"), QLatin1String(kNoCell));
   lblPosition_ = new QLabel(this);
   lblPosition_->setAccessibleName(QStringLiteral("Line and column"));
   lblEncoding_ = new QLabel(this);
   lblEncoding_->setAccessibleName(QStringLiteral("Encoding"));
-  lblMatch_ = new QLabel(this);
-  lblMatch_->setAccessibleName(QStringLiteral("Byte search"));
-  lblDifference_ = new QLabel(this);
-  lblDifference_->setAccessibleName(QStringLiteral("Differences"));
+  lblMatch_ = StatusLabel(this, QStringLiteral("Byte search"), kNoMatch);
+  lblDifference_ = StatusLabel(this, QStringLiteral("Differences"), kNoDifference);
   ui_->ssbStatus->addWidget(lblCell_, 1);
   ui_->ssbStatus->addWidget(lblDifference_);
   ui_->ssbStatus->addPermanentWidget(lblMatch_);
@@ -217,14 +160,13 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
     ShowEncoding();
     CursorMoved();
     margin_->Refit();
-    if (reloadWaiting_) ScheduleReload();
+    Follow(reloadPolicy_.LinesFound(SinceLastReload()));
   });
   connect(text, &ov::TextView::refused, this, [this](const QString& why) { dialogs_.ShowMessage(why.toStdString()); });
   connect(text, &ov::TextView::modificationChanged, this, [this] {
     // An edit may move the bytes: the match shown and the count are gone.
-    matchAt_ = -1;
-    matchCount_ = -1;
-    lblMatch_->clear();
+    byteSearch_.Forget();
+    ShowByteSearch();
   });
 
   guard_ = new ov::DiskGuard(*this, dialogs_,
@@ -241,7 +183,7 @@ NotepadWindow::NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov:
   connect(reloadTimer_, &QTimer::timeout, this, [this] {
     // Edited meanwhile: the guard's bar says the file changed instead.
     if (IsModified()) {
-      reloadWaiting_ = false;
+      reloadPolicy_.GiveUp();
       guard_->LookNow();
       return;
     }
@@ -260,31 +202,59 @@ NotepadWindow::~NotepadWindow() {
   // and the document may change as they go, and neither may reach us then.
   disconnect(values_, nullptr, this, nullptr);
   disconnect(ui_->txtText, nullptr, this, nullptr);
+  // A job still running ends before the text it reads.
+  delete task_;
+  task_ = nullptr;
 }
 
 ov::TextView* NotepadWindow::Editor() const { return ui_->txtText; }
 
 ov::ListingEncoding NotepadWindow::Encoding() const { return document_->Encoding(); }
 
-void NotepadWindow::Open(const std::string& path) {
-  // Opened aside first: a file that cannot be read leaves the window as it was.
-  auto document = std::make_unique<ov::TextDocument>();
-  ov::NamingTheFile(path, [&] { document->Open(path); });
-  ui_->txtText->SetDocument(document.get());
-  document_ = std::move(document);
+bool NotepadWindow::Busy() const { return task_->Busy(); }
+
+std::function<bool()> NotepadWindow::SameText() const {
+  // Every edit and every opening bumps the version.
+  return [this, version = document_->Version()] { return version == document_->Version(); };
+}
+
+void NotepadWindow::ShowFailure(std::exception_ptr error) {
+  ov::RunReaction(dialogs_, [&] { std::rethrow_exception(error); });
+}
+
+void NotepadWindow::Ended(bool succeeded) { emit operationEnded(succeeded); }
+
+template <class Job, class Done>
+void NotepadWindow::Run(const QString& what, Job job, Done done, std::function<void(std::exception_ptr)> failed) {
+  if (!failed) {
+    failed = [this](std::exception_ptr error) {
+      ShowFailure(error);
+      Ended(false);
+    };
+  }
+  if (!task_->Start(what, std::move(job), SameText(), std::move(done), std::move(failed))) Ended(false);
+}
+
+void NotepadWindow::Open(const std::string& name) {
+  // A copy: the name may be the document's own (Document().Path()), which
+  // opening replaces.
+  const std::string path = name;
+  // A file that cannot be read leaves the document as it was. A job still
+  // reading the text shown holds its own snapshot of it.
+  ov::NamingTheFile(path, [&] { document_->Open(path); });
+  // What ran on the text shown is of no use now; a save runs to its end.
+  if (!saving_) task_->Stop();
+  ui_->txtText->SetDocument(document_.get());
   path_ = path;
-  reloadWaiting_ = false;
+  reloadPolicy_.Read();
   reloadTimer_->stop();
   lastReload_.start();
   // Another file's differences are not this one's.
-  differences_.clear();
-  differing_ = 0;
-  onDifference_ = false;
-  lblDifference_->clear();
+  differences_.Clear();
+  ShowDifferenceStatus();
   setWindowModified(false);
-  matchAt_ = -1;
-  matchCount_ = -1;
-  lblMatch_->clear();
+  byteSearch_.Forget();
+  ShowByteSearch();
   margin_->Refit();
   // One record: the file as the document's own descriptor found it.
   guard_->Holds(path, document_->Opened());
@@ -301,24 +271,17 @@ void NotepadWindow::Reload() {
 
 bool NotepadWindow::ReloadKeepingCursor() { return ov::RunReaction(dialogs_, [&] { Reload(); }); }
 
-bool NotepadWindow::ReloadSoon() {
-  // The document reads lazily, but finds every line of the file again in the
-  // background: a file that keeps growing is read again once that is done,
-  // and no more often than kReloadGapMs.
-  const bool scanning = !document_->LinesComplete();
-  const qint64 since = lastReload_.isValid() ? lastReload_.elapsed() : kReloadGapMs;
-  if (scanning || since < kReloadGapMs) {
-    reloadWaiting_ = true;
-    if (!scanning) ScheduleReload();
-    return true;
-  }
-  reloadWaiting_ = false;
-  return ReloadKeepingCursor();
+int64_t NotepadWindow::SinceLastReload() const { return lastReload_.isValid() ? lastReload_.elapsed() : -1; }
+
+void NotepadWindow::Follow(const ov::ReloadPolicy::Step& step) {
+  if (step.timerMs >= 0) reloadTimer_->start(static_cast<int>(step.timerMs));
 }
 
-void NotepadWindow::ScheduleReload() {
-  const qint64 since = lastReload_.isValid() ? lastReload_.elapsed() : kReloadGapMs;
-  reloadTimer_->start(static_cast<int>(std::max<qint64>(0, kReloadGapMs - since)));
+bool NotepadWindow::ReloadSoon() {
+  const ov::ReloadPolicy::Step step = reloadPolicy_.Changed(document_->LinesComplete(), SinceLastReload());
+  if (step.now) return ReloadKeepingCursor();
+  Follow(step);
+  return true;
 }
 
 bool NotepadWindow::ReadsChangedFile() const {
@@ -344,9 +307,8 @@ int64_t NotepadWindow::CursorOffset() const { return ui_->txtText->CursorOffset(
 
 void NotepadWindow::SetCursorOffset(int64_t offset) {
   // Put on the start of the character that holds it.
-  const ov::LineNumber line = document_->LineOf(ov::Offset(offset));
-  const ov::Column column = document_->ColumnOf(ov::Offset(offset));
-  ui_->txtText->SetCursorOffset(document_->OffsetOfColumn(line, column));
+  const ov::Offset at(offset);
+  ui_->txtText->SetCursorOffset(document_->OffsetOfColumn(document_->LineOf(at), document_->ColumnOf(at)));
 }
 
 void NotepadWindow::ShowEncoding() {
@@ -359,46 +321,45 @@ void NotepadWindow::ShowTitle() {
   setWindowTitle(name + QStringLiteral("[*] - Octaview Notepad"));
 }
 
+void NotepadWindow::ShowUndoRedo() {
+  ui_->mnuUndo->setEnabled(document_->CanUndo());
+  ui_->mnuRedo->setEnabled(document_->CanRedo());
+}
+
 QString NotepadWindow::CellStatus() const { return lblCell_->text(); }
+
+std::optional<ov::ListingCell> NotepadWindow::CursorCell() {
+  const auto& place = places_.Of(*document_);
+  if (!place) return std::nullopt;
+  const ov::TextView* text = ui_->txtText;
+  return ov::CellAt(*document_, *place, text->CursorLine().Get(), text->CursorColumn().Get());
+}
 
 void NotepadWindow::CursorMoved() {
   ov::TextView* text = ui_->txtText;
-  const int64_t line = text->CursorLine().Get();
-  const int64_t column = text->CursorColumn().Get();
-  lblPosition_->setText(QStringLiteral("Ln %1, Col %2").arg(line + 1).arg(column + 1));
-
-  std::vector<ov::TextView::Mark>& marks = cellMarks_;
-  marks.clear();
+  lblPosition_->setText(
+      QStringLiteral("Ln %1, Col %2").arg(text->CursorLine().Get() + 1).arg(text->CursorColumn().Get() + 1));
+  cursorCell_ = CursorCell();
   QString status;
-  const auto place = ov::FindListingPlace(*document_);
-  if (const auto cell = place ? ov::CellAt(*document_, *place, line, column) : std::nullopt) {
-    for (int row = 0; row < 3; ++row) {
-      const ov::Offset begin = document_->OffsetOfColumn(ov::LineNumber(cell->rawLine + row), ov::Column(cell->column));
-      const ov::Offset end =
-          document_->OffsetOfColumn(ov::LineNumber(cell->rawLine + row), ov::Column(cell->column + ov::kCellWidth));
-      marks.push_back({begin, end, QColor(255, 230, 120), QColor(Qt::black)});
-    }
+  if (cursorCell_) {
     status = QStringLiteral("Byte %1: decimal %2, hex %3")
-                 .arg(cell->byteNumber)
-                 .arg(QString::fromStdString(cell->decimal), QString::fromStdString(cell->hex));
+                 .arg(cursorCell_->byteNumber)
+                 .arg(QString::fromStdString(cursorCell_->decimal), QString::fromStdString(cursorCell_->hex));
   }
   ShowMarks();
   if (status != lblCell_->text()) ShowCellStatus(status);
   ShowValues();
-}
-
-void NotepadWindow::Log(const QString& line) {
-  if (!statusLog_.isEmpty()) AppendLine(statusLog_, line);
+  // Every edit moves the cursor too.
+  ShowUndoRedo();
 }
 
 void NotepadWindow::ShowValues() {
   if (values_ == nullptr || values_->isHidden()) return;
   const ov::TextView* text = ui_->txtText;
-  const auto place = ov::FindListingPlace(*document_);
+  const auto& place = places_.Of(*document_);
   const auto cellAt = [&](ov::Offset offset) -> std::optional<ov::ListingCell> {
     if (!place) return std::nullopt;
-    const ov::LineNumber line = document_->LineOf(offset);
-    return ov::CellAt(*document_, *place, line.Get(), document_->ColumnOf(offset).Get());
+    return ov::CellAt(*document_, *place, document_->LineOf(offset).Get(), document_->ColumnOf(offset).Get());
   };
   const auto cell = cellAt(text->CursorOffset());
   std::vector<uint8_t> bytes;
@@ -419,100 +380,68 @@ void NotepadWindow::ShowValues() {
   values_->ShowSelection(firstSelected, lastSelected);
 }
 
-void NotepadWindow::ShowCellStatus(const QString& status) {
-  lblCell_->setText(status);
-  // A screen reader hears what is shown: the name changes with the text,
-  // and the change is announced as a name change.
-  lblCell_->setAccessibleName(status.isEmpty() ? QLatin1String(kNoCell) : status);
-  if (!statusLog_.isEmpty()) AppendLine(statusLog_, status);
+void NotepadWindow::ShowCellStatus(const QString& status) { ShowStatus(lblCell_, status, QLatin1String(kNoCell)); }
+
+void NotepadWindow::ShowByteSearch() {
+  ShowStatus(lblMatch_, QString::fromStdString(byteSearch_.Status()), kNoMatch);
+}
+
+void NotepadWindow::ShowDifferenceStatus() {
+  ShowStatus(lblDifference_, QString::fromStdString(differences_.Status()), kNoDifference);
 }
 
 void NotepadWindow::ShowMarks() {
   ov::TextView* text = ui_->txtText;
+  ov::MarkSources sources;
+  sources.cursorCell = cursorCell_;
+  sources.differences = &differences_.Bytes();
+  sources.topLine = text->TopLine().Get();
+  sources.visibleLines = text->VisibleLines();
+  sources.matchAt = byteSearch_.At();
+  sources.matchLength = static_cast<int64_t>(byteSearch_.Pattern().size());
   std::vector<ov::TextView::Mark> marks;
-  const auto place = differences_.empty() ? std::nullopt : ov::FindListingPlace(*document_);
-  if (place) {
-    // The segments on screen, with a screen's worth to spare for a window
-    // made taller before its scroll bar says so.
-    const int64_t shown = std::max(text->VisibleLines(), 1) + 64;
-    const int64_t top = std::max<int64_t>(0, text->TopLine().Get() - place->firstRawLine);
-    const int64_t firstSegment = top / ov::kSegmentLines;
-    const int64_t lastSegment = (top + shown) / ov::kSegmentLines + 1;
-    const int64_t fromByte = place->firstByte + firstSegment * ov::kSegmentBytes;
-    const int64_t toByte = place->firstByte + (lastSegment + 1) * ov::kSegmentBytes;
-    const QColor background = DifferenceBackground();
-    for (auto it = std::lower_bound(differences_.begin(), differences_.end(), fromByte);
-         it != differences_.end() && *it < toByte; ++it) {
-      for (int row = 0; row < 3; ++row) {
-        const auto cell = ov::CellOfByte(*place, *it, row);
-        if (!cell || cell->line >= document_->LineCount()) continue;
-        const ov::Offset begin = document_->OffsetOfColumn(ov::LineNumber(cell->line), ov::Column(cell->column));
-        const ov::Offset end =
-            document_->OffsetOfColumn(ov::LineNumber(cell->line), ov::Column(cell->column + ov::kCellWidth));
-        if (end > begin) marks.push_back({begin, end, background, QColor(Qt::black)});
-      }
-    }
+  for (const ov::CellMark& mark : ov::MergeMarks(*document_, places_.Of(*document_), sources)) {
+    marks.push_back({ov::Offset(mark.begin), ov::Offset(mark.end), MarkBackground(mark.kind), QColor(Qt::black)});
   }
-  const auto matchPlace = matchAt_ >= 0 ? ov::FindListingPlace(*document_) : std::nullopt;
-  if (matchPlace) {
-    // Every cell of the byte match, in all three rows, over the differences;
-    // a very long pattern highlights its first 4096 bytes.
-    const int64_t cells = std::min<int64_t>(static_cast<int64_t>(findPattern_.size()), 4096);
-    for (int64_t i = 0; i < cells; ++i) {
-      for (int row = 0; row < 3; ++row) {
-        const auto at = ov::CellOfByte(*matchPlace, matchPlace->firstByte + matchAt_ + i, row);
-        if (!at || at->line >= document_->LineCount()) break;
-        const ov::Offset begin = document_->OffsetOfColumn(ov::LineNumber(at->line), ov::Column(at->column));
-        const ov::Offset end =
-            document_->OffsetOfColumn(ov::LineNumber(at->line), ov::Column(at->column + ov::kCellWidth));
-        marks.push_back({begin, end, QColor(150, 210, 255), QColor(Qt::black)});
-      }
-    }
-  }
-  // The cursor's cell last, drawn over a difference's colour.
-  marks.insert(marks.end(), cellMarks_.begin(), cellMarks_.end());
   text->SetMarks(std::move(marks));
 }
 
-bool NotepadWindow::RunInSteps(const QString& what, const std::function<bool()>& step,
-                               const std::function<int()>& permille) {
-  QElapsedTimer clock;
-  clock.start();
-  std::unique_ptr<QProgressDialog> progress;
-  while (!step()) {
-    if (!progress && clock.elapsed() >= 200) {
-      progress = std::make_unique<QProgressDialog>(what, QStringLiteral("Stop"), 0, 1000, this);
-      progress->setWindowTitle(windowTitle().remove(QStringLiteral("[*]")));
-      progress->setAccessibleName(what);
-      progress->setWindowModality(Qt::WindowModal);
-      progress->setMinimumDuration(0);
-      progress->show();
-    }
-    if (progress) {
-      progress->setValue(std::clamp(permille(), 0, 999));
-      QApplication::processEvents();
-      if (progress->wasCanceled()) return false;
-    }
+void NotepadWindow::WhenLinesReady(std::function<void()> then) {
+  if (document_->LinesComplete()) {
+    then();
+    return;
   }
-  return true;
-}
-
-bool NotepadWindow::LinesReady() {
-  if (document_->LinesComplete()) return true;
-  const int64_t size = std::max<int64_t>(1, document_->Size());
-  return RunInSteps(
+  // A wait already under way takes this too.
+  if (linesWait_ != 0 && task_->RunningJob() == linesWait_) {
+    afterLines_.push_back(std::move(then));
+    return;
+  }
+  afterLines_.clear();
+  afterLines_.push_back(std::move(then));
+  const uint64_t before = task_->RunningJob();
+  Run(
       QStringLiteral("Reading the lines of %1...").arg(DisplayName(path_)),
-      [&] {
-        if (document_->LinesComplete()) return true;
-        QThread::msleep(10);
-        return document_->LinesComplete();
+      [text = document_->Snapshot()](ov::TaskControl& control) {
+        const int64_t size = std::max<int64_t>(1, text->Size());
+        const bool complete = text->WaitForLines([&] {
+          control.SetProgress(text->ScannedBytes(), size);
+          return control.Stopped();
+        });
+        if (!complete) throw ov::TaskStopped{};
+        return true;
       },
-      [&] { return static_cast<int>(document_->ScannedBytes() * 1000 / size); });
+      [this](bool) {
+        linesWait_ = 0;
+        std::vector<std::function<void()>> waiting = std::move(afterLines_);
+        afterLines_.clear();
+        for (const auto& then : waiting) then();
+      });
+  // Refused while a save runs: nothing waits then.
+  linesWait_ = task_->RunningJob() != before ? task_->RunningJob() : 0;
 }
 
 bool NotepadWindow::GoToByte(int64_t byteNumber) {
-  if (!LinesReady()) return false;
-  const auto place = ov::FindListingPlace(*document_);
+  const auto& place = places_.Of(*document_);
   const int64_t offset = place ? ov::RawCellOffset(*document_, *place, byteNumber) : -1;
   if (offset < 0) return false;
   ui_->txtText->SetCursorOffset(ov::Offset(offset));
@@ -521,7 +450,6 @@ bool NotepadWindow::GoToByte(int64_t byteNumber) {
 }
 
 bool NotepadWindow::GoToLine(int64_t line) {
-  if (!LinesReady()) return false;
   if (line < 1 || line > document_->LineCount()) return false;
   ui_->txtText->SetCursorOffset(document_->LineStart(ov::LineNumber(line - 1)));
   ui_->txtText->CenterCursor();
@@ -529,9 +457,7 @@ bool NotepadWindow::GoToLine(int64_t line) {
 }
 
 std::string NotepadWindow::HeldBytes() const {
-  // Counted over every line: the window has shown progress for them already
-  // (Go To Byte waits for them first), so this wait is short.
-  document_->WaitForLines(nullptr);
+  // Never waits: Go To Byte asks once the lines are all known.
   const auto place = ov::FindListingPlace(*document_);
   const int64_t count = place ? ov::ListedBytes(*document_, *place).Size() : 0;
   if (count == 0) return "This listing holds no bytes.";
@@ -540,194 +466,204 @@ std::string NotepadWindow::HeldBytes() const {
   return "This listing holds bytes " + std::to_string(first) + " to " + std::to_string(first + count - 1) + ".";
 }
 
-bool NotepadWindow::FindText(const QString& what, bool matchCase) {
-  if (!LinesReady()) return false;
+void NotepadWindow::FindText(const QString& what, bool matchCase, std::function<void(bool)> after) {
   QByteArray pattern;
   QChar missing;
   // A character the file's encoding cannot hold is in no line of it.
-  if (what.isEmpty() || !ov::EncodeText(what, Encoding(), pattern, missing)) return false;
+  if (what.isEmpty() || !ov::EncodeText(what, Encoding(), pattern, missing)) {
+    if (after) after(false);
+    Ended(false);
+    return;
+  }
   ov::TextView* text = ui_->txtText;
   // From just after the start of the match shown, so that F3 moves on.
   const int64_t from = (text->HasSelection() ? text->Selection().first + 1 : text->CursorOffset()).Get();
-  ov::TextSearch search(*document_, pattern.toStdString(), matchCase, from);
-  const int64_t total = std::max<int64_t>(1, search.Total());
-  const bool finished = RunInSteps(
-      QStringLiteral("Looking for \"%1\"...").arg(what), [&] { return search.Step(kSearchSlice); },
-      [&] { return static_cast<int>(search.Searched() * 1000 / total); });
-  if (!finished || search.Found() < 0) return false;
-  // Selected with the cursor at its start: the status shows its first byte.
-  text->Select(ov::Offset(search.Found()) + pattern.size(), ov::Offset(search.Found()));
-  text->CenterCursor();
-  return true;
+  auto snapshot = document_->Snapshot();
+  const int64_t length = pattern.size();
+  Run(
+      QStringLiteral("Looking for \"%1\"...").arg(what),
+      [snapshot, pattern = pattern.toStdString(), matchCase, from](ov::TaskControl& control) {
+        return ov::SearchText(*snapshot, pattern, matchCase, from, control);
+      },
+      [this, length, after = std::move(after)](int64_t at) {
+        if (at >= 0) {
+          // Selected with the cursor at its start: the status shows its first byte.
+          ui_->txtText->Select(ov::Offset(at + length), ov::Offset(at));
+          ui_->txtText->CenterCursor();
+        }
+        if (after) after(at >= 0);
+        Ended(at >= 0);
+      });
 }
 
-bool NotepadWindow::WriteBytes(const std::string& path, ov::BytesPlacement placement) {
-  bool hexAsItIs = false;
-  for (;;) {
-    std::optional<ov::DisagreeingCell> disagreeing;
-    const bool written = ov::RunReaction(dialogs_, [&] {
-      // The listing's own file would change under the text being read.
-      struct stat st;
-      const ov::FileIdentity& opened = document_->Opened();
-      if (!document_->Path().empty() && ::stat(path.c_str(), &st) == 0 && st.st_dev == opened.device &&
-          st.st_ino == opened.inode) {
-        throw ov::Exception(path + " is the listing open here; its bytes go into another file. Nothing was written");
-      }
-      ov::BytesOutput out;
-      out.path = path;
-      out.placement = placement;
-      WritingProgress progress(this, windowTitle().remove(QStringLiteral("[*]")));
-      try {
-        const ov::WrittenBytes done = ov::WriteListingBytes(ov::DocumentListingText(*document_), document_->Size(),
-                                                            out, hexAsItIs, progress);
-        lblDifference_->setText(QStringLiteral("%1 bytes written to %2 at offset %3")
-                                    .arg(done.count)
-                                    .arg(DisplayName(path))
-                                    .arg(done.offset));
-      } catch (const ov::DisagreeingCell& e) {
-        disagreeing = e;
-      } catch (const ov::DamagedListing& e) {
-        GoToLine(e.Line());
-        throw ov::Exception(Capitalized(e.Message()) + ". Nothing was written");
-      }
-    });
-    if (!disagreeing) return written;
-    GoToByte(disagreeing->ByteNumber());
-    const std::string question = ov::DisagreementText(*disagreeing) +
-                                 ".\nNothing was written.\n\nWrite the HEX values as they are?";
-    if (dialogs_.MessageDlg(question) != ov::mrYes) return false;
-    hexAsItIs = true;
-  }
+void NotepadWindow::WriteBytes(const std::string& path, ov::BytesPlacement placement, bool hexAsItIs) {
+  auto snapshot = document_->Snapshot();
+  Run(
+      QStringLiteral("Writing the listing's bytes to %1...").arg(DisplayName(path)),
+      [snapshot, path, placement, hexAsItIs](ov::TaskControl& control) {
+        return ov::WriteBytes(*snapshot, path, placement, hexAsItIs, control);
+      },
+      [this, path](const ov::WrittenBytes& done) {
+        differences_.SetStatus(ov::WrittenText(done, DisplayNameText(path)));
+        ShowDifferenceStatus();
+        Ended(true);
+      },
+      [this, path, placement](std::exception_ptr error) {
+        // The listing's own faults: the cursor goes to them.
+        try {
+          std::rethrow_exception(error);
+        } catch (const ov::DisagreeingCell& e) {
+          GoToByte(e.ByteNumber());
+          const std::string question =
+              ov::DisagreementText(e) + ".\nNothing was written.\n\nWrite the HEX values as they are?";
+          if (dialogs_.MessageDlg(question) == ov::mrYes) {
+            WriteBytes(path, placement, true);
+            return;
+          }
+        } catch (const ov::DamagedListing& e) {
+          GoToLine(e.Line());
+          ShowFailure(std::make_exception_ptr(ov::Exception(ov::Capitalized(e.Message()) + ". Nothing was written")));
+        } catch (...) {
+          ShowFailure(std::current_exception());
+        }
+        Ended(false);
+      });
 }
 
-bool NotepadWindow::SaveBytesAs(const std::string& path) {
+void NotepadWindow::SaveBytesAs(const std::string& path) {
   if (ov::FileExists(path) &&
       dialogs_.MessageDlg(path + " already exists.\nReplace its contents with the listing's bytes?") != ov::mrYes) {
-    return false;
+    Ended(false);
+    return;
   }
-  return WriteBytes(path, ov::BytesPlacement::kReplace);
+  WriteBytes(path, ov::BytesPlacement::kReplace, false);
 }
 
-bool NotepadWindow::WriteBytesInto(const std::string& path) { return WriteBytes(path, ov::BytesPlacement::kPatch); }
+void NotepadWindow::WriteBytesInto(const std::string& path) { WriteBytes(path, ov::BytesPlacement::kPatch, false); }
 
-bool NotepadWindow::CompareWith(const std::string& path) {
+void NotepadWindow::CompareWith(const std::string& path) {
   // The marks need the segments' lines.
-  if (!LinesReady()) return false;
-  std::unique_ptr<ov::DifferenceFinder> finder;
-  bool finished = false;
-  const bool ran = ov::RunReaction(dialogs_, [&] {
-    try {
-      finder = std::make_unique<ov::DifferenceFinder>(*document_, path, kDifferencesKept);
-      finished = RunInSteps(QStringLiteral("Comparing with %1...").arg(DisplayName(path)),
-                            [&] { return finder->Step(); }, [&] { return finder->Permille(); });
-    } catch (const ov::DamagedListing& e) {
-      // The constructor reads only the other file.
-      if (finder && !finder->OtherFailed()) {
-        GoToLine(e.Line());
-        throw ov::Exception("This listing cannot be read back: " + e.Message());
-      }
-      throw ov::Exception(path + " is a listing that cannot be read back: " + e.Message());
-    }
+  WhenLinesReady([this, path] {
+    auto snapshot = document_->Snapshot();
+    Run(
+        QStringLiteral("Comparing with %1...").arg(DisplayName(path)),
+        [snapshot, path](ov::TaskControl& control) {
+          bool otherFailed = false;
+          try {
+            return ov::Compare(*snapshot, path, kDifferencesKept, control, otherFailed);
+          } catch (const ov::DamagedListing& e) {
+            if (!otherFailed) throw;
+            throw ov::Exception(path + " is a listing that cannot be read back: " + e.Message());
+          }
+        },
+        [this, path](const ov::Comparison& found) {
+          differences_.Set(found.differences, found.differing,
+                           ov::FoundText(DisplayNameText(path), found.differing, found.differences.size(),
+                                         found.otherBeyond));
+          ShowDifferenceStatus();
+          ShowMarks();
+          Ended(true);
+        },
+        [this](std::exception_ptr error) {
+          try {
+            std::rethrow_exception(error);
+          } catch (const ov::DamagedListing& e) {
+            GoToLine(e.Line());
+            ShowFailure(std::make_exception_ptr(ov::Exception("This listing cannot be read back: " + e.Message())));
+          } catch (...) {
+            ShowFailure(std::current_exception());
+          }
+          Ended(false);
+        });
   });
-  if (!ran || !finished) return false;
-  differences_ = finder->Differences();
-  differing_ = finder->Differing();
-  onDifference_ = false;
-  QString found = differing_ == 0   ? QStringLiteral("No differences from %1").arg(DisplayName(path))
-                  : differing_ == 1 ? QStringLiteral("1 difference from %1").arg(DisplayName(path))
-                                    : QStringLiteral("%1 differences from %2").arg(differing_).arg(DisplayName(path));
-  if (static_cast<std::size_t>(differing_) > differences_.size()) {
-    found += QStringLiteral(", the first %1 marked").arg(differences_.size());
-  }
-  if (finder->OtherBeyond() > 0) {
-    found += QStringLiteral("; %1 holds %2 bytes more past the listing's last").arg(DisplayName(path)).arg(
-        finder->OtherBeyond());
-  }
-  lblDifference_->setText(found);
-  ShowMarks();
-  return true;
 }
 
 bool NotepadWindow::GoToDifference(std::size_t index) {
-  if (index >= differences_.size() || !GoToByte(differences_[index])) return false;
-  currentDifference_ = index;
-  onDifference_ = true;
-  lblDifference_->setText(QStringLiteral("%1 of %2 differences, byte %3")
-                              .arg(index + 1)
-                              .arg(differing_)
-                              .arg(differences_[index]));
+  if (index >= differences_.Bytes().size() || !GoToByte(differences_.Bytes()[index])) return false;
+  differences_.Shown(index);
+  ShowDifferenceStatus();
   return true;
 }
 
 bool NotepadWindow::NextDifference() {
-  if (differences_.empty()) return false;
-  // From the byte under the cursor, else from the difference last shown.
-  const auto place = ov::FindListingPlace(*document_);
-  const auto cell = place ? ov::CellAt(*document_, *place, ui_->txtText->CursorLine().Get(),
-                                       ui_->txtText->CursorColumn().Get())
-                          : std::nullopt;
-  std::size_t next = 0;
-  if (cell) {
-    next = static_cast<std::size_t>(std::upper_bound(differences_.begin(), differences_.end(), cell->byteNumber) -
-                                    differences_.begin());
-  } else if (onDifference_) {
-    next = currentDifference_ + 1;
-  }
-  return GoToDifference(next < differences_.size() ? next : 0);
+  const auto cell = CursorCell();
+  const auto next = differences_.Next(cell ? std::optional<int64_t>(cell->byteNumber) : std::nullopt);
+  return next && GoToDifference(*next);
 }
 
 bool NotepadWindow::PreviousDifference() {
-  if (differences_.empty()) return false;
-  const auto place = ov::FindListingPlace(*document_);
-  const auto cell = place ? ov::CellAt(*document_, *place, ui_->txtText->CursorLine().Get(),
-                                       ui_->txtText->CursorColumn().Get())
-                          : std::nullopt;
-  std::size_t before = 0;  // differences before the cursor's byte
-  if (cell) {
-    before = static_cast<std::size_t>(std::lower_bound(differences_.begin(), differences_.end(), cell->byteNumber) -
-                                      differences_.begin());
-  } else if (onDifference_) {
-    before = currentDifference_;
-  }
-  return GoToDifference(before > 0 ? before - 1 : differences_.size() - 1);
+  const auto cell = CursorCell();
+  const auto before = differences_.Previous(cell ? std::optional<int64_t>(cell->byteNumber) : std::nullopt);
+  return before && GoToDifference(*before);
 }
 
-QString NotepadWindow::DifferenceStatus() const { return lblDifference_->text(); }
+QString NotepadWindow::DifferenceStatus() const { return QString::fromStdString(differences_.Status()); }
 
-void NotepadWindow::WriteFile(const std::string& path) {
-  // Streamed from the document, which may read the very file being replaced:
-  // the replace routine touches the file only once it has every byte.
-  ov::ReplaceContents(path, static_cast<std::uint64_t>(document_->Size()),
-                      [&](const ov::ContentSink& put) { document_->WriteContents(put, rescuing_ && path != path_); });
-}
-
-bool NotepadWindow::Save() {
+void NotepadWindow::Save() {
   if (path_.empty()) {
     mnuSaveAsClick();
-    return !document_->IsModified();
+    return;
   }
-  if (!guard_->MaySave()) return false;
-  return SaveAs(path_);
+  if (!guard_->MaySave()) {
+    Ended(false);
+    return;
+  }
+  SaveAs(path_);
 }
 
-bool NotepadWindow::SaveAs(const std::string& path) {
-  if (!ov::RunReaction(dialogs_, [&] { WriteFile(path); })) return false;
-  // The file on disk is now the text: read from it afresh, the cursor kept.
-  // The history of edits goes with the text it was made on.
-  const int64_t at = CursorOffset();
-  // The same text: a comparison made on it still holds.
-  std::vector<int64_t> differences = differences_;
-  const int64_t differing = differing_;
-  const QString found = lblDifference_->text();
-  const bool opened = ov::RunReaction(dialogs_, [&] { Open(path); });
-  if (opened) {
-    differences_ = std::move(differences);
-    differing_ = differing;
-    lblDifference_->setText(found);
-    SetCursorOffset(at);
-    ShowMarks();
-  }
-  return opened;
+void NotepadWindow::SaveAs(const std::string& path) {
+  auto snapshot = document_->Snapshot();
+  const bool evenIfChanged = rescuing_ && path != path_;
+  const QString what = QStringLiteral("Saving %1...").arg(DisplayName(path));
+  // Delivered whatever happened to the text meanwhile: the file was written.
+  saving_ = task_->Start(
+      what,
+      [snapshot, path, evenIfChanged](ov::TaskControl& control) {
+        // Half a save is never left: once begun it runs to its end.
+        control.SetStoppable(false);
+        // Streamed from the text, which may read the very file being
+        // replaced: the replace routine touches the file only once it has
+        // every byte.
+        ov::ReplaceContents(path, static_cast<std::uint64_t>(snapshot->Size()),
+                            [&](const ov::ContentSink& put) { snapshot->WriteContents(put, evenIfChanged); });
+        return true;
+      },
+      {},
+      [this, path, same = SameText()](bool) {
+        saving_ = false;
+        bool opened = false;
+        if (same()) {
+          // The file on disk is now the text: read from it afresh, the cursor
+          // kept. The history of edits goes with the text it was made on. The
+          // same text: a comparison made on it still holds.
+          const int64_t at = CursorOffset();
+          ov::DifferenceWalk differences = differences_;
+          opened = ov::RunReaction(dialogs_, [&] { Open(path); });
+          if (opened) {
+            differences_ = std::move(differences);
+            ShowDifferenceStatus();
+            SetCursorOffset(at);
+            ShowMarks();
+          }
+        } else {
+          // Edited while it was written: the file holds the text as it was,
+          // and the window's edits since stay unsaved.
+          guard_->Saved(path);
+          opened = true;
+        }
+        Ended(opened);
+        if (closeAfterSave_) {
+          closeAfterSave_ = false;
+          if (opened) close();
+        }
+      },
+      [this](std::exception_ptr error) {
+        saving_ = false;
+        closeAfterSave_ = false;
+        ShowFailure(error);
+        Ended(false);
+      });
+  if (!saving_) Ended(false);
 }
 
 void NotepadWindow::mnuSaveClick() { Save(); }
@@ -738,32 +674,16 @@ void NotepadWindow::mnuSaveAsClick() {
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   ov::FitFileDialogColumns(dialog);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    Ended(false);
+    return;
+  }
   const QString chosen = dialog.selectedFiles().constFirst();
-  if (!chosen.isEmpty()) SaveAs(QFile::encodeName(chosen).toStdString());
-}
-
-bool NotepadWindow::OverSlices(int64_t begin, int64_t end, bool backward,
-                               const std::function<bool(int64_t, int64_t)>& step) {
-  // A slice of rows read back from the document is quick enough that Esc
-  // and painting are answered at once.
-  constexpr int64_t kSlice = int64_t{1} << 16;
-  const int64_t total = end - begin;
-  int64_t done = 0;
-  bool hit = false;
-  const bool finished = RunInSteps(
-      QStringLiteral("Looking through the listed bytes..."),
-      [&] {
-        if (done >= total) return true;
-        const int64_t n = std::min(kSlice, total - done);
-        const int64_t from = backward ? end - done - n : begin + done;
-        done += n;
-        hit = step(from, from + n);
-        return hit || done >= total;
-      },
-      [&] { return static_cast<int>(done * 1000 / std::max<int64_t>(1, total)); });
-  if (!finished) stopped_ = true;
-  return finished && hit;
+  if (chosen.isEmpty()) {
+    Ended(false);
+    return;
+  }
+  SaveAs(QFile::encodeName(chosen).toStdString());
 }
 
 void NotepadWindow::ShowMatchSegment() {
@@ -782,69 +702,42 @@ void NotepadWindow::ShowMatchSegment() {
   }
 }
 
-bool NotepadWindow::FindBytes(const std::vector<uint8_t>& pattern, bool forward) {
-  if (pattern != findPattern_) {
-    findPattern_ = pattern;
-    matchCount_ = -1;
-  }
-  stopped_ = false;
-  if (!LinesReady()) return false;
-  const auto place = ov::FindListingPlace(*document_);
-  if (!place) return false;
-  const ov::HexRowsByteSource source = ov::ListedBytes(*document_, *place);
-  const int64_t size = source.Size();
-  if (pattern.empty() || size == 0) return false;
-  const ov::TextView* text = ui_->txtText;
-  const int64_t line = text->CursorLine().Get();
-  const auto cell = ov::CellAt(*document_, *place, line, text->CursorColumn().Get());
-  const int64_t firstByte = place->firstByte;
-  const int64_t here = cell ? cell->byteNumber - firstByte : (forward ? -1 : size);
-
-  int64_t at = -1;
-  const auto find = [&](int64_t from, int64_t to) {
-    at = forward ? ov::FindBytesForward(source, pattern, from, to) : ov::FindBytesBackward(source, pattern, from, to);
-    return at >= 0;
-  };
-  // After the cursor's byte (before it, going back), then round from the
-  // other end up to it.
-  const bool found = forward ? OverSlices(here + 1, size, false, find) || (!stopped_ && OverSlices(0, here + 1, false, find))
-                             : OverSlices(0, here, true, find) || (!stopped_ && OverSlices(here, size, true, find));
-  if (!found) {
-    lblMatch_->setText(stopped_ ? QStringLiteral("Search stopped") : QString());
-    if (stopped_) Log(lblMatch_->text());
-    return false;
-  }
-  matchAt_ = at;
-  GoToByte(firstByte + at);
-  ShowMatchSegment();
-
-  if (matchCount_ < 0) {
-    int64_t count = 0;
-    const auto tally = [&](int64_t from, int64_t to) {
-      count += ov::CountBytes(source, pattern, from, to);
-      return false;
-    };
-    OverSlices(0, size, false, tally);
-    if (!stopped_) matchCount_ = count;
-  }
-  int64_t before = 0;
-  if (matchCount_ >= 0 && !stopped_) {
-    OverSlices(0, at, false, [&](int64_t from, int64_t to) {
-      before += ov::CountBytes(source, pattern, from, to);
-      return false;
-    });
-  }
-  const QString status = matchCount_ < 0 || stopped_
-                             ? QStringLiteral("Match at byte %1").arg(firstByte + at)
-                             : QStringLiteral("match %1 of %2").arg(before + 1).arg(matchCount_);
-  lblMatch_->setText(status);
-  lblMatch_->setAccessibleName(status);
-  Log(status);
-  stopped_ = false;
-  return true;
+void NotepadWindow::FindBytes(const std::vector<uint8_t>& pattern, bool forward, std::function<void(bool)> after) {
+  byteSearch_.Begin(pattern);
+  WhenLinesReady([this, forward, after = std::move(after)]() mutable {
+    const auto place = places_.Of(*document_);
+    if (!place) {
+      if (after) after(false);
+      Ended(false);
+      return;
+    }
+    ov::ByteQuery query;
+    query.pattern = byteSearch_.Pattern();
+    query.forward = forward;
+    if (const auto cell = CursorCell()) query.cursor = cell->byteNumber - place->firstByte;
+    auto snapshot = document_->Snapshot();
+    Run(
+        QStringLiteral("Looking through the listed bytes..."),
+        [snapshot, place = *place, query](ov::TaskControl& control) {
+          return ov::FindBytes(*snapshot, place, query, control);
+        },
+        [this, firstByte = place->firstByte, after = std::move(after)](const ov::ByteMatch& match) {
+          if (match.at < 0) {
+            byteSearch_.NotFound();
+          } else {
+            byteSearch_.Found(match, firstByte);
+            GoToByte(firstByte + match.at);
+            ShowMatchSegment();
+          }
+          ShowByteSearch();
+          ShowMarks();
+          if (after) after(match.at >= 0);
+          Ended(match.at >= 0);
+        });
+  });
 }
 
-QString NotepadWindow::MatchStatus() const { return lblMatch_->text(); }
+QString NotepadWindow::MatchStatus() const { return QString::fromStdString(byteSearch_.Status()); }
 
 void NotepadWindow::mnuFindClick() {
   if (!ov::AskFind(this, findText_, findMatchCase_, findBytes_)) return;
@@ -863,16 +756,17 @@ void NotepadWindow::FindAgain(bool forward) {
       dialogs_.ShowMessage(why);
       return;
     }
-    if (!FindBytes(*pattern, forward) && MatchStatus().isEmpty()) {
-      dialogs_.ShowMessage("Cannot find the bytes " + findText_.toStdString());
-    }
+    FindBytes(*pattern, forward, [this, text = findText_.toStdString()](bool found) {
+      if (!found) dialogs_.ShowMessage("Cannot find the bytes " + text);
+    });
     return;
   }
-  matchAt_ = -1;
-  lblMatch_->clear();
-  if (!FindText(findText_, findMatchCase_)) {
-    dialogs_.ShowMessage("Cannot find \"" + findText_.toStdString() + "\"");
-  }
+  byteSearch_.Forget();
+  ShowByteSearch();
+  ShowMarks();
+  FindText(findText_, findMatchCase_, [this, text = findText_.toStdString()](bool found) {
+    if (!found) dialogs_.ShowMessage("Cannot find \"" + text + "\"");
+  });
 }
 
 void NotepadWindow::mnuFindNextClick() { FindAgain(true); }
@@ -892,24 +786,27 @@ void NotepadWindow::mnuValuesClick() {
 void NotepadWindow::mnuByteNumbersHexClick() { margin_->SetHex(ui_->mnuByteNumbersHex->isChecked()); }
 
 void NotepadWindow::mnuGoToClick() {
-  if (!LinesReady()) return;
-  int64_t line = ui_->txtText->CursorLine().Get() + 1;
-  if (ov::AskNumber(this, QStringLiteral("Go To Line"), QStringLiteral("&Line number:"), document_->LineCount(), line)) {
-    GoToLine(line);
-  }
+  WhenLinesReady([this] {
+    int64_t line = ui_->txtText->CursorLine().Get() + 1;
+    if (ov::AskNumber(this, QStringLiteral("Go To Line"), QStringLiteral("&Line number:"), document_->LineCount(),
+                      line)) {
+      GoToLine(line);
+    }
+  });
 }
 
 void NotepadWindow::mnuGoToByteClick() {
-  const auto place = ov::FindListingPlace(*document_);
-  const auto cell =
-      place ? ov::CellAt(*document_, *place, ui_->txtText->CursorLine().Get(), ui_->txtText->CursorColumn().Get())
-            : std::nullopt;
+  const auto& place = places_.Of(*document_);
+  const auto cell = CursorCell();
   int64_t byte = cell ? cell->byteNumber : place ? place->firstByte : 1;
   if (!ov::AskNumber(this, QStringLiteral("Go To Byte"), QStringLiteral("&Byte number:"),
                      std::numeric_limits<int64_t>::max(), byte)) {
     return;
   }
-  if (!GoToByte(byte)) dialogs_.ShowMessage(HeldBytes());
+  // Stopping the wait for the lines stops Go To Byte: nothing more is said.
+  WhenLinesReady([this, byte] {
+    if (!GoToByte(byte)) dialogs_.ShowMessage(HeldBytes());
+  });
 }
 
 std::string NotepadWindow::ChooseFile(const std::string& title, bool mustExist) {
@@ -948,6 +845,12 @@ void NotepadWindow::mnuAboutClick() {
 }
 
 void NotepadWindow::closeEvent(QCloseEvent* event) {
+  // A save under way finishes first; the window closes once it has.
+  if (saving_) {
+    closeAfterSave_ = true;
+    event->ignore();
+    return;
+  }
   if (!document_->IsModified()) {
     event->accept();
     return;
@@ -957,9 +860,15 @@ void NotepadWindow::closeEvent(QCloseEvent* event) {
                                             QStringLiteral("Do you want to save changes to %1?").arg(name),
                                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
                                             QMessageBox::Save);
-  if (answer == QMessageBox::Discard || (answer == QMessageBox::Save && Save())) {
+  if (answer == QMessageBox::Discard) {
     event->accept();
-  } else {
-    event->ignore();
+    return;
+  }
+  event->ignore();
+  if (answer == QMessageBox::Save) {
+    // Closes once the save has ended well.
+    closeAfterSave_ = true;
+    Save();
+    if (!saving_) closeAfterSave_ = false;
   }
 }

@@ -5,24 +5,30 @@
 // byte number and value in the status bar, Go To Byte, the listing's bytes
 // written back to a file, and a comparison with another file. A file of any
 // size: the view shows only the lines on screen of a document read from disk
-// as needed (ui/notepad/text_document.h).
+// as needed (document/text_document.h).
 #pragma once
 
-#include <QByteArray>
 #include <QColor>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/reverse_job.h"
-#include "ui/notepad/text_view.h"
+#include "ui/notepad/differences.h"
+#include "ui/notepad/document_cells.h"
+#include "ui/notepad/find.h"
+#include "ui/notepad/place_cache.h"
+#include "ui/notepad/reload_policy.h"
 #include "ui/notepad/text_encoding.h"
+#include "ui/notepad/text_view.h"
 
 class ByteMargin;
 class QCloseEvent;
@@ -34,6 +40,7 @@ namespace Ui {
 class NotepadWindow;
 }
 namespace ov {
+class BackgroundTask;
 class Dialogs;
 class DiskGuard;
 class HelpViewer;
@@ -48,14 +55,14 @@ class NotepadWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  // `settingsPath`: the settings file of the Notepad's choices. The help
-  // viewer, launcher (About's web address) and dialogs must outlive the
-  // window.
-  NotepadWindow(std::string settingsPath, ov::HelpViewer& help, ov::Launcher& shell, ov::Dialogs& dialogs);
+  // The help viewer, launcher (About's web address) and dialogs must
+  // outlive the window. The settings file's path is not used yet.
+  NotepadWindow(const std::string& settingsPath, ov::HelpViewer& help, ov::Launcher& shell, ov::Dialogs& dialogs);
   ~NotepadWindow() override;
 
   // Reads `path` into the window; raises ov::Exception when it cannot.
-  // Edits and their history go.
+  // Edits and their history go, and so does the result of a long operation
+  // still running on the text that was shown.
   void Open(const std::string& path);
   // Reads the file anew from disk, the cursor kept on the same byte offset
   // (or the end, when the file is now shorter).
@@ -74,34 +81,44 @@ class NotepadWindow : public QMainWindow {
   ov::ListingEncoding Encoding() const;
   ov::TextView* Editor() const;
 
+  // The long operations below run on a worker thread over the text as it
+  // stood when they began; the window answers meanwhile. Past 0.2 s a
+  // progress box shows, and Escape or its Stop button stops them. Each one
+  // ends with operationEnded(), at once when there was nothing to do; the
+  // result of one stopped, or overtaken by an edit or a reload, is dropped.
+
+  // Runs `then` once the document's lines are all known: at once, or after
+  // a wait with progress; never when the user stops waiting.
+  void WhenLinesReady(std::function<void()> then);
   // Moves the cursor to the RAW cell of byte `byteNumber` of the listed
   // file (a listing that starts at byte K holds K onwards); false when the
-  // listing holds no such byte.
+  // lines known so far hold no such byte.
   bool GoToByte(int64_t byteNumber);
   // Which bytes the listing holds, as Go To Byte says it: "This listing
-  // holds bytes 38 to 137."
+  // holds bytes 38 to 137." Counted over the lines known so far.
   std::string HeldBytes() const;
-  // Moves the cursor to the start of line `line` (from 1); false past the end.
+  // Moves the cursor to the start of line `line` (from 1); false past the
+  // lines known.
   bool GoToLine(int64_t line);
   // Looks for `text` after the cursor, wrapping round to the start once; a
-  // match is selected with the cursor on its first character. Over a large
-  // file a progress box shows after 0.2 s, and Escape stops the search.
-  bool FindText(const QString& text, bool matchCase);
+  // match is selected with the cursor on its first character. `after`
+  // hears whether it was found (not when the search was stopped).
+  void FindText(const QString& text, bool matchCase, std::function<void(bool)> after = {});
   // Looks for `pattern` in the listed bytes (read back from the HEX rows),
   // after the cursor's byte or before it, going round once. A match puts the
   // cursor on its first byte and highlights all its cells; the status bar
-  // says "match k of n". False when there is none, or when Esc stopped a
-  // long search.
-  bool FindBytes(const std::vector<uint8_t>& pattern, bool forward);
+  // says "match k of n".
+  void FindBytes(const std::vector<uint8_t>& pattern, bool forward, std::function<void(bool)> after = {});
   // What the status bar says of the last byte search: "match 2 of 5".
   QString MatchStatus() const;
   ValuesPanel* Values() const { return values_; }
   ByteMargin* Margin() const { return margin_; }
-  // Writes the text to the current file; false (after saying why) when it
+  // Writes the text to the current file; fails (after saying why) when it
   // could not, with the file left as it was. An unedited file is written
-  // back byte for byte, line ends included.
-  bool Save();
-  bool SaveAs(const std::string& path);
+  // back byte for byte, line ends included. Closing the window while a
+  // save runs waits for it.
+  void Save();
+  void SaveAs(const std::string& path);
   // Brings the window to the front and, unless it holds changes of its own,
   // reads the file again (with changes, says whether the file changed): what
   // a second start on the same file asks for. True when the window shows it.
@@ -113,14 +130,14 @@ class NotepadWindow : public QMainWindow {
   // first byte, the rest of the file kept. A cell whose rows disagree is
   // named and the cursor put on it, and the user may have the HEX values
   // taken as they are; a listing out of shape moves the cursor to the line
-  // at fault. False when nothing was written.
-  bool SaveBytesAs(const std::string& path);
-  bool WriteBytesInto(const std::string& path);
+  // at fault.
+  void SaveBytesAs(const std::string& path);
+  void WriteBytesInto(const std::string& path);
 
   // Marks every cell whose byte differs in `path` (a listing, read back to
-  // its bytes, or any other file), in all three rows; false when the
-  // comparison failed or was stopped. At most kDifferencesKept are kept.
-  bool CompareWith(const std::string& path);
+  // its bytes, or any other file), in all three rows. At most
+  // kDifferencesKept are kept.
+  void CompareWith(const std::string& path);
   // The cursor to the next / previous differing byte's RAW cell, going
   // round at either end; false when there is none.
   bool NextDifference();
@@ -130,6 +147,13 @@ class NotepadWindow : public QMainWindow {
   static constexpr std::size_t kDifferencesKept = 1'000'000;
   // The background of a differing cell's mark.
   static QColor DifferenceBackground() { return QColor(255, 170, 170); }
+  // Whether a long operation runs.
+  bool Busy() const;
+  ov::BackgroundTask& Task() const { return *task_; }
+
+ signals:
+  // A long operation ended: true when it did what was asked.
+  void operationEnded(bool succeeded);
 
  public slots:
   void mnuSaveClick();
@@ -151,38 +175,40 @@ class NotepadWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // A job's result is still wanted while the window shows the same text.
+  std::function<bool()> SameText() const;
+  // An error a job raised, shown in the error box.
+  void ShowFailure(std::exception_ptr error);
+  // Runs a job for a long operation; `done` sees its result.
+  // (`failed`: the error box, unless given).
+  template <class Job, class Done>
+  void Run(const QString& what, Job job, Done done, std::function<void(std::exception_ptr)> failed = {});
+  void Ended(bool succeeded);
+
   void CursorMoved();
+  std::optional<ov::ListingCell> CursorCell();
   void ShowValues();
   void FindAgain(bool forward);
   void ShowMatchSegment();
-  // Runs step(from, to) over [begin, end) in slices of the listed bytes, the
-  // last slice first when `backward`; stops when step returns true (true),
-  // or when the user presses Esc or Stop on the progress shown once it
-  // takes longer than 0.2 s (false, with stopped_ set).
-  bool OverSlices(int64_t begin, int64_t end, bool backward, const std::function<bool(int64_t, int64_t)>& step);
-  void Log(const QString& line);
-  // The cursor's cell marks with the differences on and near the screen.
+  void ShowByteSearch();
+  void ShowDifferenceStatus();
+  // The cursor's cell, the differences near the screen and the byte match.
   void ShowMarks();
-  bool WriteBytes(const std::string& path, ov::BytesPlacement placement);
+  void WriteBytes(const std::string& path, ov::BytesPlacement placement, bool hexAsItIs);
   bool GoToDifference(std::size_t index);
   // The file a File menu command works on, from the open dialog; empty on Cancel.
   std::string ChooseFile(const std::string& title, bool mustExist);
   void ShowTitle();
   void ShowEncoding();
-  void WriteFile(const std::string& path);
-  // Runs `step` until it says it is done; past 0.2 s a progress box shows
-  // `permille()` and offers to stop. False when stopped.
-  bool RunInSteps(const QString& what, const std::function<bool()>& step, const std::function<int()>& permille);
-  // Waits, with progress, until the document's lines are all known; false
-  // when the user stopped waiting.
-  bool LinesReady();
+  void ShowUndoRedo();
   // Reads the file again, the cursor on the byte it was on; false, after
   // saying why, when it cannot.
   bool ReloadKeepingCursor();
-  // A reload the file's watch asks for: at once, or once the last reading's
-  // lines are found and kReloadGapMs has passed. True unless it failed.
+  // A reload the file's watch asks for: at once, or later as the reload
+  // policy says. True unless it failed.
   bool ReloadSoon();
-  void ScheduleReload();
+  void Follow(const ov::ReloadPolicy::Step& step);
+  int64_t SinceLastReload() const;
   // The document reads unedited text from a file changed in place.
   bool ReadsChangedFile() const;
   void ShowCellStatus(const QString& status);
@@ -192,6 +218,7 @@ class NotepadWindow : public QMainWindow {
   QLabel* lblPosition_ = nullptr;
   QLabel* lblEncoding_ = nullptr;
   QLabel* lblMatch_ = nullptr;
+  QLabel* lblDifference_ = nullptr;
   ValuesPanel* values_ = nullptr;
   ByteMargin* margin_ = nullptr;
   // Save never overwrites what it did not show: the file as it was read, and
@@ -199,35 +226,29 @@ class NotepadWindow : public QMainWindow {
   ov::DiskGuard* guard_ = nullptr;
   QTimer* reloadTimer_ = nullptr;
   QElapsedTimer lastReload_;
-  bool reloadWaiting_ = false;
+  ov::ReloadPolicy reloadPolicy_;
   // A Save As the guard's question offered: the user was told the unedited
   // text comes from the file as it is now.
   bool rescuing_ = false;
-  QLabel* lblDifference_ = nullptr;
-  std::string settingsPath_;
   ov::HelpViewer& help_;
   ov::Launcher& shell_;
   ov::Dialogs& dialogs_;
   std::string path_;
   std::unique_ptr<ov::TextDocument> document_;
+  ov::BackgroundTask* task_ = nullptr;
+  bool saving_ = false;
+  // The window was asked to close while a save ran: it closes after it.
+  bool closeAfterSave_ = false;
+  ov::PlaceCache places_;
   QString findText_;
   bool findMatchCase_ = false;
   bool findBytes_ = false;
-  std::vector<uint8_t> findPattern_;
-  // The byte match shown (index in the listed bytes, from 0) and how many
-  // there are; -1 when none is shown or they are not counted yet. Any edit
-  // forgets both.
-  int64_t matchAt_ = -1;
-  int64_t matchCount_ = -1;
-  bool stopped_ = false;
-  std::vector<ov::TextView::Mark> cellMarks_;
-  // The differing byte numbers of the last comparison, in order.
-  std::vector<int64_t> differences_;
-  int64_t differing_ = 0;
-  std::size_t currentDifference_ = 0;
-  bool onDifference_ = false;
+  ov::ByteSearch byteSearch_;
+  std::optional<ov::ListingCell> cursorCell_;
+  // What waits for the lines, in order, and the job that waits for them:
+  // keys typed while the lines are found are all kept.
+  std::vector<std::function<void()>> afterLines_;
+  uint64_t linesWait_ = 0;
+  ov::DifferenceWalk differences_;
   std::string chosenFolder_;
-  // Where every change of the cell status is appended, one a line, when
-  // OCTAVIEW_NOTEPAD_STATUS_LOG names a file: the key-driven tests read it.
-  QByteArray statusLog_;
 };

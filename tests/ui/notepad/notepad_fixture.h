@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+#include <QTest>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +21,7 @@
 #include "support/temp_dir.h"
 #include "ui/common/dialogs.h"
 #include "ui/notepad/notepad.h"
+#include "document/text_document.h"
 
 namespace ov::test {
 
@@ -80,12 +84,28 @@ class RecordingDialogs : public Dialogs {
   }
 };
 
+// Runs one of the window's long operations (`start`) and lets the event
+// loop run until it ends, as a user waits: true when it did what was asked.
+template <class Start>
+bool Finish(NotepadWindow& window, Start start) {
+  QSignalSpy ended(&window, &NotepadWindow::operationEnded);
+  start();
+  if (ended.isEmpty() && !ended.wait(120'000)) {
+    ADD_FAILURE() << "the operation did not end";
+    return false;
+  }
+  return ended.first().at(0).toBool();
+}
+
 // Notepad windows on files of a fresh folder, with the doubles above.
 class NotepadWindowTest : public ::testing::Test {
  protected:
   std::unique_ptr<NotepadWindow> OpenWindow(const std::string& path) {
     auto window = std::make_unique<NotepadWindow>(dir_ / "Octaview.INI", help_, shell_, dialogs_);
     window->Open(path);
+    // The lines are found in the background; Go To Byte looks at those found.
+    for (int i = 0; i < 6000 && !window->Document().LinesComplete(); ++i) QTest::qWait(10);
+    EXPECT_TRUE(window->Document().LinesComplete());
     return window;
   }
   std::string Write(const std::string& name, const std::string& bytes) {

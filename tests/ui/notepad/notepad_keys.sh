@@ -2,8 +2,8 @@
 # Octaview's Notepad driven by real keys on a real X server: it opens a
 # listing, Find and F3, Go To line, Go To Byte with the cell's number and
 # value in the status bar, Save, and the question on closing with changes.
-# The status bar's byte text is read from the log the window appends it to
-# (OCTAVIEW_NOTEPAD_STATUS_LOG). Then a listing of 70 MB, which opens in the
+# The status bar's byte text is read over the accessibility bus, as a screen
+# reader hears it. Then a listing of 70 MB, which opens in the
 # Notepad like any other, and one byte of a file patched through a partial
 # listing.
 # Usage: notepad_keys.sh path/to/octaview path/to/octaview-list
@@ -12,16 +12,14 @@ program=$1
 lister=$2
 
 source "$(dirname "$0")/../../support/x_session.sh"
+x_accessibility "$@"
 begin_x_test octaview-notepad
 
-# Waits until the last line of the status log is $1.
-wait_status() {
-  for _ in $(seq 1 $x_wait_steps); do
-    [ "$(tail -n 1 "$work/status.log" 2>/dev/null)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# The byte under the cursor, as the status bar of the window titled $1 says
+# it; "No byte under the cursor" when there is none.
+cell_of() { spoken "$1" "Byte under the cursor"; }
+# Waits until the Notepad on listing.txt says $1 of the byte under the cursor.
+wait_status() { wait_spoken "listing.txt - Octaview Notepad" "Byte under the cursor" "$1"; }
 
 # 120 bytes 0..119: byte k holds the value k-1.
 for ((i = 0; i < 120; i++)); do printf "\\x$(printf %02x $i)"; done > "$work/input.bin"
@@ -32,7 +30,7 @@ start_x "$work" || fail "Xvfb did not start"
 unset QT_QPA_PLATFORM
 mkdir -p "$work/app"
 cp "$program" "$work/app/octaview"
-OCTAVIEW_NOTEPAD_STATUS_LOG="$work/status.log" "$work/app/octaview" --notepad "$work/listing.txt" > "$work/app.log" 2>&1 &
+"$work/app/octaview" --notepad "$work/listing.txt" > "$work/app.log" 2>&1 &
 app=$!
 pids+=($app)
 pad=$(wait_window "listing.txt - Octaview Notepad") || fail "no Notepad window"
@@ -44,10 +42,10 @@ dlg=$(wait_window "Find") || fail "no Find box"
 focus "$dlg"
 xdotool type --delay 5 "77"
 xdotool key Return
-wait_status "Byte 78: decimal 77, hex 4D" || fail "Find: status $(tail -n 1 "$work/status.log")"
+wait_status "Byte 78: decimal 77, hex 4D" || fail "Find: status $(cell_of "listing.txt - Octaview Notepad")"
 focus "$pad"
 xdotool key F3
-wait_status "Byte 120: decimal 119, hex 77" || fail "F3: status $(tail -n 1 "$work/status.log")"
+wait_status "Byte 120: decimal 119, hex 77" || fail "F3: status $(cell_of "listing.txt - Octaview Notepad")"
 
 # Go To Byte 53: segment 2, cell 3.
 xdotool key ctrl+b
@@ -56,7 +54,7 @@ focus "$dlg"
 xdotool key ctrl+a
 xdotool type --delay 5 "53"
 xdotool key Return
-wait_status "Byte 53: decimal 52, hex 34" || fail "Go To Byte: status $(tail -n 1 "$work/status.log")"
+wait_status "Byte 53: decimal 52, hex 34" || fail "Go To Byte: status $(cell_of "listing.txt - Octaview Notepad")"
 
 # Go To line 13 (segment 2's RAW row), then right past its label and one cell.
 focus "$pad"
@@ -66,10 +64,10 @@ focus "$dlg"
 xdotool key ctrl+a
 xdotool type --delay 5 "13"
 xdotool key Return
-wait_status "" || fail "Go To line 13 is not at the start of a row"
+wait_status "No byte under the cursor" || fail "Go To line 13 is not at the start of a row"
 focus "$pad"
 xdotool key --delay 20 Right Right Right Right Right Right Right Right
-wait_status "Byte 52: decimal 51, hex 33" || fail "cursor keys: status $(tail -n 1 "$work/status.log")"
+wait_status "Byte 52: decimal 51, hex 33" || fail "cursor keys: status $(cell_of "listing.txt - Octaview Notepad")"
 
 # Type at the end and save: the file is the listing plus what was typed.
 xdotool key ctrl+End
@@ -103,7 +101,7 @@ cmp "$work/listing.txt" <(cat "$work/original.txt"; printf notex) || fail "the s
 head -c 3500000 /dev/zero > "$work/zeros.bin"
 "$lister" --size all "$work/zeros.bin" "$work/big listing.txt" || fail "octaview-list failed on the large input"
 rm -f "$work/zeros.bin"
-OCTAVIEW_NOTEPAD_STATUS_LOG="$work/big-status.log" "$work/app/octaview" --notepad "$work/big listing.txt" > "$work/big.log" 2>&1 &
+"$work/app/octaview" --notepad "$work/big listing.txt" > "$work/big.log" 2>&1 &
 big=$!
 pids+=($big)
 bigpad=$(wait_window "big listing.txt - Octaview Notepad") || fail "no Notepad window for a 70 MB listing"
@@ -114,12 +112,8 @@ focus "$dlg"
 xdotool key ctrl+a
 xdotool type --delay 5 "3500000"
 xdotool key Return
-for _ in $(seq 1 $x_wait_steps); do
-  [ "$(tail -n 1 "$work/big-status.log" 2>/dev/null)" = "Byte 3500000: decimal 0, hex 0" ] && break
-  sleep 0.1
-done
-[ "$(tail -n 1 "$work/big-status.log" 2>/dev/null)" = "Byte 3500000: decimal 0, hex 0" ] ||
-  fail "Go To Byte on the large listing: status $(tail -n 1 "$work/big-status.log" 2>/dev/null)"
+wait_spoken "big listing.txt - Octaview Notepad" "Byte under the cursor" "Byte 3500000: decimal 0, hex 0" ||
+  fail "Go To Byte on the large listing: status $(cell_of "big listing.txt - Octaview Notepad")"
 focus "$bigpad"
 xdotool key alt+F4
 wait_exit "$big" || fail "the Notepad on the large listing did not end on closing"
@@ -133,7 +127,7 @@ rm -f "$work/big listing.txt"
 # 377). Then File › Compare With the input, and F8 from the top goes to it.
 "$lister" --skip 16 --size 8 "$work/input.bin" "$work/part.txt" || fail "octaview-list --skip 16 --size 8 failed"
 cp "$work/input.bin" "$work/copy.bin"
-OCTAVIEW_NOTEPAD_STATUS_LOG="$work/part-status.log" "$work/app/octaview" --notepad "$work/part.txt" > "$work/part.log" 2>&1 &
+"$work/app/octaview" --notepad "$work/part.txt" > "$work/part.log" 2>&1 &
 part=$!
 pids+=($part)
 partpad=$(wait_window "part.txt - Octaview Notepad") || fail "no Notepad window for the partial listing"
@@ -167,11 +161,7 @@ type_path "$work/input.bin"
 wait_gone "$dlg" "Compare With" || fail "the Compare With dialog stayed open"
 focus "$partpad"
 xdotool key F8
-for _ in $(seq 1 $x_wait_steps); do
-  [ "$(tail -n 1 "$work/part-status.log" 2>/dev/null)" = "Byte 20: decimal 19, hex FF" ] && break
-  sleep 0.1
-done
-[ "$(tail -n 1 "$work/part-status.log" 2>/dev/null)" = "Byte 20: decimal 19, hex FF" ] ||
-  fail "F8 after Compare With: status $(tail -n 1 "$work/part-status.log" 2>/dev/null)"
+wait_spoken "part.txt* - Octaview Notepad" "Byte under the cursor" "Byte 20: decimal 19, hex FF" ||
+  fail "F8 after Compare With: status $(cell_of "part.txt* - Octaview Notepad")"
 
 echo "PASS: Notepad: open, Find, F3, Go To line, Go To Byte, status, Save, close question, a 70 MB listing, a byte patched with Write Bytes Into, Compare With and F8"

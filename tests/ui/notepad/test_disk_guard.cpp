@@ -37,6 +37,8 @@
 namespace ov {
 namespace {
 
+using test::Finish;
+
 // Long enough for inotify and the settling of a burst on a loaded machine;
 // each wait ends as soon as what it waits for is there.
 constexpr int kWaitMs = 20000;
@@ -117,7 +119,7 @@ TEST_F(DiskGuardTest, ASaveAfterAChangeOnDiskAsksAndWritesNothingUntilAnswered) 
                                                    : std::vector<std::string>{"&Overwrite", "&Reload", "Cancel"};
       const char* pressed = answer.answer == kOverwrite ? "&Overwrite" : answer.answer == kReload ? "&Reload" : "Cancel";
       dialogs_.choice = static_cast<int>(std::find(buttons.begin(), buttons.end(), pressed) - buttons.begin());
-      const bool saved = window->Save();
+      const bool saved = Finish(*window, [&] { window->Save(); });
 
       ASSERT_EQ(dialogs_.choices.size(), 1u);
       EXPECT_EQ(dialogs_.choices[0], path + (change.inPlace ? kWrittenQuestion : kReplacedQuestion));
@@ -145,7 +147,7 @@ TEST_F(DiskGuardTest, ASaveAfterAChangeOnDiskAsksAndWritesNothingUntilAnswered) 
       // Once written or read again, the next Save asks nothing.
       if (answer.answer != kCancel) {
         Type(*window, QStringLiteral("Y"));
-        EXPECT_TRUE(window->Save());
+        EXPECT_TRUE(Finish(*window, [&] { window->Save(); }));
         EXPECT_EQ(dialogs_.choices.size(), 1u);
       }
       EXPECT_TRUE(dialogs_.errors.empty());
@@ -164,7 +166,7 @@ TEST_F(DiskGuardTest, AFileDeletedSinceItWasReadIsWrittenAgainUnasked) {
   EXPECT_FALSE(Bar(*window)->findChild<QPushButton*>(QStringLiteral("cmdReload"))->isVisibleTo(window.get()));
   EXPECT_EQ(Shown(*window), "one\n");
 
-  EXPECT_TRUE(window->Save());
+  EXPECT_TRUE(Finish(*window, [&] { window->Save(); }));
   EXPECT_TRUE(dialogs_.choices.empty());
   EXPECT_EQ(test::ReadFile(path), "one\n");
   EXPECT_FALSE(Bar(*window)->isVisibleTo(window.get()));
@@ -219,7 +221,7 @@ TEST_F(DiskGuardTest, AModifiedWindowShowsTheBarAndKeepsItsText) {
   EXPECT_FALSE(bar->isVisible());
   EXPECT_EQ(Shown(*window), "one\nmine");
   dialogs_.choice = 2;
-  EXPECT_FALSE(window->Save());
+  EXPECT_FALSE(Finish(*window, [&] { window->Save(); }));
   EXPECT_EQ(dialogs_.choices.size(), 1u);
   EXPECT_EQ(test::ReadFile(path), "one\ntheirs\n");
 

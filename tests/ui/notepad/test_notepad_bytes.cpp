@@ -23,6 +23,8 @@
 namespace ov {
 namespace {
 
+using test::Finish;
+
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -82,7 +84,7 @@ TEST_F(NotepadBytesTest, SaveBytesAsWritesTheBytesAsTheTextStands) {
     }
     const std::string out = dir_ / "bytes.bin";
     std::remove(out.c_str());
-    ASSERT_TRUE(window->SaveBytesAs(out));
+    ASSERT_TRUE(Finish(*window, [&] { window->SaveBytesAs(out); }));
     EXPECT_EQ(test::ReadFile(out), c.expected);
     EXPECT_TRUE(dialogs_.errors.empty());
     EXPECT_TRUE(dialogs_.questions.empty());
@@ -95,12 +97,12 @@ TEST_F(NotepadBytesTest, SaveBytesAsAsksBeforeReplacingAFile) {
   const auto window = OpenWindow(Write("listing.txt", test::ListingOf(Bytes("abc"))));
   const std::string out = Write("bytes.bin", "a longer file than three bytes");
   dialogs_.answer = mrNo;
-  EXPECT_FALSE(window->SaveBytesAs(out));
+  EXPECT_FALSE(Finish(*window, [&] { window->SaveBytesAs(out); }));
   EXPECT_EQ(test::ReadFile(out), "a longer file than three bytes");
   ASSERT_EQ(dialogs_.questions.size(), 1u);
   EXPECT_NE(dialogs_.questions[0].find("already exists"), std::string::npos) << dialogs_.questions[0];
   dialogs_.answer = mrYes;
-  EXPECT_TRUE(window->SaveBytesAs(out));
+  EXPECT_TRUE(Finish(*window, [&] { window->SaveBytesAs(out); }));
   EXPECT_EQ(test::ReadFile(out), "abc");
 }
 
@@ -113,7 +115,7 @@ TEST_F(NotepadBytesTest, ADisagreeingCellIsNamedAndWrittenOnlyWhenTheUserSays) {
   const std::string out = dir_ / "bytes.bin";
 
   dialogs_.answer = mrNo;
-  EXPECT_FALSE(window->SaveBytesAs(out));
+  EXPECT_FALSE(Finish(*window, [&] { window->SaveBytesAs(out); }));
   ASSERT_EQ(dialogs_.questions.size(), 1u);
   EXPECT_EQ(dialogs_.questions[0].substr(0, dialogs_.questions[0].find('\n')),
             "Byte 20: its cells disagree: RAW ',', ASC '44', HEX '90'.");
@@ -123,7 +125,7 @@ TEST_F(NotepadBytesTest, ADisagreeingCellIsNamedAndWrittenOnlyWhenTheUserSays) {
   EXPECT_TRUE(dialogs_.errors.empty());
 
   dialogs_.answer = mrYes;
-  EXPECT_TRUE(window->SaveBytesAs(out));
+  EXPECT_TRUE(Finish(*window, [&] { window->SaveBytesAs(out); }));
   EXPECT_EQ(test::ReadFile(out), "The quick brown fox\x90 jumps");
 }
 
@@ -135,7 +137,7 @@ TEST_F(NotepadBytesTest, ADamagedListingNamesItsLineAndPutsTheCursorThere) {
   window->Editor()->DeleteSelection();
   window->Editor()->SetCursorOffset(Offset(0));
   const std::string out = dir_ / "bytes.bin";
-  EXPECT_FALSE(window->SaveBytesAs(out));
+  EXPECT_FALSE(Finish(*window, [&] { window->SaveBytesAs(out); }));
   ASSERT_EQ(dialogs_.errors.size(), 1u);
   EXPECT_EQ(dialogs_.errors[0].substr(0, 9), "Line 14: ") << dialogs_.errors[0];
   EXPECT_NE(dialogs_.errors[0].find("Nothing was written"), std::string::npos) << dialogs_.errors[0];
@@ -161,7 +163,7 @@ TEST_F(NotepadBytesTest, WriteBytesIntoPatchesTheFileAtTheListingsFirstByte) {
     Retype(*window, 20, 1, "65 ");
     Retype(*window, 20, 2, "41 ");
     dialogs_.chosen = copy;
-    window->findChild<QAction*>(QStringLiteral("mnuWriteBytesInto"))->trigger();
+    EXPECT_TRUE(Finish(*window, [&] { window->findChild<QAction*>(QStringLiteral("mnuWriteBytesInto"))->trigger(); }));
     EXPECT_EQ(dialogs_.openTitles.back(), "Write Bytes Into");
     EXPECT_TRUE(dialogs_.errors.empty()) << dialogs_.errors.front();
     std::string expected = original;
@@ -174,8 +176,8 @@ TEST_F(NotepadBytesTest, WritingOverTheListingItselfIsRefused) {
   const std::string listing = Write("listing.txt", test::ListingOf(Bytes("abc")));
   const auto window = OpenWindow(listing);
   dialogs_.answer = mrYes;
-  EXPECT_FALSE(window->SaveBytesAs(listing));
-  EXPECT_FALSE(window->WriteBytesInto(listing));
+  EXPECT_FALSE(Finish(*window, [&] { window->SaveBytesAs(listing); }));
+  EXPECT_FALSE(Finish(*window, [&] { window->WriteBytesInto(listing); }));
   EXPECT_EQ(dialogs_.errors.size(), 2u);
   EXPECT_EQ(test::ReadFile(listing), test::ListingOf(Bytes("abc")));
 }
@@ -221,7 +223,7 @@ TEST_F(NotepadBytesTest, CompareWithMarksTheDifferingCellsAndF8WalksThem) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->activateWindow();
     window->Editor()->setFocus();
-    ASSERT_TRUE(window->CompareWith(other));
+    ASSERT_TRUE(Finish(*window, [&] { window->CompareWith(other); }));
     EXPECT_TRUE(dialogs_.errors.empty()) << dialogs_.errors.front();
     EXPECT_EQ(window->DifferenceStatus().toStdString(), c.found);
     std::vector<std::string> marked = MarkedDifferences(*window);
@@ -239,7 +241,7 @@ TEST_F(NotepadBytesTest, CompareWithMarksTheDifferingCellsAndF8WalksThem) {
     }
     EXPECT_EQ(walk, c.walk);
     // Saving the listing keeps the marks: its bytes are where they were.
-    ASSERT_TRUE(window->Save());
+    ASSERT_TRUE(Finish(*window, [&] { window->Save(); }));
     // Shown once the lines of the file read afresh are known.
     for (int i = 0; i < 500 && MarkedDifferences(*window).size() < c.marked.size(); ++i) QTest::qWait(10);
     marked = MarkedDifferences(*window);

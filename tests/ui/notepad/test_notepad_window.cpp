@@ -41,6 +41,8 @@
 namespace ov {
 namespace {
 
+using test::Finish;
+
 class NotepadTest : public test::NotepadWindowTest {
  protected:
   // The text of the highlighted cells, top row first.
@@ -177,22 +179,22 @@ TEST_F(NotepadTest, GoToByteTakesUnitsAndSaysWhatAnEmptyListingHolds) {
 TEST_F(NotepadTest, FindMovesToTheNextMatchAndWrapsRound) {
   const auto window = OpenWindow(Write("listing.txt", test::ListingOf(test::Counting(120))));
   // "77" is byte 78's decimal (segment 2) and byte 120's hex (segment 3).
-  ASSERT_TRUE(window->FindText(QStringLiteral("77"), false));
+  ASSERT_TRUE(Finish(*window, [&] { window->FindText(QStringLiteral("77"), false); }));
   EXPECT_EQ(window->CellStatus().toStdString(), "Byte 78: decimal 77, hex 4D");
-  ASSERT_TRUE(window->FindText(QStringLiteral("77"), false));
+  ASSERT_TRUE(Finish(*window, [&] { window->FindText(QStringLiteral("77"), false); }));
   EXPECT_EQ(window->CellStatus().toStdString(), "Byte 120: decimal 119, hex 77");
-  ASSERT_TRUE(window->FindText(QStringLiteral("77"), false));
+  ASSERT_TRUE(Finish(*window, [&] { window->FindText(QStringLiteral("77"), false); }));
   EXPECT_EQ(window->CellStatus().toStdString(), "Byte 78: decimal 77, hex 4D");
   // A match over several cells: the status shows its first byte, and the
   // match is selected.
-  ASSERT_TRUE(window->FindText(QStringLiteral("4D 4E 4F "), true));
+  ASSERT_TRUE(Finish(*window, [&] { window->FindText(QStringLiteral("4D 4E 4F "), true); }));
   EXPECT_EQ(window->CellStatus().toStdString(), "Byte 78: decimal 77, hex 4D");
   const auto [begin, end] = window->Editor()->Selection();
   EXPECT_EQ(window->Document().Bytes(begin, end - begin), "4D 4E 4F ");
   // Case matters only when asked.
-  EXPECT_TRUE(window->FindText(QStringLiteral("raw|"), false));
-  EXPECT_FALSE(window->FindText(QStringLiteral("raw|"), true));
-  EXPECT_FALSE(window->FindText(QStringLiteral("not in the listing"), false));
+  EXPECT_TRUE(Finish(*window, [&] { window->FindText(QStringLiteral("raw|"), false); }));
+  EXPECT_FALSE(Finish(*window, [&] { window->FindText(QStringLiteral("raw|"), true); }));
+  EXPECT_FALSE(Finish(*window, [&] { window->FindText(QStringLiteral("not in the listing"), false); }));
 }
 
 // A hand-made segment with bytes above 0x7F, in both encodings a listing
@@ -223,12 +225,12 @@ TEST_F(NotepadTest, HighBytesKeepTheirCellsInBothEncodings) {
     // another file was put in its place since.
     test::WriteFile(path + ".new", "something else");
     ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
-    ASSERT_TRUE(window->Save());
+    ASSERT_TRUE(Finish(*window, [&] { window->Save(); }));
     EXPECT_EQ(test::ReadFile(path), bytes);
     // An edit is written in the same encoding, with the same line ends.
     window->Editor()->SetCursorOffset(window->Document().End());
     ASSERT_TRUE(window->Editor()->InsertText(QString::fromUtf16(u"\u00E9\n")));
-    ASSERT_TRUE(window->Save());
+    ASSERT_TRUE(Finish(*window, [&] { window->Save(); }));
     EXPECT_EQ(test::ReadFile(path),
               bytes + (c.encoding == ListingEncoding::Utf8 ? "\xC3\xA9\r\n" : "\xE9\r\n"));
     EXPECT_TRUE(dialogs_.errors.empty());
@@ -250,7 +252,7 @@ TEST_F(NotepadTest, AFailedSaveSaysSoAndKeepsTheFile) {
   // nothing.
   test::WriteFile(path, "caf\xE9\r\nchanged by another program\r\n");
   dialogs_.choice = 2;
-  EXPECT_FALSE(window->Save());
+  EXPECT_FALSE(Finish(*window, [&] { window->Save(); }));
   EXPECT_EQ(dialogs_.choices.size(), 1u);
   EXPECT_TRUE(dialogs_.errors.empty());
   EXPECT_EQ(test::ReadFile(path), "caf\xE9\r\nchanged by another program\r\n");
@@ -258,7 +260,7 @@ TEST_F(NotepadTest, AFailedSaveSaysSoAndKeepsTheFile) {
 
   // A place no one can create a file in: /proc refuses whoever asks.
   const auto utf8 = OpenWindow(Write("plain.txt", "plain\n"));
-  EXPECT_FALSE(utf8->SaveAs("/proc/octaview-notepad.txt"));
+  EXPECT_FALSE(Finish(*utf8, [&] { utf8->SaveAs("/proc/octaview-notepad.txt"); }));
   EXPECT_EQ(dialogs_.errors.size(), 1u);
   EXPECT_NE(utf8->windowTitle().indexOf(QStringLiteral("plain.txt")), -1);
 }
@@ -290,13 +292,14 @@ TEST_F(NotepadTest, SavingKeepsEveryByte) {
     const std::string path = Write("rt" + std::to_string(n++) + ".txt", c.bytes);
     const auto window = OpenWindow(path);
     EXPECT_FALSE(window->IsModified());
-    EXPECT_TRUE(window->Save());
+    EXPECT_TRUE(Finish(*window, [&] { window->Save(); }));
     EXPECT_EQ(test::ReadFile(path), c.bytes);
     window->Editor()->SetCursorOffset(window->Document().End());
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QApplication::sendEvent(window->Editor(), &enter);
-    EXPECT_TRUE(window->IsModified());
-    EXPECT_TRUE(window->Save());
+    // The save read the file afresh: the edit waits for its lines.
+    QTRY_VERIFY(window->IsModified());
+    EXPECT_TRUE(Finish(*window, [&] { window->Save(); }));
     EXPECT_EQ(test::ReadFile(path), c.entered);
     EXPECT_FALSE(window->IsModified());
     EXPECT_TRUE(dialogs_.questions.empty());
@@ -321,7 +324,7 @@ TEST_F(NotepadTest, ATenMegabyteLineOpensAndItsEndIsReached) {
   ASSERT_TRUE(window->Editor()->InsertText(QStringLiteral("!")));
   ASSERT_TRUE(window->GoToLine(1));
   EXPECT_EQ(window->CursorOffset(), 0);
-  EXPECT_TRUE(window->Save());
+  EXPECT_TRUE(Finish(*window, [&] { window->Save(); }));
   EXPECT_EQ(test::ReadFile(path), line + "!");
 }
 
@@ -472,7 +475,7 @@ TEST_F(NotepadTest, FindBytesAcrossSegmentsInBothEncodingsAfterASkip) {
     const auto find = [&](const char* typed, bool forward = true) {
       std::string why;
       const auto pattern = ParseBytePattern(typed, why);
-      return pattern && window->FindBytes(*pattern, forward);
+      return pattern && Finish(*window, [&] { window->FindBytes(*pattern, forward); });
     };
     // Byte 38 is the listing's first: index 48 is byte 86.
     ASSERT_TRUE(find("GLIBC"));
@@ -561,8 +564,14 @@ TEST_F(NotepadTest, ByteMarginNumbersEverySegmentFromTheSkip) {
   window->findChild<QAction*>(QStringLiteral("mnuByteNumbersHex"))->trigger();
   EXPECT_EQ(margin->NumberBeside(12).toStdString(), "0xF4272");
   EXPECT_GT(margin->width(), 0);
+  // Painting numbers every line shown, each from the listing's place: that
+  // place is looked for once per version of the text, not once a line.
+  const int64_t lookups = margin->Places().Lookups();
+  window->show();
+  for (int i = 0; i < 3; ++i) margin->repaint();
+  EXPECT_EQ(margin->Places().Lookups(), lookups);
   // The margin is the view's: nothing of it is in the text, nor saved.
-  ASSERT_TRUE(window->Save());
+  ASSERT_TRUE(Finish(*window, [&] { window->Save(); }));
   EXPECT_EQ(test::ReadFile(dir_ / "listing.txt"), before);
 }
 
