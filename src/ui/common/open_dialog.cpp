@@ -84,7 +84,9 @@ void FitFileDialogColumns(QFileDialog& dialog) {
       header->resizeSection(column, needed);
       others += needed;
     }
-    const int names = std::max(items->sizeHintForColumn(0), header->sectionSizeHint(0));
+    // The names are not measured row by row: that walks the whole folder
+    // each time a directory loads, and typing a path loads one a keystroke.
+    const int names = header->sectionSizeHint(0);
     const int overflow = others + names - view->viewport()->width();
     const QRect screen = dialog.screen()->availableGeometry();
     QRect frame = dialog.geometry();
