@@ -612,6 +612,13 @@ void NotepadWindow::Save() {
 }
 
 void NotepadWindow::SaveAs(const std::string& path) {
+  // Keys typed while the lines are being found wait for them, in order; a
+  // save waits behind them, so that it holds what was typed (started now,
+  // it would stop that wait and the keys would never be applied).
+  if (linesWait_ != 0 && task_->RunningJob() == linesWait_ && !afterLines_.empty()) {
+    afterLines_.push_back([this, path] { SaveAs(path); });
+    return;
+  }
   auto snapshot = document_->Snapshot();
   const bool evenIfChanged = rescuing_ && path != path_;
   const QString what = QStringLiteral("Saving %1...").arg(DisplayName(path));
