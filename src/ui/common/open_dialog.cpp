@@ -71,6 +71,9 @@ void FitFileDialogColumns(QFileDialog& dialog) {
     }
     header->resizeSection(0, std::max(header->sectionSizeHint(0), view->viewport()->width() - others));
   };
+  // Every row counts, not only the first thousand that Qt measures by
+  // default: a size further down a large folder (/usr/bin) would be cut.
+  view->header()->setResizeContentsPrecision(-1);
   QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [&dialog, view, fitName] {
     QHeaderView* header = view->header();
     // QTreeView's own measure is protected there, public in its base.
