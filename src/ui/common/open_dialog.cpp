@@ -74,7 +74,11 @@ void FitFileDialogColumns(QFileDialog& dialog) {
   // Every row counts, not only the first thousand that Qt measures by
   // default: a size further down a large folder (/usr/bin) would be cut.
   view->header()->setResizeContentsPrecision(-1);
-  QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [&dialog, view, fitName] {
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [&dialog, model, view, fitName](const QString& loaded) {
+    // Only the folder shown: a path typed into the name field loads every
+    // folder on its way, and measuring the one shown again for each would
+    // stall the typing.
+    if (model->index(loaded) != view->rootIndex()) return;
     QHeaderView* header = view->header();
     // QTreeView's own measure is protected there, public in its base.
     const QAbstractItemView* items = view;
