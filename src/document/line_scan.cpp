@@ -76,7 +76,13 @@ void LineScan::Run(std::shared_ptr<const FileBlocks> file, ReadHook hook) {
       }
       const unsigned char b = p[i];
       // ASCII between characters needs no look from the validator.
-      if ((b < 0x80 && !check.Inside()) || check.Take(b)) ++lineColumns;
+      if (b < 0x80 && !check.Inside()) {
+        ++lineColumns;
+      } else {
+        const int64_t broken = check.Broken();
+        if (check.Take(b)) ++lineColumns;
+        lineColumns += check.Broken() - broken;
+      }
       if (b == '\n') {
         const bool cr = (i > 0 ? p[i - 1] : static_cast<unsigned char>(previous)) == '\r';
         if (crlf < 0) crlf = cr ? 1 : 0;
@@ -107,13 +113,18 @@ void LineScan::Run(std::shared_ptr<const FileBlocks> file, ReadHook hook) {
     state_.scanned = at;
     state_.newlines = line;
     state_.utf8 = check.Valid();
+    state_.invalid = check.Invalid();
+    state_.multibyte = check.Multibyte();
     state_.crlf = crlf;
     state_.widestUtf8 = std::max(widestUtf8, lineColumns);
     state_.widestBytes = std::max(widestBytes, at - lineStart);
     if (static_cast<std::size_t>(got) < want) break;
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  if (check.Inside()) state_.utf8 = false;
+  if (check.Inside()) {
+    state_.utf8 = false;
+    state_.invalid = check.Invalid() + check.Pending();
+  }
   state_.ended = true;
   ended_.notify_all();
 }

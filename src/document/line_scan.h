@@ -40,6 +40,8 @@ class LineScan {
     int64_t newlines = 0;  // LFs among them
     bool ended = false;    // the pass is over: it reached the end of the file, or where a cut ended it
     bool utf8 = true;      // nothing invalid so far (and at the end: all)
+    int64_t invalid = 0;    // bytes that are no valid UTF-8 so far
+    int64_t multibyte = 0;  // valid UTF-8 characters of 2 to 4 bytes so far
     int crlf = -1;         // the first line end is CR LF (1), LF (0), unknown (-1)
     int64_t widestUtf8 = 0;   // columns, reading it as UTF-8
     int64_t widestBytes = 0;  // columns, reading it as one byte each

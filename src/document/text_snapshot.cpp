@@ -25,6 +25,7 @@ TextSnapshot::TextSnapshot(Parts parts)
       file_(std::move(parts.file)),
       scan_(std::move(parts.scan)),
       head_(parts.head),
+      chosen_(parts.chosen),
       version_(parts.version),
       widest_(parts.widest) {
   if (!table_) table_ = std::make_shared<const PieceTable>();
@@ -32,11 +33,23 @@ TextSnapshot::TextSnapshot(Parts parts)
 
 TextSnapshot::~TextSnapshot() = default;
 
+TextSnapshot::Parts TextSnapshot::PartsFor(std::shared_ptr<const PieceTable> table) const {
+  Parts parts;
+  parts.table = std::move(table);
+  parts.file = file_;
+  parts.scan = scan_;
+  parts.head = head_;
+  parts.chosen = chosen_;
+  parts.version = version_;
+  return parts;
+}
+
 int64_t TextSnapshot::OriginalSize() const { return file_ ? file_->Size() : 0; }
 
 // --- How it reads ---
 
 ListingEncoding TextSnapshot::Encoding() const {
+  if (chosen_) return *chosen_;
   if (!scan_) return head_.encoding;
   return EncodingOf(head_, scan_->Now());
 }
@@ -58,7 +71,36 @@ int64_t TextSnapshot::WidestLine() const {
   if (widest_ >= 0) return widest_;
   if (!scan_) return 0;
   const LineScan::State s = scan_->Now();
-  return s.utf8 ? s.widestUtf8 : s.widestBytes;
+  return Utf8() ? s.widestUtf8 : s.widestBytes;
+}
+
+bool TextSnapshot::CleanUtf8() const {
+  if (!Utf8()) return false;
+  if (!scan_) return head_.invalid == 0;
+  const LineScan::State s = scan_->Now();
+  // The head's stray bytes count until the pass is past them.
+  return s.invalid == 0 && (head_.invalid == 0 || s.ended || s.scanned >= (64 << 10));
+}
+
+int64_t TextSnapshot::WalkChars(int64_t begin, int64_t end, const std::function<bool(int64_t, int)>& step) const {
+  constexpr int64_t kBlock = 64 << 10;
+  int64_t at = begin;
+  while (at < end) {
+    // Three bytes more, for a character that runs past the block.
+    const int64_t n = std::min(kBlock, end - at);
+    const std::string bytes = Bytes(Offset(at), n + 3);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    int64_t i = 0;
+    while (i < n) {
+      const Utf8Char c = DecodeUtf8(p + i, bytes.size() - static_cast<std::size_t>(i));
+      const int length = c.length > 0 ? c.length : 1;
+      if (!step(at + i, length)) return at + i;
+      i += length;
+    }
+    if (i == 0) break;
+    at += i;
+  }
+  return std::max(at, end);
 }
 
 int64_t TextSnapshot::WidestLineIn(Offset begin, Offset end) const {
@@ -289,6 +331,16 @@ Column TextSnapshot::ColumnOf(Offset offsetAt) const {
   const int64_t offset = std::clamp<int64_t>(offsetAt.Get(), 0, Size());
   const int64_t start = LineStart(LineOf(offsetAt)).Get();
   if (!Utf8()) return Column(offset - start);
+  if (!CleanUtf8()) {
+    const std::pair<int64_t, int64_t> from = index_.MarkBefore(start, offset, true);
+    int64_t column = from.second;
+    WalkChars(from.first, offset, [&](int64_t at, int) {
+      if (at - start >= ColumnIndex::kMarkEvery) index_.Note(start, at, column);
+      ++column;
+      return true;
+    });
+    return Column(column);
+  }
   // Plain variables: a lambda may not capture a structured binding in C++17.
   const std::pair<int64_t, int64_t> mark = index_.MarkBefore(start, offset, true);
   int64_t at = mark.first, column = mark.second;
@@ -310,6 +362,17 @@ Offset TextSnapshot::OffsetOfColumn(LineNumber line, Column columnAt) const {
   const int64_t end = LineTextEnd(line).Get();
   const int64_t column = columnAt.Get();
   if (!Utf8()) return Offset(std::min(start + std::max<int64_t>(column, 0), end));
+  if (!CleanUtf8()) {
+    const std::pair<int64_t, int64_t> from = index_.MarkBefore(start, column, false);
+    int64_t counted = from.second;
+    const int64_t at = WalkChars(from.first, end, [&](int64_t here, int) {
+      if (counted >= column) return false;
+      if (here - start >= ColumnIndex::kMarkEvery) index_.Note(start, here, counted);
+      ++counted;
+      return true;
+    });
+    return Offset(std::min(at, end));
+  }
   const std::pair<int64_t, int64_t> mark = index_.MarkBefore(start, column, false);
   int64_t at = mark.first, counted = mark.second;
   bool found = false;
@@ -342,9 +405,9 @@ Offset TextSnapshot::NextChar(Offset offset) const {
   const std::string ahead = Bytes(offset, 4);
   if (ahead[0] == '\r' && ahead.size() > 1 && ahead[1] == '\n') return offset + 2;
   if (!Utf8()) return offset + 1;
-  std::size_t n = 1;
-  while (n < ahead.size() && !IsStart(ahead[n])) ++n;
-  return offset + static_cast<int64_t>(n);
+  // A byte that starts no valid sequence is a character of its own.
+  const Utf8Char c = DecodeUtf8(ahead.data(), ahead.size());
+  return offset + (c.length > 0 ? c.length : 1);
 }
 
 Offset TextSnapshot::PreviousChar(Offset offset) const {
@@ -354,8 +417,14 @@ Offset TextSnapshot::PreviousChar(Offset offset) const {
   std::size_t i = behind.size() - 1;
   if (behind[i] == '\n' && i > 0 && behind[i - 1] == '\r') return offset - 2;
   if (!Utf8()) return offset - 1;
-  while (i > 0 && !IsStart(behind[i])) --i;
-  return from + static_cast<int64_t>(i);
+  // The longest valid sequence that ends here; else the byte alone. A lead
+  // byte is no part of the sequence before it, so reading forward from the
+  // line's start meets the same boundary.
+  for (std::size_t k = std::min<std::size_t>(4, behind.size()); k > 1; --k) {
+    const std::size_t s = behind.size() - k;
+    if (DecodeUtf8(behind.data() + s, k).length == static_cast<int>(k)) return from + static_cast<int64_t>(s);
+  }
+  return offset - 1;
 }
 
 std::u32string TextSnapshot::Characters(Offset offset, Offset end, std::size_t count) const {
@@ -373,9 +442,9 @@ std::u32string TextSnapshot::Characters(Offset offset, Offset end, std::size_t c
         continue;
       }
     }
-    // Not valid UTF-8 after all (the whole file is not read yet): the byte
-    // as Windows-1252 shows it.
-    out.push_back(Windows1252TextChar(p[i]));
+    // In UTF-8, a byte that is no valid character shows as the replacement
+    // mark, one for each such byte.
+    out.push_back(utf8 ? char32_t{0xFFFD} : Windows1252TextChar(p[i]));
     ++i;
   }
   return out;

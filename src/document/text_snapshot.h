@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "document/column_index.h"
@@ -33,6 +34,8 @@ class TextSnapshot : public TextSource {
     std::shared_ptr<const FileBlocks> file;  // none: nothing read from disk
     std::shared_ptr<const LineScan> scan;    // none: nothing to scan
     HeadGuess head;
+    // The encoding the user chose, over what the bytes suggest.
+    std::optional<ListingEncoding> chosen;
     uint64_t version = 0;
     // The widest line of the text, when edits made it other than the pass's.
     int64_t widest = -1;
@@ -95,6 +98,9 @@ class TextSnapshot : public TextSource {
   // For the document: all LFs of the file as opened (the pass must be over).
   int64_t OriginalNewlines() const { return OriginalNewlinesBefore(OriginalSize()); }
   const std::shared_ptr<const PieceTable>& Table() const { return table_; }
+  // What this snapshot is made of, with `table` as its text instead: a
+  // state the text may be put in (Replace All's).
+  Parts PartsFor(std::shared_ptr<const PieceTable> table) const;
 
  private:
   int64_t OriginalSize() const;
@@ -105,11 +111,21 @@ class TextSnapshot : public TextSource {
   int64_t AfterNewline(int64_t k) const;
   int64_t FindTextEnd(int64_t line) const;
   bool Utf8() const { return Encoding() == ListingEncoding::Utf8; }
+  // Read as UTF-8 with no invalid byte known: a character starts at every
+  // byte that is not a continuation byte, which counts fast. Otherwise
+  // (a stray byte in UTF-8) the bytes are decoded, each invalid byte one
+  // character.
+  bool CleanUtf8() const;
+  // Calls `step(offset, length)` for each character of [begin, end), read
+  // as UTF-8 with each invalid byte one character, until it returns false;
+  // the offset where it stopped (or `end`).
+  int64_t WalkChars(int64_t begin, int64_t end, const std::function<bool(int64_t, int)>& step) const;
 
   std::shared_ptr<const PieceTable> table_;
   std::shared_ptr<const FileBlocks> file_;
   std::shared_ptr<const LineScan> scan_;
   HeadGuess head_;
+  std::optional<ListingEncoding> chosen_;
   uint64_t version_;
   int64_t widest_;
   ColumnIndex index_;
