@@ -20,9 +20,12 @@ class LineScan {
  public:
   // (offset, LFs before it) every 64 lines, at least every 1 MiB, and
   // inside a long line every 1 MiB.
+  // `chars`: the characters before it, reading the file as UTF-8 with each
+  // invalid byte one character (a checkpoint is never inside one).
   struct Checkpoint {
     int64_t offset;
     int64_t line;
+    int64_t chars;
   };
   // Called on the scan's thread before each read, with the offset it reads
   // from: lets a test hold the pass at a known place.
@@ -49,6 +52,8 @@ class LineScan {
   State Now() const;
   // The last checkpoint at or before `offset`.
   Checkpoint AtOrBefore(int64_t offset) const;
+  // The last checkpoint with at most `k` characters before it.
+  Checkpoint AtOrBeforeChar(int64_t k) const;
   // The last checkpoint with fewer than `k` LFs before it.
   Checkpoint BeforeNewline(int64_t k) const;
 
@@ -63,7 +68,7 @@ class LineScan {
 
   mutable std::mutex mutex_;
   mutable std::condition_variable ended_;
-  std::vector<Checkpoint> checkpoints_{{0, 0}};
+  std::vector<Checkpoint> checkpoints_{{0, 0, 0}};
   State state_;
   std::atomic<bool> stop_{false};
   std::thread thread_;

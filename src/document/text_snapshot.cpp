@@ -218,7 +218,7 @@ bool TextSnapshot::OriginalChanged() const { return file_ && file_->Written(); }
 // --- Lines ---
 
 int64_t TextSnapshot::OriginalNewlinesBefore(int64_t offset) const {
-  LineScan::Checkpoint from{0, 0};
+  LineScan::Checkpoint from{0, 0, 0};
   if (scan_) from = scan_->AtOrBefore(offset);
   int64_t count = from.line;
   for (int64_t at = from.offset; at < offset;) {
@@ -234,7 +234,7 @@ int64_t TextSnapshot::OriginalNewlinesBefore(int64_t offset) const {
 }
 
 int64_t TextSnapshot::OriginalAfterNewline(int64_t k) const {
-  LineScan::Checkpoint from{0, 0};
+  LineScan::Checkpoint from{0, 0, 0};
   if (scan_) from = scan_->BeforeNewline(k);
   int64_t left = k - from.line;
   const int64_t size = OriginalSize();
@@ -448,6 +448,159 @@ std::u32string TextSnapshot::Characters(Offset offset, Offset end, std::size_t c
     ++i;
   }
   return out;
+}
+
+// --- Characters over the whole text ---
+
+namespace {
+
+// Characters in p[0, n), UTF-8 read leniently; `avail` (>= n) bytes are
+// there, for a character that runs past n.
+int64_t CountLenient(const char* p, std::size_t n, std::size_t avail) {
+  int64_t count = 0;
+  for (std::size_t i = 0; i < n; ++count) {
+    if (static_cast<unsigned char>(p[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const Utf8Char c = DecodeUtf8(p + i, avail - i);
+    i += c.length > 0 ? static_cast<std::size_t>(c.length) : 1;
+  }
+  return count;
+}
+
+// Where character k of p[0, n) starts, or n.
+std::size_t SeekLenient(const char* p, std::size_t n, std::size_t avail, int64_t k) {
+  std::size_t i = 0;
+  for (int64_t count = 0; i < n && count < k; ++count) {
+    if (static_cast<unsigned char>(p[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const Utf8Char c = DecodeUtf8(p + i, avail - i);
+    i += c.length > 0 ? static_cast<std::size_t>(c.length) : 1;
+  }
+  return std::min(i, n);
+}
+
+std::size_t SeekStarts(const char* p, std::size_t n, int64_t k) {
+  int64_t count = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!IsStart(p[i])) continue;
+    if (count == k) return i;
+    ++count;
+  }
+  return n;
+}
+
+}  // namespace
+
+int64_t TextSnapshot::OriginalCharsBefore(int64_t offset) const {
+  LineScan::Checkpoint from{0, 0, 0};
+  if (scan_) from = scan_->AtOrBefore(offset);
+  const bool clean = CleanUtf8();
+  constexpr std::size_t kRead = 1 << 20;
+  std::string bytes;
+  int64_t counted = from.chars;
+  for (int64_t at = from.offset; at < offset;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<int64_t>(kRead, offset - at));
+    bytes.resize(n + 3);
+    const ssize_t got = file_->ReadFresh(at, bytes.data(), bytes.size());
+    if (got <= 0) break;
+    const std::size_t have = static_cast<std::size_t>(got);
+    const std::size_t m = std::min(n, have);
+    if (clean) {
+      counted += StartsIn(bytes.data(), m);
+      at += static_cast<int64_t>(m);
+      continue;
+    }
+    const int64_t here = CountLenient(bytes.data(), m, have);
+    counted += here;
+    at += static_cast<int64_t>(SeekLenient(bytes.data(), have, have, here));
+  }
+  return counted;
+}
+
+int64_t TextSnapshot::OriginalOffsetOfChar(int64_t k) const {
+  LineScan::Checkpoint from{0, 0, 0};
+  if (scan_) from = scan_->AtOrBeforeChar(k);
+  const bool clean = CleanUtf8();
+  const int64_t size = OriginalSize();
+  constexpr std::size_t kRead = 1 << 20;
+  std::string bytes(kRead + 3, '\0');
+  for (int64_t at = from.offset, counted = from.chars; at < size;) {
+    const ssize_t got = file_->ReadFresh(at, bytes.data(), bytes.size());
+    if (got <= 0) break;
+    const std::size_t have = static_cast<std::size_t>(got);
+    const std::size_t n = std::min(have, kRead);
+    const int64_t here = clean ? StartsIn(bytes.data(), n) : CountLenient(bytes.data(), n, have);
+    if (counted + here > k) {
+      return at + static_cast<int64_t>(clean ? SeekStarts(bytes.data(), n, k - counted)
+                                             : SeekLenient(bytes.data(), n, have, k - counted));
+    }
+    counted += here;
+    // A character run past the block: the next block starts after it.
+    at += clean ? static_cast<int64_t>(n) : static_cast<int64_t>(SeekLenient(bytes.data(), have, have, here));
+  }
+  return size;
+}
+
+const std::vector<int64_t>& TextSnapshot::PieceChars() const {
+  std::lock_guard<std::mutex> lock(charsMutex_);
+  if (!pieceChars_.empty()) return pieceChars_;
+  const auto& pieces = table_->Pieces();
+  std::vector<int64_t> before(pieces.size() + 1, 0);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& p = pieces[i];
+    int64_t count = 0;
+    if (p.added) {
+      const char* data = p.added->Data() + p.start;
+      count = CountLenient(data, static_cast<std::size_t>(p.length), static_cast<std::size_t>(p.length));
+    } else {
+      count = OriginalCharsBefore(p.start + p.length) - OriginalCharsBefore(p.start);
+    }
+    before[i + 1] = before[i] + count;
+  }
+  pieceChars_ = std::move(before);
+  return pieceChars_;
+}
+
+int64_t TextSnapshot::CharsBefore(Offset offsetAt) const {
+  const int64_t offset = std::clamp<int64_t>(offsetAt.Get(), 0, Size());
+  if (!Utf8()) return offset;
+  if (table_->Pieces().empty()) return 0;
+  if (table_->Single()) return OriginalCharsBefore(offset);
+  const std::vector<int64_t>& before = PieceChars();
+  if (offset == Size()) return before.back();
+  const std::size_t i = table_->PieceAt(offset);
+  const Piece& p = table_->Pieces()[i];
+  const int64_t in = offset - table_->PieceStart(i);
+  if (p.added) {
+    const char* data = p.added->Data() + p.start;
+    return before[i] + CountLenient(data, static_cast<std::size_t>(in), static_cast<std::size_t>(p.length));
+  }
+  return before[i] + OriginalCharsBefore(p.start + in) - OriginalCharsBefore(p.start);
+}
+
+Offset TextSnapshot::OffsetOfChar(int64_t k) const {
+  if (k <= 0) return Offset(0);
+  if (!Utf8()) return Offset(std::min(k, Size()));
+  if (table_->Pieces().empty()) return Offset(0);
+  if (table_->Single()) return Offset(std::min(OriginalOffsetOfChar(k), Size()));
+  const std::vector<int64_t>& before = PieceChars();
+  if (k >= before.back()) return End();
+  const std::size_t i =
+      static_cast<std::size_t>(std::upper_bound(before.begin(), before.end(), k) - before.begin()) - 1;
+  const Piece& p = table_->Pieces()[i];
+  const int64_t start = table_->PieceStart(i);
+  const int64_t left = k - before[i];
+  if (p.added) {
+    const char* data = p.added->Data() + p.start;
+    const auto n = static_cast<std::size_t>(p.length);
+    return Offset(start + static_cast<int64_t>(SeekLenient(data, n, n, left)));
+  }
+  const int64_t at = OriginalOffsetOfChar(OriginalCharsBefore(p.start) + left);
+  return Offset(start + std::clamp<int64_t>(at - p.start, 0, p.length));
 }
 
 }  // namespace ov

@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "document/column_index.h"
 #include "document/encoding_guess.h"
@@ -90,6 +92,18 @@ class TextSnapshot : public TextSource {
   // as they are now: for a copy elsewhere, once the user knows.
   void WriteContents(const std::function<void(const char*, std::size_t)>& sink, bool evenIfChanged = false) const;
 
+  // --- Characters over the whole text, for screen readers ---
+  // Characters before `offset`: code points in UTF-8 (each invalid byte
+  // one), bytes in Windows-1252; and the offset where character k starts
+  // (the end past the last). Bounded however large the text: the pass over
+  // the file notes the characters before each of its checkpoints (every 64
+  // lines, at least every 1 MiB), and each piece of an edited text is
+  // counted once per snapshot; so no count runs over more than one stretch
+  // between checkpoints per end of a piece. Beyond what the pass has
+  // reached so far, counts run from its last checkpoint.
+  int64_t CharsBefore(Offset offset) const;
+  Offset OffsetOfChar(int64_t k) const;
+
   // The widest of the lines that meet [begin, end], in columns.
   int64_t WidestLineIn(Offset begin, Offset end) const;
 
@@ -110,6 +124,10 @@ class TextSnapshot : public TextSource {
   int64_t NewlinesBefore(int64_t offset) const;
   int64_t AfterNewline(int64_t k) const;
   int64_t FindTextEnd(int64_t line) const;
+  int64_t OriginalCharsBefore(int64_t offset) const;
+  int64_t OriginalOffsetOfChar(int64_t k) const;
+  // The characters before each piece, counted once.
+  const std::vector<int64_t>& PieceChars() const;
   bool Utf8() const { return Encoding() == ListingEncoding::Utf8; }
   // Read as UTF-8 with no invalid byte known: a character starts at every
   // byte that is not a continuation byte, which counts fast. Otherwise
@@ -129,6 +147,8 @@ class TextSnapshot : public TextSource {
   uint64_t version_;
   int64_t widest_;
   ColumnIndex index_;
+  mutable std::mutex charsMutex_;
+  mutable std::vector<int64_t> pieceChars_;  // pieces + 1 entries once counted
 };
 
 }  // namespace ov

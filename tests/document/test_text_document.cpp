@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "listing/utf8.h"
 #include "platform/errors.h"
 #include "document/text_document.h"
 #include "support/print_positions.h"
@@ -221,6 +222,53 @@ TEST_F(TextDocumentTest, AChosenEncodingReadsTheSameBytesOtherwise) {
   TextDocument d;
   d.Open(dir_ / "chosen.txt");
   EXPECT_EQ(d.ChosenEncoding(), std::nullopt);
+}
+
+// Character offsets over the whole text (what a screen reader counts in)
+// agree with reading the text from its start: unedited, through the pass's
+// checkpoints and inside a line longer than their step, with a stray byte,
+// and across edits.
+TEST_F(TextDocumentTest, CharacterOffsetsOverTheWholeTextMapBothWays) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "line \xC3\xA9\xE2\x82\xAC " + std::to_string(i) + "\n";
+  text += std::string(3 << 20, 'x') + "\xFF tail \xF0\x9F\x98\x80 end";
+  // Where each character starts, read from the start.
+  const auto starts = [](const std::string& bytes) {
+    std::vector<int64_t> at;
+    for (std::size_t i = 0; i < bytes.size();) {
+      at.push_back(static_cast<int64_t>(i));
+      const Utf8Char c = DecodeUtf8(bytes.data() + i, bytes.size() - i);
+      i += c.length > 0 ? static_cast<std::size_t>(c.length) : 1;
+    }
+    return at;
+  };
+  TextDocument& d = Open(text);
+  ASSERT_EQ(d.Encoding(), ListingEncoding::Utf8);
+  const auto check = [&](const std::string& bytes) {
+    const std::vector<int64_t> at = starts(bytes);
+    const TextSnapshot& t = *d.Snapshot();
+    EXPECT_EQ(t.CharsBefore(t.End()), static_cast<int64_t>(at.size()));
+    EXPECT_EQ(t.OffsetOfChar(static_cast<int64_t>(at.size())), t.End());
+    std::vector<std::size_t> picks = {0, 1, 5, 6, 7, at.size() - 1, at.size() - 6, at.size() - 12};
+    for (std::size_t k = 0; k < at.size(); k += 49999) picks.push_back(k);
+    for (const std::size_t k : picks) {
+      EXPECT_EQ(t.CharsBefore(O(at[k])), static_cast<int64_t>(k)) << k;
+      EXPECT_EQ(t.OffsetOfChar(static_cast<int64_t>(k)), O(at[k])) << k;
+    }
+  };
+  check(text);
+  d.Insert(O(1000), "\xC3\xBC", O(1000));
+  text.insert(1000, "\xC3\xBC");
+  d.Erase(O(300000), 5, O(300000));
+  text.erase(300000, 5);
+  d.Insert(d.End(), "\n\xE6\xBC\xA2", d.End());
+  text += "\n\xE6\xBC\xA2";
+  check(text);
+
+  // Windows-1252: one byte, one character.
+  const TextDocument& w = Open("caf\xE9 \xE0\n");
+  EXPECT_EQ(w.Snapshot()->CharsBefore(O(4)), 4);
+  EXPECT_EQ(w.Snapshot()->OffsetOfChar(6), O(6));
 }
 
 // Edits at the start, inside, at the end and across the pieces earlier
