@@ -39,6 +39,7 @@ void TextDocument::Open(const std::string& path, std::optional<ListingEncoding> 
   chosen_ = chosen;
   typing_.reset();
   history_.Clear();
+  change_.before.reset();
   widest_ = -1;
   TextSnapshot::Parts parts;
   parts.table = std::make_shared<const PieceTable>(size);
@@ -95,6 +96,7 @@ void TextDocument::Settle() {
 std::vector<Piece> TextDocument::Replace(int64_t offset, int64_t n, const std::vector<Piece>& insert) {
   std::vector<Piece> removed;
   const TextSnapshot& now = *current_;
+  change_ = Change{change_.serial + 1, Offset(offset), n, LengthOf(insert), current_};
   auto table = std::make_shared<const PieceTable>(current_->Table()->Replaced(
       offset, n, insert, removed, [&now](const Piece& p, int64_t in) { return now.PieceNewlinesBefore(p, in); }));
   Publish(std::move(table), offset, offset + LengthOf(insert));
@@ -158,6 +160,7 @@ void TextDocument::ReplaceText(Offset offsetAt, int64_t n, std::string_view byte
 
 void TextDocument::Swap(std::vector<Piece> pieces, int64_t widest) {
   const int64_t size = LengthOf(pieces);
+  change_ = Change{change_.serial + 1, Offset(0), Size(), size, current_};
   Publish(std::make_shared<const PieceTable>(PieceTable::Of(std::move(pieces))), 0, size, widest);
 }
 

@@ -68,6 +68,21 @@ class TextDocument : public TextSource {
     return current_->Characters(offset, end, count);
   }
 
+  int64_t CharsBefore(Offset offset) const override { return current_->CharsBefore(offset); }
+  Offset OffsetOfChar(int64_t k) const override { return current_->OffsetOfChar(k); }
+
+  // The last change to the text (an edit, an undo or redo): where, the
+  // bytes taken out and put in, and the text as it was before, to read
+  // what went. `serial` grows with each change.
+  struct Change {
+    uint64_t serial = 0;
+    Offset at;
+    int64_t removed = 0;
+    int64_t inserted = 0;
+    std::shared_ptr<const TextSnapshot> before;
+  };
+  const Change& LastChange() const { return change_; }
+
   // Waits for the lines, asking `stopped` every few milliseconds whether to
   // give up: true when they are all known.
   bool WaitForLines(const std::function<bool()>& stopped) const { return current_->WaitForLines(stopped); }
@@ -126,6 +141,7 @@ class TextDocument : public TextSource {
   uint64_t version_ = 0;
   int64_t widest_ = -1;
   std::shared_ptr<const TextSnapshot> current_;
+  Change change_;
 };
 
 }  // namespace ov

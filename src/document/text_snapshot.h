@@ -101,8 +101,8 @@ class TextSnapshot : public TextSource {
   // counted once per snapshot; so no count runs over more than one stretch
   // between checkpoints per end of a piece. Beyond what the pass has
   // reached so far, counts run from its last checkpoint.
-  int64_t CharsBefore(Offset offset) const;
-  Offset OffsetOfChar(int64_t k) const;
+  int64_t CharsBefore(Offset offset) const override;
+  Offset OffsetOfChar(int64_t k) const override;
 
   // The widest of the lines that meet [begin, end], in columns.
   int64_t WidestLineIn(Offset begin, Offset end) const;

@@ -1,7 +1,6 @@
 #include "ui/notepad/text_view.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
@@ -22,6 +21,7 @@
 #include "document/text_document.h"
 #include "document/text_source.h"
 #include "ui/notepad/text_encoding.h"
+#include "ui/notepad/text_view_accessible.h"
 
 namespace ov {
 
@@ -54,61 +54,6 @@ QString ToQString(const std::u32string& chars) {
   }
   return out;
 }
-
-// What a screen reader is given: an editable text whose text is the
-// cursor's line (up to kSpokenLine characters), never the whole file, and
-// the cursor's column in it.
-constexpr int kSpokenLine = 4096;
-
-class TextViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
- public:
-  explicit TextViewAccessible(TextView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
-
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-    return QAccessibleWidget::interface_cast(type);
-  }
-  QAccessible::State state() const override {
-    QAccessible::State s = QAccessibleWidget::state();
-    s.editable = true;
-    s.multiLine = true;
-    s.focusable = true;
-    return s;
-  }
-
-  void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
-  int selectionCount() const override { return 0; }
-  void addSelection(int, int) override {}
-  void removeSelection(int) override {}
-  void setSelection(int, int, int) override {}
-  int cursorPosition() const override {
-    return static_cast<int>(std::min<int64_t>(View()->CursorColumn().Get(), characterCount()));
-  }
-  void setCursorPosition(int position) override {
-    const TextSource* t = View()->Source();
-    if (t) View()->SetCursorOffset(t->OffsetOfColumn(View()->CursorLine(), Column(position)));
-  }
-  QString text(int startOffset, int endOffset) const override {
-    return Line().mid(startOffset, std::max(0, endOffset - startOffset));
-  }
-  int characterCount() const override { return static_cast<int>(Line().size()); }
-  QRect characterRect(int) const override { return QRect(); }
-  int offsetAtPoint(const QPoint&) const override { return -1; }
-  void scrollToSubstring(int, int) override {}
-  QString attributes(int, int* startOffset, int* endOffset) const override {
-    *startOffset = *endOffset = 0;
-    return QString();
-  }
-
- private:
-  TextView* View() const { return static_cast<TextView*>(widget()); }
-  QString Line() const {
-    const TextSource* t = View()->Source();
-    if (!t) return QString();
-    const LineNumber line = View()->CursorLine();
-    return ToQString(t->Characters(t->LineStart(line), t->LineTextEnd(line), kSpokenLine));
-  }
-};
 
 // Draws `text` one character a column from x, whatever the font's own
 // advances: the glyphs of the font placed by hand, and a character the font
@@ -153,21 +98,10 @@ void DrawColumns(QPainter& painter, const QRawFont& raw, const QString& text, in
   painter.drawGlyphRun(QPointF(0, 0), run);
 }
 
-QAccessibleInterface* AccessibleFor(const QString& className, QObject* object) {
-  if (className == QLatin1String("ov::TextView") && object && object->isWidgetType()) {
-    return new TextViewAccessible(static_cast<TextView*>(object));
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
-  static const bool accessible = [] {
-    QAccessible::installFactory(AccessibleFor);
-    return true;
-  }();
-  (void)accessible;
+  InstallTextViewAccessible();
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled, true);
   viewport()->setCursor(Qt::IBeamCursor);
@@ -191,6 +125,7 @@ void TextView::SetDocument(TextDocument* document) {
   SetSource(document);
   document_ = document;
   modified_ = document_ && document_->IsModified();
+  announced_ = document_ ? document_->LastChange().serial : 0;
 }
 
 void TextView::SetSource(const TextSource* source) {
@@ -314,10 +249,7 @@ void TextView::Moved(Offset offset, bool keepAnchor, bool keepGoal) {
   if (hasFocus()) blink_->start();
   EnsureCursorVisible();
   viewport()->update();
-  if (QAccessible::isActive()) {
-    QAccessibleTextCursorEvent moved(this, static_cast<int>(std::min<int64_t>(CursorColumn().Get(), kSpokenLine)));
-    QAccessible::updateAccessibility(&moved);
-  }
+  if (QAccessible::isActive()) AnnounceCursor(this);
   emit cursorMoved();
 }
 
@@ -533,12 +465,19 @@ void TextView::Replace(Offset begin, Offset end, const std::string& bytes) {
 void TextView::ReplaceNow(Offset begin, Offset end, const std::string& bytes) {
   if (!document_) return;
   const Offset before = cursor_;
-  if (end > begin) document_->Erase(begin, end - begin, before);
-  if (!bytes.empty()) document_->Insert(begin, bytes, before);
+  // Typed over a selection: one step to undo.
+  if (end > begin && !bytes.empty()) {
+    document_->ReplaceText(begin, end - begin, bytes, before);
+  } else if (end > begin) {
+    document_->Erase(begin, end - begin, before);
+  } else if (!bytes.empty()) {
+    document_->Insert(begin, bytes, before);
+  }
   Edited(begin + static_cast<int64_t>(bytes.size()));
 }
 
 void TextView::Edited(Offset cursor) {
+  if (QAccessible::isActive()) AnnounceChange(this, announced_);
   SyncScrollBars();
   Moved(cursor, false);
   const bool modified = document_->IsModified();
@@ -626,6 +565,23 @@ void TextView::SelectAll() {
 void TextView::Undo() {
   if (!document_) return;
   if (const auto cursor = document_->Undo()) Edited(*cursor);
+}
+
+void TextView::DocumentChanged() {
+  if (!document_) return;
+  Edited(std::min(cursor_, document_->End()));
+}
+
+QRect TextView::CharacterRect(Offset offset) const {
+  if (!source_) return QRect();
+  const QFontMetrics metrics = fontMetrics();
+  const int lineHeight = std::max(1, metrics.lineSpacing());
+  const int charWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
+  const int64_t line = source_->LineOf(offset).Get() - top_;
+  const int64_t column = source_->ColumnOf(offset).Get() - left_;
+  if (line < 0 || line > VisibleLines() || column < 0 || column > VisibleColumns()) return QRect();
+  return QRect(kMargin + static_cast<int>(column) * charWidth, static_cast<int>(line) * lineHeight, charWidth,
+               lineHeight);
 }
 
 void TextView::Redo() {

@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -86,6 +87,16 @@ class TextView : public QAbstractScrollArea {
   void SelectAll();
   void Undo();
   void Redo();
+  // The document was changed or saved other than through the view (Replace
+  // All, a save): the view shows it as it stands now.
+  void DocumentChanged();
+
+  // --- For screen readers (text_view_accessible.h) ---
+  // Where the character at `offset` stands on the viewport, one column
+  // wide (the caret's rectangle at a line's end); empty off screen.
+  QRect CharacterRect(Offset offset) const;
+  // The character under a point of the viewport.
+  Offset OffsetAtPoint(const QPoint& point) const { return OffsetAt(point); }
 
  signals:
   void cursorMoved();
@@ -142,6 +153,7 @@ class TextView : public QAbstractScrollArea {
   LinesWait linesWait_;
   std::function<void()> pending_;  // for when the lines are known, with no wait set
   uint64_t shown_ = 0;             // bumped whenever another text is shown
+  uint64_t announced_ = 0;         // the document's last change told to screen readers
 };
 
 }  // namespace ov
