@@ -65,9 +65,8 @@ class TextSource {
   // --- Characters over the whole text, as screen readers count ---
   // Code points (each byte no valid UTF-8 one; a byte in Windows-1252)
   // before `offset`, and where character k starts (the end past the last).
-  // Here counted from the start; a document's own are bounded.
-  virtual int64_t CharsBefore(Offset offset) const;
-  virtual Offset OffsetOfChar(int64_t k) const;
+  virtual int64_t CharsBefore(Offset offset) const = 0;
+  virtual Offset OffsetOfChar(int64_t k) const = 0;
 };
 
 }  // namespace ov

@@ -569,7 +569,17 @@ void TextView::Undo() {
 
 void TextView::DocumentChanged() {
   if (!document_) return;
-  Edited(std::min(cursor_, document_->End()));
+  if (QAccessible::isActive()) AnnounceChange(this, announced_);
+  // The cursor, the selection and the scrolling stay as they were.
+  cursor_ = std::min(cursor_, document_->End());
+  anchor_ = std::min(anchor_, document_->End());
+  SyncScrollBars();
+  viewport()->update();
+  const bool modified = document_->IsModified();
+  if (modified != modified_) {
+    modified_ = modified;
+    emit modificationChanged(modified);
+  }
 }
 
 QRect TextView::CharacterRect(Offset offset) const {
