@@ -110,6 +110,7 @@ TEST_F(FindTest, LettersMatchInEitherCaseInTheTextsEncoding) {
       {"\xCF\x83\xCE\xBF\xCF\x86\xCE\xBF\xCF\x82!", "\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x9F\xCE\xA3", 0},  // σοφος / ΣΟΦΟΣ
       {"..\xD0\xBC\xD0\xB8\xD1\x80", "\xD0\x9C\xD0\x98\xD0\xA0", 2},                                   // мир / МИР
       {"A\xC3\xA9", "\xC3\xA8", -1},  // é is not è
+      {"Stra\xC3\x9F" "e", "STRASSE", -1},  // folding is letter for letter: ß is not SS
       // Windows-1252 (the file holds a byte that is not UTF-8): its letters.
       {"\xFF \x9Akoda \xE9t\xE9", "\x8AKODA", 2},  // škoda / ŠKODA
       {"\xFF \x9Akoda \xE9t\xE9", "\xC9T\xC9", 8},  // été / ÉTÉ
