@@ -121,6 +121,10 @@ class TextView : public QAbstractScrollArea {
   void SetMarks(std::vector<Mark> marks);
   const std::vector<Mark>& Marks() const { return marks_; }
 
+  // What an input method asks: the cursor's rectangle, the text around
+  // it (a stretch of its line) and the cursor's and anchor's places in it.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
   // Editing as the keys do it; text in the document's encoding.
   bool InsertText(const QString& text);
   void DeleteSelection();
@@ -165,7 +169,6 @@ class TextView : public QAbstractScrollArea {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
-  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   bool event(QEvent* event) override;
