@@ -132,6 +132,8 @@ NotepadWindow::NotepadWindow(const std::string& settingsPath, ov::HelpViewer& he
     if (ok) text->SetZoom(steps);
   }
   connect(text, &ov::TextView::zoomChanged, this, [this](int steps) {
+    // The byte numbers follow the text's size.
+    if (margin_ != nullptr) margin_->Refit();
     if (settingsPath_.empty()) return;
     try {
       ov::TIniFile(settingsPath_).WriteString(ov::kNotepadSection, ov::kZoomKey, std::to_string(steps));

@@ -841,6 +841,8 @@ void TextView::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+  // A click ends an input method's composition where it stands.
+  if (!preedit_.isEmpty()) QGuiApplication::inputMethod()->commit();
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   if (doubleClickedAt_ >= 0 && now - doubleClickedAt_ < QApplication::doubleClickInterval() &&
       (at - pressedAt_).manhattanLength() < QApplication::startDragDistance() * 2) {
@@ -1065,9 +1067,9 @@ void TextView::keyPressEvent(QKeyEvent* event) {
       break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      // The first line end is known for certain once the lines are.
-      if (!document_) return;
-      return WhenLinesKnown([this] { ReplaceNow(Selection().first, Selection().second, std::string(source_->LineEnd())); });
+      // The file's own line end, as for any line break typed or pasted.
+      InsertText(QStringLiteral("\n"));
+      return;
     default:
       break;
   }
