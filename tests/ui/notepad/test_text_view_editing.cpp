@@ -199,6 +199,27 @@ TEST(TextViewEditing, TabsAdvanceToTheNextEightColumnStop) {
   }
 }
 
+// On a long line of shaped text only a stretch around what is shown is laid
+// out: far along it the cursor still stands on screen, and a click finds the
+// character under it.
+TEST(TextViewEditing, FarAlongALongShapedLineTheCaretAndClicksStillMeet) {
+  std::string line;
+  for (int i = 0; i < 40000; ++i) line += "e\xCC\x81\xE6\xBC\xA2 ";  // 7 bytes, 4 characters, 3 clusters
+  Edited edited(line + "\n");
+  TextView& view = edited.View();
+  const Offset target(7 * 30000 + 3);  // the ideograph of the 30001st piece
+  view.SetCursorOffset(target);
+  const QPoint at = view.PointOf(target);
+  EXPECT_TRUE(view.viewport()->rect().contains(at + QPoint(1, 1))) << at.x() << "," << at.y();
+  EXPECT_EQ(view.OffsetAtPoint(at + QPoint(2, 2)), target);
+  // The grapheme moves there as at the start.
+  QTest::keyClick(&view, Qt::Key_Left);
+  EXPECT_EQ(view.CursorOffset(), Offset(7 * 30000));
+  QTest::keyClick(&view, Qt::Key_Right);
+  QTest::keyClick(&view, Qt::Key_Right);
+  EXPECT_EQ(view.CursorOffset(), Offset(7 * 30000 + 6));
+}
+
 // The pixels of `box` in what the view paints.
 QImage Cell(TextView& view, const QRect& box) { return view.viewport()->grab().toImage().copy(box).convertToFormat(QImage::Format_RGB32); }
 
