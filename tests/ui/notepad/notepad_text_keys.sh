@@ -71,10 +71,12 @@ wait_contents 'A beta A\n' || fail "Replace All then Save: $(od -c "$work/words.
 xdotool key ctrl+z
 xdotool key ctrl+s
 wait_contents 'alpha beta alpha\n' || fail "Undo after Save: $(od -c "$work/words.txt" | head -n 2)"
+# The file is written before the window hears the save has ended.
+wait_window "$title" >/dev/null || fail "the title still says the text is modified"
 
 # Shift+F3 from the end: the second match, then the first.
 xdotool key ctrl+End
-wait_caret 17 || fail "Ctrl+End: caret $(caret)"
+wait_caret 17 || fail "Ctrl+End: caret $(caret); the program said: $(tail -n 20 "$work/app.log")"
 xdotool key shift+F3
 wait_caret 11 || fail "Shift+F3 from the end: caret $(caret)"
 xdotool key shift+F3
