@@ -25,6 +25,8 @@ TextDocument::TextDocument(LineScan::ReadHook scanHook) : scanHook_(std::move(sc
 // found for that snapshot), and stops when the last holder lets go.
 TextDocument::~TextDocument() = default;
 
+int TextDocument::OpenedFd() const { return file_ ? file_->Fd() : -1; }
+
 void TextDocument::Open(const std::string& path) {
   auto file = std::make_shared<const FileBlocks>(path);
   file_ = file;

@@ -258,6 +258,8 @@ void NotepadWindow::Open(const std::string& name) {
   margin_->Refit();
   // One record: the file as the document's own descriptor found it.
   guard_->Holds(path, document_->Opened());
+  // What a save gives the file again should it be deleted meanwhile.
+  attributes_ = ov::RecordAttributes(document_->OpenedFd());
   ShowTitle();
   ShowEncoding();
   CursorMoved();
@@ -265,8 +267,12 @@ void NotepadWindow::Open(const std::string& name) {
 
 void NotepadWindow::Reload() {
   const int64_t at = CursorOffset();
+  // The view stays where it was: the top line by its first byte, which an
+  // append (a log that grows) leaves where it was.
+  const int64_t top = document_->LineStart(ui_->txtText->TopLine()).Get();
   Open(path_);
   SetCursorOffset(at);
+  KeepTopLine(top);
 }
 
 bool NotepadWindow::ReloadKeepingCursor() { return ov::RunReaction(dialogs_, [&] { Reload(); }); }
@@ -621,23 +627,26 @@ void NotepadWindow::SaveAs(const std::string& path) {
   }
   auto snapshot = document_->Snapshot();
   const bool evenIfChanged = rescuing_ && path != path_;
+  // A file deleted since it was opened comes back as it was recorded then.
+  const ov::FileAttributes whenGone = path == path_ ? attributes_ : ov::FileAttributes{};
   const QString what = QStringLiteral("Saving %1...").arg(DisplayName(path));
   // Delivered whatever happened to the text meanwhile: the file was written.
   saving_ = task_->Start(
       what,
-      [snapshot, path, evenIfChanged](ov::TaskControl& control) {
+      [snapshot, path, evenIfChanged, whenGone](ov::TaskControl& control) {
         // Half a save is never left: once begun it runs to its end.
         control.SetStoppable(false);
         // Streamed from the text, which may read the very file being
         // replaced: the replace routine touches the file only once it has
-        // every byte.
-        ov::ReplaceContents(path, static_cast<std::uint64_t>(snapshot->Size()),
-                            [&](const ov::ContentSink& put) { snapshot->WriteContents(put, evenIfChanged); });
-        return true;
+        // every byte. What it could not keep of the file is said after.
+        return ov::ReplaceContents(
+            path, static_cast<std::uint64_t>(snapshot->Size()),
+            [&](const ov::ContentSink& put) { snapshot->WriteContents(put, evenIfChanged); }, whenGone);
       },
       {},
-      [this, path, same = SameText()](bool) {
+      [this, path, same = SameText()](const std::string& note) {
         saving_ = false;
+        if (!note.empty()) dialogs_.ShowMessage(note);
         bool opened = false;
         if (same()) {
           // The file on disk is now the text: read from it afresh, the cursor

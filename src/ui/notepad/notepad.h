@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/reverse_job.h"
+#include "platform/durable_replace.h"
 #include "ui/notepad/differences.h"
 #include "ui/notepad/document_cells.h"
 #include "ui/notepad/find.h"
@@ -67,6 +68,12 @@ class NotepadWindow : public QMainWindow {
   // Reads the file anew from disk, the cursor kept on the same byte offset
   // (or the end, when the file is now shorter).
   void Reload();
+  // Open, for a file the user named: when a save of it was interrupted
+  // part-way and its complete new text was kept (FindInterruptedSave), asks
+  // whether to open that text instead. Yes: the window shows it as unsaved
+  // changes to `path`, which Save completes; No: `path` as it is, the kept
+  // text left where it is until a save completes.
+  void OpenOfferingInterruptedSave(const std::string& path);
   // Whether the text holds edits not saved.
   bool IsModified() const;
   // The cursor as a byte offset in the file, from 0.
@@ -204,6 +211,11 @@ class NotepadWindow : public QMainWindow {
   // Reads the file again, the cursor on the byte it was on; false, after
   // saying why, when it cannot.
   bool ReloadKeepingCursor();
+  // The kept text of an interrupted save of `path`, shown as changes to it.
+  void OpenInterruptedSave(const std::string& path, const std::string& kept);
+  // Scrolls so that the line holding `topOffset` is the top line again,
+  // now or once the lines reach it.
+  void KeepTopLine(int64_t topOffset);
   // A reload the file's watch asks for: at once, or later as the reload
   // policy says. True unless it failed.
   bool ReloadSoon();
@@ -234,6 +246,9 @@ class NotepadWindow : public QMainWindow {
   ov::Launcher& shell_;
   ov::Dialogs& dialogs_;
   std::string path_;
+  // The file as recorded at open: a Save recreates a file deleted meanwhile
+  // with its mode, owner, extended attributes and ACLs.
+  ov::FileAttributes attributes_;
   std::unique_ptr<ov::TextDocument> document_;
   ov::BackgroundTask* task_ = nullptr;
   bool saving_ = false;

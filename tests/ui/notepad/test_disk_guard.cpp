@@ -200,6 +200,29 @@ TEST_F(DiskGuardTest, AnUnmodifiedWindowFollowsItsFileKeepingTheCursorsByte) {
   EXPECT_TRUE(dialogs_.errors.empty());
 }
 
+// A log read far down: the reload after an append leaves the view where it
+// was, not at the first line with the cursor off screen.
+TEST_F(DiskGuardTest, AReloadAfterAnAppendKeepsTheTopLineAndTheCursor) {
+  std::string log;
+  for (int i = 1; i <= 3000; ++i) log += "line " + std::to_string(i) + "\n";
+  const std::string path = Write("log.txt", log);
+  const auto window = OpenWindow(path);
+  window->resize(800, 600);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(window->GoToLine(1500));
+  window->Editor()->CenterCursor();
+  const LineNumber top = window->Editor()->TopLine();
+  const LineNumber line = window->Editor()->CursorLine();
+  ASSERT_GT(top.Get(), 1000);
+
+  test::AppendTo(path, "line 3001\n");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(*window) == log + "line 3001\n"; }, kWaitMs));
+  EXPECT_EQ(window->Editor()->TopLine(), top);
+  EXPECT_EQ(window->Editor()->CursorLine(), line);
+  EXPECT_TRUE(dialogs_.errors.empty());
+}
+
 // A window with changes of its own is never read over: the bar offers the
 // choice, and the user's text stays until Reload is pressed.
 TEST_F(DiskGuardTest, AModifiedWindowShowsTheBarAndKeepsItsText) {
