@@ -756,8 +756,18 @@ void NotepadWindow::FindBytes(const std::vector<uint8_t>& pattern, bool forward,
 QString NotepadWindow::MatchStatus() const { return QString::fromStdString(byteSearch_.Status()); }
 
 void NotepadWindow::mnuFindClick() {
-  if (!ov::AskFind(this, findText_, findMatchCase_, findBytes_)) return;
-  mnuFindNextClick();
+  QString text = findText_;
+  bool matchCase = findMatchCase_;
+  bool bytes = findBytes_;
+  if (!ov::AskFind(this, text, matchCase, bytes)) return;
+  Find(text, matchCase, bytes);
+}
+
+void NotepadWindow::Find(const QString& text, bool matchCase, bool bytes) {
+  findText_ = text;
+  findMatchCase_ = matchCase;
+  findBytes_ = bytes;
+  FindAgain(true);
 }
 
 void NotepadWindow::FindAgain(bool forward) {
@@ -772,16 +782,16 @@ void NotepadWindow::FindAgain(bool forward) {
       dialogs_.ShowMessage(why);
       return;
     }
-    FindBytes(*pattern, forward, [this, text = findText_.toStdString()](bool found) {
-      if (!found) dialogs_.ShowMessage("Cannot find the bytes " + text);
+    FindBytes(*pattern, forward, [this, text = findText_.toStdString(), forward](bool found) {
+      if (!found) OfferOtherFindMode(text, forward);
     });
     return;
   }
   byteSearch_.Forget();
   ShowByteSearch();
   ShowMarks();
-  FindText(findText_, findMatchCase_, [this, text = findText_.toStdString()](bool found) {
-    if (!found) dialogs_.ShowMessage("Cannot find \"" + text + "\"");
+  FindText(findText_, findMatchCase_, [this, text = findText_.toStdString(), forward](bool found) {
+    if (!found) OfferOtherFindMode(text, forward);
   });
 }
 

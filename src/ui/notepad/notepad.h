@@ -116,6 +116,10 @@ class NotepadWindow : public QMainWindow {
   // cursor on its first byte and highlights all its cells; the status bar
   // says "match k of n".
   void FindBytes(const std::vector<uint8_t>& pattern, bool forward, std::function<void(bool)> after = {});
+  // What Find does once its prompt is answered: looks for `text` after the
+  // cursor, as text or as bytes (`bytes`); when nothing is found says so,
+  // and offers the other mode when that finds it.
+  void Find(const QString& text, bool matchCase, bool bytes);
   // What the status bar says of the last byte search: "match 2 of 5".
   QString MatchStatus() const;
   ValuesPanel* Values() const { return values_; }
@@ -196,6 +200,10 @@ class NotepadWindow : public QMainWindow {
   std::optional<ov::ListingCell> CursorCell();
   void ShowValues();
   void FindAgain(bool forward);
+  // After a search found nothing: says so, and when `text` is found in the
+  // other mode (as bytes after a text search, or the reverse), offers that
+  // mode; looked for on the runner, over the text as it stands.
+  void OfferOtherFindMode(const std::string& text, bool forward);
   void ShowMatchSegment();
   void ShowByteSearch();
   void ShowDifferenceStatus();
