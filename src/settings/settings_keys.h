@@ -16,4 +16,9 @@ inline constexpr char kOptionsSection[] = "Options";
 inline constexpr char kEditorKey[] = "Editor";
 inline constexpr char kEncodingKey[] = "Encoding";
 
+// [Notepad]: byte numbers shown as offsets from 0 ("1") or counted from 1
+// ("0", the default).
+inline constexpr char kNotepadSection[] = "Notepad";
+inline constexpr char kOffsetsFromZeroKey[] = "ByteOffsetsFromZero";
+
 }  // namespace ov

@@ -87,9 +87,10 @@ const QString kNoDifference = QStringLiteral("No comparison");
 
 }  // namespace
 
-NotepadWindow::NotepadWindow(const std::string& /*settingsPath*/, ov::HelpViewer& help, ov::Launcher& shell,
+NotepadWindow::NotepadWindow(const std::string& settingsPath, ov::HelpViewer& help, ov::Launcher& shell,
                              ov::Dialogs& dialogs)
-    : ui_(std::make_unique<Ui::NotepadWindow>()), help_(help), shell_(shell), dialogs_(dialogs) {
+    : ui_(std::make_unique<Ui::NotepadWindow>()), help_(help), shell_(shell), dialogs_(dialogs),
+      settingsPath_(settingsPath) {
   ui_->setupUi(this);
 
   document_ = std::make_unique<ov::TextDocument>();
@@ -136,6 +137,7 @@ NotepadWindow::NotepadWindow(const std::string& /*settingsPath*/, ov::HelpViewer
   connect(ui_->mnuFindPrevious, &QAction::triggered, this, &NotepadWindow::mnuFindPreviousClick);
   connect(ui_->mnuValues, &QAction::triggered, this, &NotepadWindow::mnuValuesClick);
   connect(ui_->mnuByteNumbersHex, &QAction::triggered, this, &NotepadWindow::mnuByteNumbersHexClick);
+  connect(ui_->mnuOffsetsFromZero, &QAction::triggered, this, &NotepadWindow::mnuOffsetsFromZeroClick);
   connect(ui_->mnuGoTo, &QAction::triggered, this, &NotepadWindow::mnuGoToClick);
   connect(ui_->mnuGoToByte, &QAction::triggered, this, &NotepadWindow::mnuGoToByteClick);
   connect(ui_->mnuSaveBytesAs, &QAction::triggered, this, &NotepadWindow::mnuSaveBytesAsClick);
@@ -194,7 +196,7 @@ NotepadWindow::NotepadWindow(const std::string& /*settingsPath*/, ov::HelpViewer
 
   ShowTitle();
   ShowEncoding();
-  CursorMoved();
+  ApplyOffsetsFromZero(ReadOffsetsFromZero());
 }
 
 NotepadWindow::~NotepadWindow() {
@@ -349,7 +351,7 @@ void NotepadWindow::CursorMoved() {
   QString status;
   if (cursorCell_) {
     status = QStringLiteral("Byte %1: decimal %2, hex %3")
-                 .arg(cursorCell_->byteNumber)
+                 .arg(ShownByte(cursorCell_->byteNumber))
                  .arg(QString::fromStdString(cursorCell_->decimal), QString::fromStdString(cursorCell_->hex));
   }
   ShowMarks();
@@ -467,7 +469,7 @@ std::string NotepadWindow::HeldBytes() const {
   const auto place = ov::FindListingPlace(*document_);
   const int64_t count = place ? ov::ListedBytes(*document_, *place).Size() : 0;
   if (count == 0) return "This listing holds no bytes.";
-  const int64_t first = place->firstByte;
+  const int64_t first = ShownByte(place->firstByte);
   if (count == 1) return "This listing holds byte " + std::to_string(first) + " alone.";
   return "This listing holds bytes " + std::to_string(first) + " to " + std::to_string(first + count - 1) + ".";
 }
@@ -741,7 +743,7 @@ void NotepadWindow::FindBytes(const std::vector<uint8_t>& pattern, bool forward,
           if (match.at < 0) {
             byteSearch_.NotFound();
           } else {
-            byteSearch_.Found(match, firstByte);
+            byteSearch_.Found(match, ShownByte(firstByte));
             GoToByte(firstByte + match.at);
             ShowMatchSegment();
           }
@@ -824,11 +826,13 @@ void NotepadWindow::mnuGoToClick() {
 void NotepadWindow::mnuGoToByteClick() {
   const auto& place = places_.Of(*document_);
   const auto cell = CursorCell();
-  int64_t byte = cell ? cell->byteNumber : place ? place->firstByte : 1;
-  if (!ov::AskNumber(this, QStringLiteral("Go To Byte"), QStringLiteral("&Byte number:"),
-                     std::numeric_limits<int64_t>::max(), byte)) {
+  int64_t byte = ShownByte(cell ? cell->byteNumber : place ? place->firstByte : 1);
+  if (!ov::AskNumber(this, QStringLiteral("Go To Byte"),
+                     offsetsFromZero_ ? QStringLiteral("&Byte offset:") : QStringLiteral("&Byte number:"),
+                     std::numeric_limits<int64_t>::max() - 1, byte, offsetsFromZero_ ? 0 : 1)) {
     return;
   }
+  byte = ByteFromShown(byte);
   // Stopping the wait for the lines stops Go To Byte: nothing more is said.
   WhenLinesReady([this, byte] {
     if (!GoToByte(byte)) dialogs_.ShowMessage(HeldBytes());

@@ -57,7 +57,8 @@ class NotepadWindow : public QMainWindow {
 
  public:
   // The help viewer, launcher (About's web address) and dialogs must
-  // outlive the window. The settings file's path is not used yet.
+  // outlive the window. The settings file keeps the View settings that are
+  // remembered.
   NotepadWindow(const std::string& settingsPath, ov::HelpViewer& help, ov::Launcher& shell, ov::Dialogs& dialogs);
   ~NotepadWindow() override;
 
@@ -120,6 +121,15 @@ class NotepadWindow : public QMainWindow {
   // cursor, as text or as bytes (`bytes`); when nothing is found says so,
   // and offers the other mode when that finds it.
   void Find(const QString& text, bool matchCase, bool bytes);
+  // Byte numbers shown as offsets from 0 (View > Byte Offsets from 0) in
+  // the margin, the status bar, the values panel, Go To Byte and the byte
+  // search's words; remembered in the settings file. The listing and the
+  // functions here (GoToByte, HeldBytes' callers) keep numbers from 1.
+  void SetOffsetsFromZero(bool fromZero);
+  bool OffsetsFromZero() const { return offsetsFromZero_; }
+  // A byte number from 1 as the user is shown it, and back.
+  int64_t ShownByte(int64_t byteNumber) const { return byteNumber - (offsetsFromZero_ ? 1 : 0); }
+  int64_t ByteFromShown(int64_t shown) const { return shown + (offsetsFromZero_ ? 1 : 0); }
   // What the status bar says of the last byte search: "match 2 of 5".
   QString MatchStatus() const;
   ValuesPanel* Values() const { return values_; }
@@ -174,6 +184,7 @@ class NotepadWindow : public QMainWindow {
   void mnuFindPreviousClick();
   void mnuValuesClick();
   void mnuByteNumbersHexClick();
+  void mnuOffsetsFromZeroClick();
   void mnuGoToClick();
   void mnuGoToByteClick();
   void mnuSaveBytesAsClick();
@@ -219,6 +230,8 @@ class NotepadWindow : public QMainWindow {
   // Reads the file again, the cursor on the byte it was on; false, after
   // saying why, when it cannot.
   bool ReloadKeepingCursor();
+  bool ReadOffsetsFromZero() const;
+  void ApplyOffsetsFromZero(bool fromZero);
   // The kept text of an interrupted save of `path`, shown as changes to it.
   void OpenInterruptedSave(const std::string& path, const std::string& kept);
   // Scrolls so that the line holding `topOffset` is the top line again,
@@ -253,6 +266,9 @@ class NotepadWindow : public QMainWindow {
   ov::HelpViewer& help_;
   ov::Launcher& shell_;
   ov::Dialogs& dialogs_;
+  // The settings file: View's Byte Offsets from 0 is remembered there.
+  std::string settingsPath_;
+  bool offsetsFromZero_ = false;
   std::string path_;
   // The file as recorded at open: a Save recreates a file deleted meanwhile
   // with its mode, owner, extended attributes and ACLs.
