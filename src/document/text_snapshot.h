@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "document/column_index.h"
 #include "document/encoding_guess.h"
@@ -86,6 +88,19 @@ class TextSnapshot : public TextSource {
   // `evenIfChanged` writes a file changed in place all the same, its bytes
   // as they are now: for a copy elsewhere, once the user knows.
   void WriteContents(const std::function<void(const char*, std::size_t)>& sink, bool evenIfChanged = false) const;
+
+  // What a copy elsewhere can still hold of a text whose file another
+  // program cut: every byte the file still has, and the ranges of the text
+  // ([begin, end) offsets) that the cut took, left out.
+  struct Salvage {
+    int64_t size = 0;      // the bytes WriteSalvage writes
+    int64_t fileSize = 0;  // the file's size when planned
+    std::vector<std::pair<int64_t, int64_t>> gone;
+  };
+  Salvage PlanSalvage() const;
+  // Writes what `plan` keeps; raises ov::Exception when the file was cut
+  // further meanwhile (the sink has then not had it all).
+  void WriteSalvage(const Salvage& plan, const std::function<void(const char*, std::size_t)>& sink) const;
 
   // The widest of the lines that meet [begin, end], in columns.
   int64_t WidestLineIn(Offset begin, Offset end) const;

@@ -36,6 +36,7 @@
 #include "ui/notepad/marks.h"
 #include "ui/notepad/notepad_prompts.h"
 #include "ui/notepad/open_failure.h"
+#include "ui/notepad/save_text.h"
 #include "ui/notepad/values_panel.h"
 #include "ui/notepad/write_bytes.h"
 #include "ui_notepad.h"
@@ -636,14 +637,10 @@ void NotepadWindow::SaveAs(const std::string& path) {
   saving_ = task_->Start(
       what,
       [snapshot, path, evenIfChanged, whenGone](ov::TaskControl& control) {
-        // Half a save is never left: once begun it runs to its end.
+        // Half a save is never left: once begun it runs to its end. What it
+        // could not keep of the file, or of a cut one, is said after.
         control.SetStoppable(false);
-        // Streamed from the text, which may read the very file being
-        // replaced: the replace routine touches the file only once it has
-        // every byte. What it could not keep of the file is said after.
-        return ov::ReplaceContents(
-            path, static_cast<std::uint64_t>(snapshot->Size()),
-            [&](const ov::ContentSink& put) { snapshot->WriteContents(put, evenIfChanged); }, whenGone);
+        return ov::SaveText(*snapshot, path, evenIfChanged, whenGone);
       },
       {},
       [this, path, same = SameText()](const std::string& note) {
