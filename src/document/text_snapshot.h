@@ -112,6 +112,12 @@ class TextSnapshot : public TextSource {
   const std::shared_ptr<const PieceTable>& Table() const { return table_; }
 
  private:
+  // Writes every piece, those of the file only up to `fileUpTo` (where a
+  // cut left it); raises, saying `shorter`, when the file holds less.
+  // Returns how many bytes went to the sink.
+  int64_t WritePieces(const std::function<void(const char*, std::size_t)>& sink, int64_t fileUpTo,
+                      const char* shorter) const;
+
   int64_t OriginalSize() const;
   int64_t OriginalNewlinesBefore(int64_t offset) const;
   // The offset just after the file's k-th LF (k from 1).
