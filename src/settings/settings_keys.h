@@ -16,9 +16,11 @@ inline constexpr char kOptionsSection[] = "Options";
 inline constexpr char kEditorKey[] = "Editor";
 inline constexpr char kEncodingKey[] = "Encoding";
 
-// [Notepad]: byte numbers shown as offsets from 0 ("1") or counted from 1
-// ("0", the default).
+// [Notepad]: the text's zoom, in font size steps from the listing font
+// (a whole number; 0 when unset or unreadable), and byte numbers shown as
+// offsets from 0 ("1") or counted from 1 ("0", the default).
 inline constexpr char kNotepadSection[] = "Notepad";
+inline constexpr char kZoomKey[] = "Zoom";
 inline constexpr char kOffsetsFromZeroKey[] = "ByteOffsetsFromZero";
 
 }  // namespace ov

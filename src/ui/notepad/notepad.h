@@ -45,6 +45,7 @@ class BackgroundTask;
 class Dialogs;
 class DiskGuard;
 class HelpViewer;
+class ReplaceDialog;
 class Launcher;
 class TextDocument;
 }
@@ -57,8 +58,8 @@ class NotepadWindow : public QMainWindow {
 
  public:
   // The help viewer, launcher (About's web address) and dialogs must
-  // outlive the window. The settings file keeps the View settings that are
-  // remembered.
+  // outlive the window. The settings file keeps the text's zoom and View's
+  // Byte Offsets from 0 (none: nothing is kept).
   NotepadWindow(const std::string& settingsPath, ov::HelpViewer& help, ov::Launcher& shell, ov::Dialogs& dialogs);
   ~NotepadWindow() override;
 
@@ -111,7 +112,22 @@ class NotepadWindow : public QMainWindow {
   // Looks for `text` after the cursor, wrapping round to the start once; a
   // match is selected with the cursor on its first character. `after`
   // hears whether it was found (not when the search was stopped).
-  void FindText(const QString& text, bool matchCase, std::function<void(bool)> after = {});
+  // `forward` false: the last match before the cursor (or the match
+  // selected), going round to the end once.
+  void FindText(const QString& text, bool matchCase, std::function<void(bool)> after = {}, bool forward = true);
+  // Replace: when the selection is a match of `text` (as Find matches it),
+  // it is replaced by `with`, one step to undo; then the next match is
+  // found and selected. `after` hears whether one was.
+  void ReplaceNext(const QString& text, const QString& with, bool matchCase, std::function<void(bool)> after = {});
+  // Replace All: every match, from the start, replaced as one step to undo.
+  // Worked out on a worker over the text as it stands; `after` hears how
+  // many were replaced (not when stopped).
+  void ReplaceAll(const QString& text, const QString& with, bool matchCase, std::function<void(int64_t)> after = {});
+  ov::ReplaceDialog* Replacer();
+  // Reads the file again in `encoding`, asking first when the text holds
+  // changes; later reloads of the same file keep that encoding. False when
+  // it was not read again.
+  bool ReopenWithEncoding(ov::ListingEncoding encoding);
   // Looks for `pattern` in the listed bytes (read back from the HEX rows),
   // after the cursor's byte or before it, going round once. A match puts the
   // cursor on its first byte and highlights all its cells; the status bar
@@ -182,6 +198,7 @@ class NotepadWindow : public QMainWindow {
   void mnuFindClick();
   void mnuFindNextClick();
   void mnuFindPreviousClick();
+  void mnuReplaceClick();
   void mnuValuesClick();
   void mnuByteNumbersHexClick();
   void mnuOffsetsFromZeroClick();
@@ -197,6 +214,9 @@ class NotepadWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // A file dropped on the text: opened, after asking when the text holds
+  // changes.
+  void OpenDropped(const QString& path);
   // A job's result is still wanted while the window shows the same text.
   std::function<bool()> SameText() const;
   // An error a job raised, shown in the error box.
@@ -245,6 +265,17 @@ class NotepadWindow : public QMainWindow {
   // The document reads unedited text from a file changed in place.
   bool ReadsChangedFile() const;
   void ShowCellStatus(const QString& status);
+  // The text and what to put instead, in the file's encoding; false, after
+  // saying why, when the encoding cannot hold them.
+  bool EncodeReplace(const QString& text, const QString& with, std::string& pattern, std::string& replacement);
+  // After saving the text shown to the file it was read from: when that
+  // file was replaced by a new one (so the bytes the text reads from the
+  // old one are as they were), the document stays, with its history, and
+  // so does the view: true. False: the file was rewritten in place and
+  // must be read again.
+  bool KeepAfterSave(const std::string& path);
+  // Reads `path` again after a save, the cursor and the scrolling kept.
+  bool ReopenAfterSave(const std::string& path);
 
   std::unique_ptr<Ui::NotepadWindow> ui_;
   QLabel* lblCell_ = nullptr;
@@ -252,6 +283,8 @@ class NotepadWindow : public QMainWindow {
   QLabel* lblEncoding_ = nullptr;
   QLabel* lblMatch_ = nullptr;
   QLabel* lblDifference_ = nullptr;
+  QLabel* lblOverwrite_ = nullptr;
+  std::string settingsPath_;
   ValuesPanel* values_ = nullptr;
   ByteMargin* margin_ = nullptr;
   // Save never overwrites what it did not show: the file as it was read, and
@@ -266,8 +299,7 @@ class NotepadWindow : public QMainWindow {
   ov::HelpViewer& help_;
   ov::Launcher& shell_;
   ov::Dialogs& dialogs_;
-  // The settings file: View's Byte Offsets from 0 is remembered there.
-  std::string settingsPath_;
+  // View's Byte Offsets from 0, remembered in the settings file.
   bool offsetsFromZero_ = false;
   std::string path_;
   // The file as recorded at open: a Save recreates a file deleted meanwhile
@@ -290,4 +322,7 @@ class NotepadWindow : public QMainWindow {
   uint64_t linesWait_ = 0;
   ov::DifferenceWalk differences_;
   std::string chosenFolder_;
+  ov::ReplaceDialog* replacer_ = nullptr;
+  // The encoding the user chose for the file shown, kept while it is.
+  std::optional<ov::ListingEncoding> chosenEncoding_;
 };
