@@ -27,7 +27,7 @@ int RunNotepad(QApplication& app, HelpViewer& help, Launcher& shell, const char*
   if (instance.HandOver()) return 0;
 
   NotepadWindow window(SettingsFilePath(), help, shell, dialogs);
-  if (!RunReaction(dialogs, [&] { window.Open(path); })) return 1;
+  if (!RunReaction(dialogs, [&] { window.OpenOfferingInterruptedSave(path); })) return 1;
   instance.Listen([&window] { return window.RaiseAndReload(); });
   window.show();
   app.exec();
