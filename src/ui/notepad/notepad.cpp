@@ -926,7 +926,7 @@ void NotepadWindow::OpenDropped(const QString& dropped) {
                                      .toStdString();
     if (dialogs_.MessageDlg(question) != ov::mrYes) return;
   }
-  ov::RunReaction(dialogs_, [&] { Open(path); });
+  ov::RunReaction(dialogs_, [&] { OpenOfferingInterruptedSave(path); });
 }
 
 void NotepadWindow::closeEvent(QCloseEvent* event) {
