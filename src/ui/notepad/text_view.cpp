@@ -749,38 +749,46 @@ void TextView::mousePressEvent(QMouseEvent* event) {
     InsertText(text);
     return;
   }
+  if (event->button() == Qt::RightButton) {
+    // The menu acts on what was clicked: outside the selection the caret
+    // goes there first; inside, the selection stays for Cut and Copy.
+    const Offset offset = OffsetAt(at);
+    const auto [begin, end] = Selection();
+    if (offset < begin || offset >= end || begin == end) Moved(offset, false);
+    return QAbstractScrollArea::mousePressEvent(event);
+  }
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
   // A click ends an input method's composition where it stands.
   if (!preedit_.isEmpty()) QGuiApplication::inputMethod()->commit();
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   if (doubleClickedAt_ >= 0 && now - doubleClickedAt_ < QApplication::doubleClickInterval() &&
       (at - pressedAt_).manhattanLength() < QApplication::startDragDistance() * 2) {
-    // A third click: the whole line, its end included.
+    // A third click: the whole line, its end included; a drag from it
+    // goes by lines.
     doubleClickedAt_ = -1;
-    const LineNumber line = source_->LineOf(OffsetAt(at));
-    const Offset next = line.Get() + 1 < source_->LineCount() ? source_->LineStart(LineNumber(line.Get() + 1)) : source_->End();
-    Select(source_->LineStart(line), next);
+    dragUnitRange_ = LineAt(OffsetAt(at));
+    dragUnit_ = DragUnit::kLine;
+    dragging_ = true;
+    Select(dragUnitRange_.first, dragUnitRange_.second);
     return;
   }
   pressedAt_ = at;
   dragging_ = true;
+  dragUnit_ = DragUnit::kCharacter;
   Moved(OffsetAt(at), event->modifiers() & Qt::ShiftModifier);
 }
 
-void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (!source_ || event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseDoubleClickEvent(event);
-  const QPoint at = event->position().toPoint();
-  const Offset offset = OffsetAt(at);
-  pressedAt_ = at;
-  doubleClickedAt_ = QDateTime::currentMSecsSinceEpoch();
-  dragging_ = false;
-  if (cellFinder_) {
-    if (const auto cell = cellFinder_(offset)) return Select(cell->first, cell->second);
-  }
+std::pair<Offset, Offset> TextView::LineAt(Offset offset) const {
+  const LineNumber line = source_->LineOf(offset);
+  const Offset next = line.Get() + 1 < source_->LineCount() ? source_->LineStart(LineNumber(line.Get() + 1)) : source_->End();
+  return {source_->LineStart(line), next};
+}
+
+std::pair<Offset, Offset> TextView::WordAt(Offset offset) const {
   int index = 0;
   const Stretch s = Around(*source_, offset, kWordReach, kWordReach, index);
-  if (s.text.isEmpty()) return;
-  // The word (or the run of blanks) the click is in; at a line's end, the
+  if (s.text.isEmpty()) return {offset, offset};
+  // The word (or the run of blanks) `offset` is in; at a line's end, the
   // one before it.
   if (index >= s.text.size()) index = static_cast<int>(s.text.size()) - 1;
   QTextBoundaryFinder finder(QTextBoundaryFinder::Word, s.text);
@@ -790,7 +798,36 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
   finder.setPosition(index);
   qsizetype to = finder.toNextBoundary();
   if (to < 0) to = s.text.size();
-  Select(s.at[static_cast<std::size_t>(std::max<qsizetype>(0, from))], s.at[static_cast<std::size_t>(to)]);
+  return {s.at[static_cast<std::size_t>(std::max<qsizetype>(0, from))], s.at[static_cast<std::size_t>(to)]};
+}
+
+void TextView::DragTo(const QPoint& point) {
+  const Offset at = OffsetAt(point);
+  if (dragUnit_ == DragUnit::kCharacter) return Moved(at, true);
+  // The first word or line stays selected whole; the other end takes in the
+  // whole word or line the pointer is on.
+  const auto [first, last] = dragUnitRange_;
+  const auto [begin, end] = dragUnit_ == DragUnit::kWord ? WordAt(at) : LineAt(at);
+  if (at < first) return Select(last, begin);
+  Select(first, std::max(end, last));
+}
+
+void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!source_ || event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseDoubleClickEvent(event);
+  const QPoint at = event->position().toPoint();
+  const Offset offset = OffsetAt(at);
+  pressedAt_ = at;
+  doubleClickedAt_ = QDateTime::currentMSecsSinceEpoch();
+  dragging_ = false;
+  dragUnit_ = DragUnit::kCharacter;
+  if (cellFinder_) {
+    if (const auto cell = cellFinder_(offset)) return Select(cell->first, cell->second);
+  }
+  // A drag from here goes by words.
+  dragUnitRange_ = WordAt(offset);
+  dragUnit_ = DragUnit::kWord;
+  dragging_ = true;
+  Select(dragUnitRange_.first, dragUnitRange_.second);
 }
 
 void TextView::mouseMoveEvent(QMouseEvent* event) {
@@ -802,7 +839,7 @@ void TextView::mouseMoveEvent(QMouseEvent* event) {
   } else if (!scroller_->isActive()) {
     scroller_->start();
   }
-  Moved(OffsetAt(dragAt_), true);
+  DragTo(dragAt_);
 }
 
 void TextView::mouseReleaseEvent(QMouseEvent* event) {
@@ -831,7 +868,7 @@ void TextView::AutoScroll() {
     left_ = std::min<int64_t>(horizontalScrollBar()->maximum(), left_ + 1 + (dragAt_.x() - area.right()) / CharWidth());
     SyncScrollBars();
   }
-  Moved(OffsetAt(QPoint(std::clamp(dragAt_.x(), area.left(), area.right()), dragAt_.y())), true);
+  DragTo(QPoint(std::clamp(dragAt_.x(), area.left(), area.right()), dragAt_.y()));
 }
 
 void TextView::wheelEvent(QWheelEvent* event) {

@@ -210,6 +210,11 @@ class TextView : public QAbstractScrollArea {
   void Type(const QString& text);
   void PublishSelection();
   void AutoScroll();
+  // A drag with the button held: the cursor follows `point`, by characters,
+  // or after a double or triple click by whole words or lines.
+  void DragTo(const QPoint& point);
+  std::pair<Offset, Offset> WordAt(Offset offset) const;
+  std::pair<Offset, Offset> LineAt(Offset offset) const;
   QColor CaretColour() const;
   int CharWidth() const;
 
@@ -242,6 +247,9 @@ class TextView : public QAbstractScrollArea {
   QTimer* scroller_ = nullptr;   // drags past the edge
   QPoint dragAt_;
   bool dragging_ = false;
+  enum class DragUnit { kCharacter, kWord, kLine };
+  DragUnit dragUnit_ = DragUnit::kCharacter;
+  std::pair<Offset, Offset> dragUnitRange_;  // the word or line first selected
   bool publishQueued_ = false;
   // The layouts of the lines on screen; keyed on what they depend on.
   mutable std::map<int64_t, std::unique_ptr<LineLayout>> layouts_;

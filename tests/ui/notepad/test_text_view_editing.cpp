@@ -265,6 +265,91 @@ TEST(TextViewEditing, DoubleClickSelectsAWordAndTripleClickTheLine) {
   EXPECT_EQ(view.Selection(), (std::pair<Offset, Offset>{Offset(2), Offset(5)}));
 }
 
+// The mouse as the window system sends it: each click a press and a
+// release, the second also a double click; after the last press the button
+// is held and moved to `to`, then let go.
+void ClickAndDrag(TextView& view, const QPoint& from, int clicks, const QPoint& to) {
+  QWidget* port = view.viewport();
+  const auto send = [&](QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, port->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(port, &event);
+  };
+  for (int i = 1; i <= clicks; ++i) {
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    if (i == 2) send(QEvent::MouseButtonDblClick, from, Qt::LeftButton, Qt::LeftButton);
+    if (i < clicks) send(QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
+  }
+  send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+TEST(TextViewEditing, DraggingAfterADoubleClickGoesByWordsAndAfterATripleClickByLines) {
+  // foo 0-3, bar 4-7, baz 8-11; "next line" 12-21; "last" 22-26.
+  const std::string text = "foo bar baz\nnext line\nlast\n";
+  struct Case {
+    const char* name;
+    int clicks;
+    int64_t at, to;
+    int64_t anchor, cursor;
+  };
+  const std::vector<Case> cases = {
+      {"one click: by characters", 1, 5, 9, 5, 9},
+      {"words, forward into a word", 2, 5, 9, 4, 11},
+      {"words, back into a word", 2, 5, 1, 7, 0},
+      {"words, onto the next line", 2, 5, 18, 4, 21},
+      {"words, within the first word", 2, 5, 6, 4, 7},
+      {"lines, down", 3, 5, 14, 0, 22},
+      {"lines, up", 3, 14, 2, 22, 0},
+      {"lines, within the first line", 3, 14, 19, 12, 22},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Edited edited(text);
+    TextView& view = edited.View();
+    QTest::qWait(QApplication::doubleClickInterval() + 20);  // no click before counts
+    const QPoint from = view.PointOf(Offset(c.at)) + QPoint(2, 3), to = view.PointOf(Offset(c.to)) + QPoint(2, 3);
+    ClickAndDrag(view, from, c.clicks, to);
+    EXPECT_EQ(view.CursorOffset(), Offset(c.cursor));
+    const auto [begin, end] = view.Selection();
+    EXPECT_EQ(begin, Offset(std::min(c.anchor, c.cursor)));
+    EXPECT_EQ(end, Offset(std::max(c.anchor, c.cursor)));
+  }
+}
+
+// A right click outside the selection puts the caret where it was made
+// before the menu shows; inside, the selection stays for the menu's Copy.
+TEST(TextViewEditing, ARightClickOutsideTheSelectionMovesTheCaretFirst) {
+  struct Case {
+    const char* name;
+    int64_t at;
+    int64_t begin, end, cursor;
+  };
+  const std::vector<Case> cases = {
+      {"inside the selection", 1, 0, 3, 3},
+      {"outside it", 5, 5, 5, 5},
+      {"on the next line", 10, 10, 10, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Edited edited("foo bar\nnext\n");
+    TextView& view = edited.View();
+    view.Select(Offset(0), Offset(3));
+    Offset menuAt(-1);
+    QObject::connect(&view, &TextView::contextMenuAboutToShow, [&](QMenu* menu, Offset at) {
+      menuAt = at;
+      menu->close();
+    });
+    const QPoint point = view.PointOf(Offset(c.at)) + QPoint(2, 3);
+    QTest::mousePress(view.viewport(), Qt::RightButton, Qt::NoModifier, point);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, point, view.viewport()->mapToGlobal(point));
+    QApplication::sendEvent(view.viewport(), &menu);
+    QTest::mouseRelease(view.viewport(), Qt::RightButton, Qt::NoModifier, point);
+    EXPECT_EQ(view.Selection(), (std::pair<Offset, Offset>{Offset(c.begin), Offset(c.end)}));
+    EXPECT_EQ(view.CursorOffset(), Offset(c.cursor));
+    EXPECT_EQ(menuAt, Offset(c.at));
+  }
+}
+
 TEST(TextViewEditing, WheelWithShiftScrollsSidewaysAndWithCtrlZooms) {
   Edited edited(std::string(500, 'x') + "\n" + std::string(100, '\n'));
   TextView& view = edited.View();
