@@ -503,6 +503,11 @@ const LineLayout& TextView::LayoutOf(int64_t line) const {
     row.setPosition(QPointF(0, 0));
   }
   l.layout->endLayout();
+  // The character scrolled to stands at the left edge, however wide those
+  // between the tab stop and it are drawn.
+  int skip = 0;
+  for (std::size_t i = 0; i < chars.size() && static_cast<int64_t>(i) < left_ - first; ++i) skip += chars[i] > 0xFFFF ? 2 : 1;
+  if (row.isValid()) l.originX = kMargin - row.cursorToX(skip);
   l.width = l.originX + (row.isValid() ? row.naturalTextWidth() : 0);
   return l;
 }

@@ -220,6 +220,35 @@ TEST(TextViewEditing, FarAlongALongShapedLineTheCaretAndClicksStillMeet) {
   EXPECT_EQ(view.CursorOffset(), Offset(7 * 30000 + 6));
 }
 
+// Scrolled sideways by k characters, a shaped line shows its character k at
+// the left edge, whatever the widths of those before it: each step scrolls
+// one character, with no jump at a tab stop and none cut in half.
+TEST(TextViewEditing, ScrolledSidewaysAShapedLineStartsOnTheCharacterScrolledTo) {
+  struct Case {
+    const char* name;
+    std::string piece;  // repeated to fill a long line
+    int bytes;          // per character
+  };
+  const std::vector<Case> cases = {
+      {"ideographs, two columns wide", "\xE6\xBC\xA2", 3},
+      {"emoji, outside the BMP", "\xF0\x9F\x98\x80", 4},
+      {"Latin with accents", "\xC3\xA9", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string line;
+    for (int i = 0; i < 300; ++i) line += c.piece;
+    Edited edited(line + "\n");
+    TextView& view = edited.View();
+    const int edge = view.PointOf(Offset(0)).x();
+    for (int k : {1, 3, 5, 7, 8, 9, 13}) {
+      SCOPED_TRACE(k);
+      view.horizontalScrollBar()->setValue(k);
+      EXPECT_NEAR(view.PointOf(Offset(int64_t{k} * c.bytes)).x(), edge, 1);
+    }
+  }
+}
+
 // The pixels of `box` in what the view paints.
 QImage Cell(TextView& view, const QRect& box) { return view.viewport()->grab().toImage().copy(box).convertToFormat(QImage::Format_RGB32); }
 
