@@ -321,7 +321,8 @@ void TextView::SyncScrollBars() {
   verticalScrollBar()->setPageStep(std::max(1, static_cast<int>(VisibleLines() / scale)));
   verticalScrollBar()->setValue(static_cast<int>(top_ / scale));
   const int64_t widest = source_ ? source_->WidestLine() : 0;
-  const int64_t maxLeft = std::clamp<int64_t>(widest + 1 - VisibleColumns(), 0, INT_MAX / 2);
+  // In columns; a line of wide characters may have taken the view further.
+  const int64_t maxLeft = std::clamp<int64_t>(std::max(widest + 1 - VisibleColumns(), left_), 0, INT_MAX / 2);
   horizontalScrollBar()->setRange(0, static_cast<int>(maxLeft));
   horizontalScrollBar()->setPageStep(VisibleColumns());
   horizontalScrollBar()->setValue(static_cast<int>(std::min<int64_t>(left_, maxLeft)));
@@ -433,6 +434,16 @@ void TextView::EnsureCursorVisible() {
     left_ = std::max<int64_t>(0, column - cols / 4);
   } else if (column >= left_ + cols) {
     left_ = column - cols + cols / 4;
+  }
+  // Wide characters take more than their column: on a shaped line, scroll
+  // on until the caret is on screen in pixels too.
+  const double right = viewport()->width() - CharWidth();
+  for (int i = 0; i < 16 && left_ < column; ++i) {
+    const LineLayout& l = LayoutOf(line);
+    if (cursor_ < l.begin || cursor_ > l.stretch.at.back()) break;
+    const double x = l.XOf(cursor_);
+    if (x < right) break;
+    left_ += std::max<int64_t>(1, static_cast<int64_t>((x - right * 3 / 4) / (2 * CharWidth())));
   }
   top_ = std::clamp<int64_t>(top_, 0, MaxTop());
   SyncScrollBars();

@@ -246,6 +246,14 @@ TEST(TextViewEditing, ScrolledSidewaysAShapedLineStartsOnTheCharacterScrolledTo)
       view.horizontalScrollBar()->setValue(k);
       EXPECT_NEAR(view.PointOf(Offset(int64_t{k} * c.bytes)).x(), edge, 1);
     }
+    // The caret a key takes far along stays on screen, wide characters and
+    // all.
+    for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_End}) {
+      QTest::keyClick(&view, key);
+      const int x = view.PointOf(view.CursorOffset()).x();
+      EXPECT_GE(x, edge);
+      EXPECT_LT(x, view.viewport()->width());
+    }
   }
 }
 
