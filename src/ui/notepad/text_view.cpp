@@ -698,6 +698,43 @@ Stretch Around(const TextSource& source, Offset offset, int before, int after, i
   return s;
 }
 
+// Letters, digits, marks, emoji and what joins them.
+bool InWord(char32_t c) {
+  switch (QChar::category(c)) {
+    case QChar::Symbol_Other:     // emoji, regional indicators
+    case QChar::Symbol_Modifier:  // skin tones
+    case QChar::Other_Format:     // zero width joiner
+      return true;
+    default:
+      return QChar::isLetterOrNumber(c) || QChar::isMark(c);
+  }
+}
+
+char32_t CodePointAt(const QString& text, qsizetype i) {
+  const QChar c = text.at(i);
+  if (c.isHighSurrogate() && i + 1 < text.size()) return QChar::surrogateToUcs4(c, text.at(i + 1));
+  return c.unicode();
+}
+
+char32_t CodePointBefore(const QString& text, qsizetype i) {
+  const QChar c = text.at(i - 1);
+  if (c.isLowSurrogate() && i >= 2) return QChar::surrogateToUcs4(text.at(i - 2), c);
+  return c.unicode();
+}
+
+// Where Ctrl+arrows stop: the start of a run of word characters, as Qt's
+// editors see it (ideographs, which the Unicode word rules leave without
+// word starts, and a word with an emoji inside are one word each); within a
+// run, only where the word rules start a word after a letter (scripts
+// written without spaces).
+bool WordStartsAt(const QTextBoundaryFinder& finder, const QString& text, qsizetype at) {
+  if (at >= text.size() || !InWord(CodePointAt(text, at))) return false;
+  if (at == 0) return true;
+  const char32_t before = CodePointBefore(text, at);
+  if (!InWord(before)) return true;
+  return (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem) && QChar::isLetterOrNumber(before);
+}
+
 }  // namespace
 
 Offset TextView::NextGrapheme(Offset offset) const {
@@ -731,7 +768,7 @@ Offset TextView::NextWord(Offset offset) const {
   finder.setPosition(index);
   // Past this word and the blanks after it, to the next word's start.
   qsizetype at = finder.toNextBoundary();
-  while (at > 0 && at < s.text.size() && !(finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem)) {
+  while (at > 0 && at < s.text.size() && !WordStartsAt(finder, s.text, at)) {
     at = finder.toNextBoundary();
   }
   return s.at[static_cast<std::size_t>(at < 0 ? s.text.size() : at)];
@@ -745,7 +782,7 @@ Offset TextView::PreviousWord(Offset offset) const {
   QTextBoundaryFinder finder(QTextBoundaryFinder::Word, s.text);
   finder.setPosition(index);
   qsizetype at = finder.toPreviousBoundary();
-  while (at > 0 && !(finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem)) at = finder.toPreviousBoundary();
+  while (at > 0 && !WordStartsAt(finder, s.text, at)) at = finder.toPreviousBoundary();
   return s.at[static_cast<std::size_t>(std::max<qsizetype>(0, at))];
 }
 

@@ -104,6 +104,25 @@ TEST(TextViewEditing, CtrlArrowsAndCtrlDeletesGoByWords) {
   EXPECT_EQ(edited.Text(), "baz\nnext");
 }
 
+// Words of other scripts as Qt's own editors find them: an emoji inside a
+// word is part of it, ideographs and Arabic are words of their own.
+TEST(TextViewEditing, CtrlLeftAndCtrlBackspaceFindWordsOfEveryScript) {
+  // def 0, x😀y 4, 漢字 11, مرحباéáô 18-34.
+  const std::string text = "def x\xF0\x9F\x98\x80y \xE6\xBC\xA2\xE5\xAD\x97 "
+                           "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7\xC3\xA9\xC3\xA1\xC3\xB4";
+  Edited edited(text);
+  TextView& view = edited.View();
+  EXPECT_EQ(Stops(view, 34, Qt::Key_Left, Qt::ControlModifier, 4), (std::vector<int64_t>{18, 11, 4, 0}));
+  EXPECT_EQ(Stops(view, 0, Qt::Key_Right, Qt::ControlModifier, 4), (std::vector<int64_t>{4, 11, 18, 34}));
+  view.SetCursorOffset(Offset(34));
+  std::vector<std::string> left;
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(&view, Qt::Key_Backspace, Qt::ControlModifier);
+    left.push_back(edited.Text());
+  }
+  EXPECT_EQ(left, (std::vector<std::string>{text.substr(0, 18), text.substr(0, 11), "def "}));
+}
+
 TEST(TextViewEditing, InputMethodCommitsGoInWholeAndPreeditChangesNothing) {
   Edited edited("ab");
   TextView& view = edited.View();
