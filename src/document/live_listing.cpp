@@ -126,6 +126,13 @@ const std::string& LiveListing::Path() const { return file_->Path(); }
 
 bool LiveListing::FileChanged() const { return file_->Written(); }
 
+const FileIdentity& LiveListing::Opened() const { return file_->Opened(); }
+
+void LiveListingBytes::Read(int64_t index, int64_t count, std::vector<uint8_t>& out) const {
+  out.resize(static_cast<std::size_t>(std::clamp<int64_t>(std::min(count, Size() - index), 0, count)));
+  out.resize(listing_.ReadBytes(index, out.data(), out.size()));
+}
+
 std::size_t LiveListing::ReadBytes(int64_t from, uint8_t* into, std::size_t n) const {
   if (from < 0 || from >= bytes_) return 0;
   n = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(n), bytes_ - from));

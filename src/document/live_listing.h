@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "document/text_source.h"
+#include "listing/byte_search.h"
+#include "platform/file_identity.h"
 
 namespace ov {
 
@@ -46,6 +48,8 @@ class LiveListing : public TextSource {
   std::size_t ReadBytes(int64_t from, uint8_t* into, std::size_t n) const;
   // Whether the file was written to since it was opened.
   bool FileChanged() const;
+  // The file as it was when opened.
+  const FileIdentity& Opened() const;
 
   // Waits until the lines are all known, asking `stopped` (when set) every
   // few milliseconds whether to give up: true when they are. False too when
@@ -111,6 +115,18 @@ class LiveListing : public TextSource {
   mutable int64_t cachedRun_ = -1;
   mutable std::vector<int32_t> cachedPrefix_;
   std::thread counter_;
+};
+
+// The listed bytes of a live listing, read from its file rather than from
+// its HEX rows: for Find Bytes and the Values panel.
+class LiveListingBytes : public ByteSource {
+ public:
+  explicit LiveListingBytes(const LiveListing& listing) : listing_(listing) {}
+  int64_t Size() const override { return listing_.ByteCount(); }
+  void Read(int64_t index, int64_t count, std::vector<uint8_t>& out) const override;
+
+ private:
+  const LiveListing& listing_;
 };
 
 }  // namespace ov
