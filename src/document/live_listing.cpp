@@ -76,6 +76,21 @@ int64_t LineInSegment(int j, int c, int64_t e) {
   }
 }
 
+// The extra bytes of n bytes' RAW cells; only bytes from 0x80 have any, so
+// runs of eight below it are passed over a word at a time.
+int64_t ExtraOf(const uint8_t (&extra)[256], const uint8_t* p, std::size_t n) {
+  int64_t sum = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if ((word & 0x8080808080808080ULL) == 0) continue;
+    for (std::size_t k = i; k < i + 8; ++k) sum += extra[p[k]];
+  }
+  for (; i < n; ++i) sum += extra[p[i]];
+  return sum;
+}
+
 int64_t Columns(std::string_view text, bool utf8) {
   if (!utf8) return static_cast<int64_t>(text.size());
   return std::count_if(text.begin(), text.end(),
@@ -169,8 +184,14 @@ void LiveListing::Count() {
           continue;
         }
         const auto n = static_cast<std::size_t>(std::min<int64_t>(end - at, FileBlocks::kBlock));
-        ReadBytes(at, buffer.data(), n);
-        for (std::size_t i = 0; i < n; ++i) extra += extra_[buffer[i]];
+        // Past the block cache: the pass would only push the screen's blocks out.
+        const ssize_t got = file_->ReadFresh(at, reinterpret_cast<char*>(buffer.data()), n);
+        if (got < 0) {
+          failed_ = true;
+          return;
+        }
+        // What a cut took away reads as NULs, which add nothing.
+        extra += ExtraOf(extra_, buffer.data(), static_cast<std::size_t>(got));
         at += static_cast<int64_t>(n);
       }
       runStart_[static_cast<std::size_t>(run + 1)] = extra;
@@ -204,25 +225,32 @@ int LiveListing::CellsOf(int64_t s) const {
 
 int64_t LiveListing::ExtraBefore(int64_t s) const {
   if (!anyExtra_) return 0;
+  // The text's end (asked for its size, over and over) needs no run read.
+  if (s >= segments_ && LinesComplete()) return runStart_.back();
   const int64_t run = s / kIndexSegments;
   const int64_t within = s % kIndexSegments;
   const int64_t base = runStart_[static_cast<std::size_t>(run)];
   if (within == 0) return base;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (cachedRun_ != run) {
+  // Two runs kept: a screen may stand across the boundary of two.
+  if (cached_[0].run != run) std::swap(cached_[0], cached_[1]);
+  Prefix& prefix = cached_[0];
+  if (prefix.run != run) {
     const int64_t first = run * kIndexSegments;
     const int64_t count = std::min(kIndexSegments, segments_ - first);
-    cachedPrefix_.assign(static_cast<std::size_t>(count + 1), 0);
-    uint8_t cells[kSegmentBytes];
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(count * kSegmentBytes));
+    bytes.resize(ReadBytes(first * kSegmentBytes, bytes.data(), bytes.size()));
+    prefix.sums.assign(static_cast<std::size_t>(count + 1), 0);
     int32_t sum = 0;
     for (int64_t k = 0; k < count; ++k) {
-      const std::size_t n = ReadBytes((first + k) * kSegmentBytes, cells, kSegmentBytes);
-      for (std::size_t i = 0; i < n; ++i) sum += extra_[cells[i]];
-      cachedPrefix_[static_cast<std::size_t>(k + 1)] = sum;
+      const auto from = static_cast<std::size_t>(k * kSegmentBytes);
+      sum += static_cast<int32_t>(
+          ExtraOf(extra_, bytes.data() + from, std::min<std::size_t>(kSegmentBytes, bytes.size() - from)));
+      prefix.sums[static_cast<std::size_t>(k + 1)] = sum;
     }
-    cachedRun_ = run;
+    prefix.run = run;
   }
-  return base + cachedPrefix_[static_cast<std::size_t>(within)];
+  return base + prefix.sums[static_cast<std::size_t>(within)];
 }
 
 int64_t LiveListing::SegmentStart(int64_t s) const {

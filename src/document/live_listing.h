@@ -110,10 +110,14 @@ class LiveListing : public TextSource {
   std::atomic<int64_t> runs_{0};
   std::atomic<bool> failed_{false};
   std::atomic<bool> stop_{false};
-  // One run's extra bytes before each of its segments, for the run last asked.
+  // A run's extra bytes before each of its segments, for the two runs last
+  // asked for.
+  struct Prefix {
+    int64_t run = -1;
+    std::vector<int32_t> sums;
+  };
   mutable std::mutex mutex_;
-  mutable int64_t cachedRun_ = -1;
-  mutable std::vector<int32_t> cachedPrefix_;
+  mutable Prefix cached_[2];
   std::thread counter_;
 };
 
