@@ -13,9 +13,9 @@ namespace ov {
 
 namespace {
 
-const char kUsageLine[] = "usage: octaview [FILE] | --notepad FILE | --bytes [--encoding ENCODING] FILE\n";
+const char kUsageLine[] = "usage: octaview [FILE] | --notepad FILE | --bytes FILE [--encoding ENCODING]\n";
 const char kHelp[] =
-    "usage: octaview [FILE] | --notepad FILE | --bytes [--encoding ENCODING] FILE\n"
+    "usage: octaview [FILE] | --notepad FILE | --bytes FILE [--encoding ENCODING]\n"
     "Opens the Octaview window, which writes a byte-by-byte listing of a file\n"
     "and opens it in an editor. With FILE, the window starts with FILE chosen\n"
     "as the file to list, as if picked with Browse.\n"

@@ -78,7 +78,7 @@ answer() {  # expected status, expected stdout (a grep -x pattern), expected std
 }
 answer 0 "octaview $version" "" --version
 answer 0 "octaview $version" "" -V
-usage="usage: octaview \[FILE\] | --notepad FILE | --bytes \[--encoding ENCODING\] FILE"
+usage="usage: octaview \[FILE\] | --notepad FILE | --bytes FILE \[--encoding ENCODING\]"
 answer 0 "$usage" "" --help
 answer 0 "$usage" "" -h
 answer 0 "octaview $version" "" some-file --version
