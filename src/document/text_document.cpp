@@ -135,6 +135,26 @@ void TextDocument::Erase(Offset offsetAt, int64_t n, Offset cursorBefore) {
   history_.Push(std::move(edit), false);
 }
 
+Offset TextDocument::ReplaceBytes(Offset offsetAt, int64_t n, std::string_view bytes, Offset cursorBefore,
+                                  LineNumber afterLine, Column afterColumn, bool overLast) {
+  Settle();
+  const int64_t offset = std::clamp<int64_t>(offsetAt.Get(), 0, Size());
+  n = std::clamp<int64_t>(n, 0, Size() - offset);
+  Edit edit;
+  edit.offset = Offset(offset);
+  if (!bytes.empty()) edit.inserted = {Add(bytes)};
+  edit.cursorBefore = cursorBefore;
+  edit.removed = Replace(offset, n, edit.inserted);
+  edit.cursorAfter = OffsetOfColumn(afterLine, afterColumn);
+  const Offset after = edit.cursorAfter;
+  if (overLast) {
+    history_.PushOver(std::move(edit));
+  } else {
+    history_.Push(std::move(edit), false);
+  }
+  return after;
+}
+
 std::optional<Offset> TextDocument::Undo() {
   if (!history_.CanUndo()) return std::nullopt;
   const Edit edit = history_.TakeUndo();

@@ -73,6 +73,12 @@ class TextDocument : public TextSource {
   // WaitForLines), or these wait for the pass to end.
   void Insert(Offset offset, std::string_view bytes, Offset cursorBefore);
   void Erase(Offset offset, int64_t n, Offset cursorBefore);
+  // n bytes at `offset` replaced by `bytes` as one step to undo, after which
+  // the cursor stands at (afterLine, afterColumn) of the text edited, which
+  // is returned; `overLast`: joined to the step before when that one put in
+  // just the bytes replaced now.
+  Offset ReplaceBytes(Offset offset, int64_t n, std::string_view bytes, Offset cursorBefore, LineNumber afterLine,
+                      Column afterColumn, bool overLast = false);
   bool CanUndo() const { return history_.CanUndo(); }
   bool CanRedo() const { return history_.CanRedo(); }
   // Where the cursor goes, or nothing when there was nothing to undo/redo.

@@ -1,6 +1,7 @@
 #include "ui/notepad/notepad.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QColor>
 #include <QFile>
@@ -102,6 +103,7 @@ NotepadWindow::NotepadWindow(const std::string& /*settingsPath*/, ov::HelpViewer
   text->SetDocument(document_.get());
   // What needs every line (Ctrl+End, an edit) waits for them with progress.
   text->SetLinesWait([this](std::function<void()> then) { WhenLinesReady(std::move(then)); });
+  text->SetTypingHook([this](ov::TextView::TypedKey key, const QString& typed) { return TypeOnCells(key, typed); });
   lblCell_ = StatusLabel(this, QStringLiteral("Byte under the cursor"), QLatin1String(kNoCell));
   lblPosition_ = new QLabel(this);
   lblPosition_->setAccessibleName(QStringLiteral("Line and column"));
@@ -432,6 +434,70 @@ void NotepadWindow::ShowValues() {
     }
   }
   values_->ShowSelection(firstSelected, lastSelected);
+}
+
+std::optional<bool> NotepadWindow::TypeOnCells(ov::TextView::TypedKey key, const QString& typed) {
+  ov::TextView* view = ui_->txtText;
+  // A selection is replaced as text, as ever; a live listing takes no keys.
+  if (live_ || view->HasSelection()) {
+    typist_.Forget();
+    return std::nullopt;
+  }
+  if (!document_->LinesComplete()) {
+    // Where the segments stand is known for certain once the lines are.
+    WhenLinesReady([this, key, typed] {
+      if (!TypeOnCells(key, typed) && key == ov::TextView::TypedKey::kText) ui_->txtText->InsertText(typed);
+    });
+    return true;
+  }
+  const auto& place = places_.Of(*document_);
+  if (!place) return std::nullopt;
+  const auto at = [&] { return std::make_pair(view->CursorLine().Get(), view->CursorColumn().Get()); };
+  if (key != ov::TextView::TypedKey::kText) {
+    const auto [line, column] = at();
+    const ov::CellKey done =
+        typist_.Erase(*document_, *place, line, column, key == ov::TextView::TypedKey::kBackspace);
+    switch (done.outcome) {
+      case ov::CellKey::Outcome::kNotMine: return std::nullopt;
+      case ov::CellKey::Outcome::kRefused: RefuseKey(done.why); return false;
+      default:
+        view->SetCursorOffset(document_->OffsetOfColumn(ov::LineNumber(done.line), ov::Column(done.column)));
+        return true;
+    }
+  }
+  bool first = true;
+  for (const char32_t c : typed.toUcs4()) {
+    const auto [line, column] = at();
+    const ov::CellKey done = typist_.Type(*document_, *place, line, column, c);
+    switch (done.outcome) {
+      case ov::CellKey::Outcome::kNotMine:
+        // Text typed past the listing goes in as text; the rest of a paste
+        // that ran off the cells stops there.
+        if (first) return std::nullopt;
+        return true;
+      case ov::CellKey::Outcome::kRefused:
+        RefuseKey(done.why);
+        return false;
+      case ov::CellKey::Outcome::kMove:
+        view->SetCursorOffset(document_->OffsetOfColumn(ov::LineNumber(done.line), ov::Column(done.column)));
+        break;
+      case ov::CellKey::Outcome::kSet: {
+        const ov::CellRewrite rewrite = ov::RewriteCells(*document_, done.rawLine, done.cellColumn, done.value);
+        view->ReplaceAsOneStep(rewrite.begin, rewrite.begin + rewrite.length, rewrite.text,
+                               ov::LineNumber(done.line), ov::Column(done.column), done.continues);
+        break;
+      }
+    }
+    first = false;
+  }
+  return true;
+}
+
+void NotepadWindow::RefuseKey(const std::string& why) {
+  // A beep and a word in the status bar: a box for every stray key would
+  // stand in the way of typing.
+  QApplication::beep();
+  statusBar()->showMessage(QString::fromStdString(why), 5000);
 }
 
 void NotepadWindow::ShowCellStatus(const QString& status) { ShowStatus(lblCell_, status, QLatin1String(kNoCell)); }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/reverse_job.h"
+#include "ui/notepad/cell_editing.h"
 #include "ui/notepad/differences.h"
 #include "ui/notepad/document_cells.h"
 #include "ui/notepad/find.h"
@@ -229,6 +230,10 @@ class NotepadWindow : public QMainWindow {
   // The document reads unedited text from a file changed in place.
   bool ReadsChangedFile() const;
   void ShowCellStatus(const QString& status);
+  // Keys typed on a listing's cells set bytes (cell_editing); none when
+  // the key is ordinary text editing.
+  std::optional<bool> TypeOnCells(ov::TextView::TypedKey key, const QString& text);
+  void RefuseKey(const std::string& why);
 
   std::unique_ptr<Ui::NotepadWindow> ui_;
   QLabel* lblCell_ = nullptr;
@@ -260,6 +265,7 @@ class NotepadWindow : public QMainWindow {
   // The window was asked to close while a save ran: it closes after it.
   bool closeAfterSave_ = false;
   ov::PlaceCache places_;
+  ov::CellTypist typist_;
   QString findText_;
   bool findMatchCase_ = false;
   bool findBytes_ = false;

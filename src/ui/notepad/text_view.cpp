@@ -503,10 +503,12 @@ void TextView::keyPressEvent(QKeyEvent* event) {
       return Moved(source.LineTextEnd(CursorLine()), shift);
     case Qt::Key_Backspace:
       if (HasSelection()) return DeleteSelection();
+      if (typingHook_ && typingHook_(TypedKey::kBackspace, QString())) return;
       if (cursor_ > Offset(0)) Replace(source.PreviousChar(cursor_), cursor_, {});
       return;
     case Qt::Key_Delete:
       if (HasSelection()) return DeleteSelection();
+      if (typingHook_ && typingHook_(TypedKey::kDelete, QString())) return;
       if (cursor_ < source.End()) Replace(cursor_, source.NextChar(cursor_), {});
       return;
     case Qt::Key_Return:
@@ -548,8 +550,17 @@ void TextView::Edited(Offset cursor) {
   }
 }
 
+void TextView::ReplaceAsOneStep(Offset begin, Offset end, const std::string& bytes, LineNumber line, Column column,
+                                bool overLast) {
+  if (!document_) return;
+  Edited(document_->ReplaceBytes(begin, end - begin, bytes, cursor_, line, column, overLast));
+}
+
 bool TextView::InsertText(const QString& text) {
   if (!document_) return false;
+  if (typingHook_) {
+    if (const auto taken = typingHook_(TypedKey::kText, text)) return *taken;
+  }
   // Line breaks of any kind become the file's own line end.
   QString lines = text;
   lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -77,6 +79,18 @@ class TextView : public QAbstractScrollArea {
   void SetMarks(std::vector<Mark> marks);
   const std::vector<Mark>& Marks() const { return marks_; }
 
+  // What typed text (kText) and Delete or Backspace do before the view
+  // edits as usual: none lets the view go on; true or false says the hook
+  // took the key, and whether it was done or refused.
+  enum class TypedKey { kText, kDelete, kBackspace };
+  using TypingHook = std::function<std::optional<bool>(TypedKey key, const QString& text)>;
+  void SetTypingHook(TypingHook hook) { typingHook_ = std::move(hook); }
+  // For a hook: [begin, end) of the document becomes `bytes`, one step to
+  // undo (joined to the one before with `overLast`), and the cursor goes to
+  // (line, column) of the text edited.
+  void ReplaceAsOneStep(Offset begin, Offset end, const std::string& bytes, LineNumber line, Column column,
+                        bool overLast);
+
   // Editing as the keys do it; text in the document's encoding.
   bool InsertText(const QString& text);
   void DeleteSelection();
@@ -140,6 +154,7 @@ class TextView : public QAbstractScrollArea {
   QTimer* poll_ = nullptr;
   QTimer* blink_ = nullptr;
   LinesWait linesWait_;
+  TypingHook typingHook_;
   std::function<void()> pending_;  // for when the lines are known, with no wait set
   uint64_t shown_ = 0;             // bumped whenever another text is shown
 };
