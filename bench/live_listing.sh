@@ -5,7 +5,9 @@
 # a process of its own, timed from exec to the first painted screen, the
 # slowest of 20 jumps (Go To Byte to random bytes for the live listing), with
 # peak memory above an empty Notepad. Then GHex and Okteta on the same two
-# files, when installed, under Xvfb: exec to their window, and peak memory.
+# files, when installed, under Xvfb: exec to their window, and peak memory;
+# one that reads a file whole is stopped past 4 GiB, so that a 64 GiB file
+# cannot take the machine's memory.
 # Usage: bench/live_listing.sh [octaview-list] [octaview-notepad-bench]
 # Environment: BENCH_DIR (default /tmp; the 1 GiB file is written there,
 # the listing file and the sparse file take 1 GiB more and nothing).
@@ -82,13 +84,19 @@ for editor in "${editors[@]}"; do
     pid=$(pgrep -n -x "$editor" || true)
     last=$(ticks "$pid")
     still=0
+    over=0
     for _ in $(seq 1 300); do
       sleep 0.1
+      rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
+      if [ "${rss:-0}" -gt $((4 << 20)) ]; then over=1; break; fi
       now=$(ticks "$pid")
       if [ "$now" = "$last" ]; then still=$((still + 1)); [ $still -ge 10 ] && break; else still=0; last=$now; fi
     done
     peak=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
-    if [ -n "$shown" ]; then
+    if [ $over -eq 1 ]; then
+      awk -v s="$start" -v w="${shown:-0}" 'BEGIN {
+        printf "    window %s; memory past 4 GiB, stopped there\n", w > 0 ? sprintf("%.3f s from exec", (w - s) / 1e9) : "not shown" }'
+    elif [ -n "$shown" ]; then
       awk -v s="$start" -v w="$shown" -v p="$peak" 'BEGIN {
         printf "    window %.3f s from exec; peak memory %.1f MiB\n", (w - s) / 1e9, p / 1024 }'
     else
