@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Notepad on a 20 MB listing (1.1 MB of random bytes listed whole), on a
-# 1 GiB listing (50 MiB listed whole) and on a 10 MB line with no line end:
+# 1 GiB listing (50 MiB listed whole), on a 10 MB line with no line end and on
+# a line as long of Latin, CJK and Hebrew text with tabs:
 # each opened three times, every run in a process of its own, timed from exec
 # to the first painted screen, with its peak memory. Then gedit or GNOME Text
 # Editor opening the same 20 MB listing, when one is installed, under Xvfb.
@@ -29,10 +30,14 @@ head -c $((50 << 20)) /dev/urandom > "$work/input.bin"
 "$lister" --size all "$work/input.bin" "$work/listing-1GiB.txt"
 rm -f "$work/input.bin"
 head -c 10000000 /dev/zero | tr '\0' 'a' > "$work/line-10MB.txt"
+# The same length of one line in several scripts, shaped as it is shown.
+for _ in $(seq 1 1000); do printf 'caf\xc3\xa9 \xe6\xbc\xa2\xe5\xad\x97 \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d\t'; done > "$work/piece.txt"
+for _ in $(seq 1 455); do cat "$work/piece.txt"; done > "$work/line-mixed-10MB.txt"
+rm -f "$work/piece.txt"
 
 echo
 echo "Notepad, load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors, files in $(dirname "$work"):"
-for file in listing-20MB.txt listing-1GiB.txt line-10MB.txt; do
+for file in listing-20MB.txt listing-1GiB.txt line-10MB.txt line-mixed-10MB.txt; do
   echo "  $file"
   for _ in 1 2 3; do
     # The offscreen platform's notice that it cannot size windows is no news.

@@ -22,6 +22,8 @@ build_packages=(
 test_packages=(
   # end-to-end tests and screenshots: a real X server, a window manager, real input
   xvfb xauth openbox xdotool x11-utils
+  # the text view's tests of wide characters and emoji: a CJK font, a colour emoji font
+  fonts-wqy-microhei fonts-noto-color-emoji
   # the same run natively on Wayland: a headless compositor, Qt's Wayland
   # plugin, and the accessibility bus that drives the window there
   weston qt6-wayland dbus-daemon at-spi2-core python3-pyatspi

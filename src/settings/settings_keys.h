@@ -16,4 +16,9 @@ inline constexpr char kOptionsSection[] = "Options";
 inline constexpr char kEditorKey[] = "Editor";
 inline constexpr char kEncodingKey[] = "Encoding";
 
+// [Notepad]: the text's zoom, in font size steps from the listing font
+// (a whole number; 0 when unset or unreadable).
+inline constexpr char kNotepadSection[] = "Notepad";
+inline constexpr char kZoomKey[] = "Zoom";
+
 }  // namespace ov

@@ -24,6 +24,8 @@
 #include "platform/durable_replace.h"
 #include "platform/errors.h"
 #include "platform/fileio.h"
+#include "settings/inifile.h"
+#include "settings/settings_keys.h"
 #include "ui/common/help_viewer.h"
 #include "ui/about/TavrixAbout.h"
 #include "ui/common/app_values.h"
@@ -91,9 +93,10 @@ const QString kNoDifference = QStringLiteral("No comparison");
 
 }  // namespace
 
-NotepadWindow::NotepadWindow(const std::string& /*settingsPath*/, ov::HelpViewer& help, ov::Launcher& shell,
+NotepadWindow::NotepadWindow(const std::string& settingsPath, ov::HelpViewer& help, ov::Launcher& shell,
                              ov::Dialogs& dialogs)
     : ui_(std::make_unique<Ui::NotepadWindow>()), help_(help), shell_(shell), dialogs_(dialogs) {
+  settingsPath_ = settingsPath;
   ui_->setupUi(this);
 
   document_ = std::make_unique<ov::TextDocument>();
@@ -116,6 +119,43 @@ NotepadWindow::NotepadWindow(const std::string& /*settingsPath*/, ov::HelpViewer
   ui_->ssbStatus->addPermanentWidget(lblMatch_);
   ui_->ssbStatus->addPermanentWidget(lblPosition_);
   ui_->ssbStatus->addPermanentWidget(lblEncoding_);
+  lblOverwrite_ = new QLabel(QStringLiteral("INS"), this);
+  lblOverwrite_->setAccessibleName(QStringLiteral("Insert"));
+  lblOverwrite_->setAccessibleDescription(QStringLiteral("Typing mode"));
+  ui_->ssbStatus->addPermanentWidget(lblOverwrite_);
+  connect(text, &ov::TextView::overwriteChanged, this, [this](bool on) {
+    lblOverwrite_->setText(on ? QStringLiteral("OVR") : QStringLiteral("INS"));
+    lblOverwrite_->setAccessibleName(on ? QStringLiteral("Overwrite") : QStringLiteral("Insert"));
+  });
+
+  // The zoom the user last chose; a settings file that cannot be written
+  // leaves it for this run only.
+  if (!settingsPath_.empty()) {
+    const std::string zoom = ov::TIniFile(settingsPath_).ReadString(ov::kNotepadSection, ov::kZoomKey, "0");
+    bool ok = false;
+    const int steps = QString::fromStdString(zoom).toInt(&ok);
+    if (ok) text->SetZoom(steps);
+  }
+  connect(text, &ov::TextView::zoomChanged, this, [this](int steps) {
+    // The byte numbers follow the text's size.
+    if (margin_ != nullptr) margin_->Refit();
+    if (settingsPath_.empty()) return;
+    try {
+      ov::TIniFile(settingsPath_).WriteString(ov::kNotepadSection, ov::kZoomKey, std::to_string(steps));
+    } catch (const std::exception&) {
+    }
+  });
+  // A double click on a listing's cell selects the cell in its row.
+  text->SetCellFinder([this](ov::Offset at) -> std::optional<std::pair<ov::Offset, ov::Offset>> {
+    const auto& place = places_.Of(*document_);
+    if (!place) return std::nullopt;
+    const ov::LineNumber line = document_->LineOf(at);
+    const auto cell = ov::CellAt(*document_, *place, line.Get(), document_->ColumnOf(at).Get());
+    if (!cell) return std::nullopt;
+    return std::make_pair(document_->OffsetOfColumn(line, ov::Column(cell->column)),
+                          document_->OffsetOfColumn(line, ov::Column(cell->column + ov::kCellWidth)));
+  });
+  connect(text, &ov::TextView::fileDropped, this, &NotepadWindow::OpenDropped);
 
   // The byte numbers stand in the view's own left margin.
   margin_ = new ByteMargin(text);
@@ -1024,6 +1064,18 @@ void NotepadWindow::mnuHelpTopicsClick() {
 void NotepadWindow::mnuAboutClick() {
   TTavrixAboutForm about(this, shell_, &dialogs_);
   about.exec();
+}
+
+void NotepadWindow::OpenDropped(const QString& dropped) {
+  const std::string path = dropped.toStdString();
+  if (document_->IsModified()) {
+    const QString name = path_.empty() ? QStringLiteral("Untitled") : DisplayName(path_);
+    const std::string question = QStringLiteral("%1 holds changes that are not saved. Open %2 and lose them?")
+                                     .arg(name, DisplayName(path))
+                                     .toStdString();
+    if (dialogs_.MessageDlg(question) != ov::mrYes) return;
+  }
+  ov::RunReaction(dialogs_, [&] { Open(path); });
 }
 
 void NotepadWindow::closeEvent(QCloseEvent* event) {

@@ -59,7 +59,8 @@ class NotepadWindow : public QMainWindow {
 
  public:
   // The help viewer, launcher (About's web address) and dialogs must
-  // outlive the window. The settings file's path is not used yet.
+  // outlive the window. The settings file keeps the text's zoom (none:
+  // nothing is kept).
   NotepadWindow(const std::string& settingsPath, ov::HelpViewer& help, ov::Launcher& shell, ov::Dialogs& dialogs);
   ~NotepadWindow() override;
 
@@ -190,6 +191,9 @@ class NotepadWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // A file dropped on the text: opened, after asking when the text holds
+  // changes.
+  void OpenDropped(const QString& path);
   // A job's result is still wanted while the window shows the same text.
   std::function<bool()> SameText() const;
   // An error a job raised, shown in the error box.
@@ -241,6 +245,8 @@ class NotepadWindow : public QMainWindow {
   QLabel* lblEncoding_ = nullptr;
   QLabel* lblMatch_ = nullptr;
   QLabel* lblDifference_ = nullptr;
+  QLabel* lblOverwrite_ = nullptr;
+  std::string settingsPath_;
   ValuesPanel* values_ = nullptr;
   ByteMargin* margin_ = nullptr;
   // Save never overwrites what it did not show: the file as it was read, and

@@ -1,16 +1,24 @@
 // The Notepad's text view: lays out and paints only the lines on screen, so
-// a text of any size shows at once. One column per character in a
-// fixed-pitch font, no wrapping; a cursor and a selection kept as byte
-// offsets in the text; marks (ranges with a colour) the window sets, such as
+// a text of any size shows at once. A line of printable ASCII is drawn one
+// column per character in the fixed-pitch font (a listing's rows line up
+// exactly); any other line is shaped by QTextLayout (bidi, combining marks,
+// wide characters, emoji), over a window of characters around what is
+// shown, so a line of any length costs only its visible part. No wrapping;
+// a cursor and a selection kept as byte offsets in the text, moving by
+// grapheme cluster; marks (ranges with a colour) the window sets, such as
 // the cell highlight. It reads any TextSource; a TextDocument it also edits.
 #pragma once
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QFont>
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,12 +26,16 @@
 
 #include "document/positions.h"
 
+class QMenu;
+class QPainter;
+class QRectF;
 class QTimer;
 
 namespace ov {
 
 class TextDocument;
 class TextSource;
+struct LineLayout;
 
 class TextView : public QAbstractScrollArea {
   Q_OBJECT
@@ -76,6 +88,37 @@ class TextView : public QAbstractScrollArea {
   void SetLeftMargin(int width) { setViewportMargins(width, 0, 0, 0); }
   int LineHeight() const;
 
+  // Which range a double click at `offset` selects instead of a word (a
+  // listing's cell); none: the word.
+  using CellFinder = std::function<std::optional<std::pair<Offset, Offset>>(Offset offset)>;
+  void SetCellFinder(CellFinder finder) { cellFinder_ = std::move(finder); }
+
+  // Typing replaces the character (grapheme) after the cursor instead of
+  // inserting before it. Insert toggles it.
+  bool Overwrite() const { return overwrite_; }
+  void SetOverwrite(bool on);
+
+  // Font size steps from the font the window set (Ctrl+wheel, Ctrl+plus,
+  // Ctrl+minus; Ctrl+0 back to 0).
+  int Zoom() const { return zoom_; }
+  void SetZoom(int steps);
+
+  // The grapheme cluster or word boundary after / before `offset` on its
+  // line; at a line's end or start, the next or previous line's.
+  Offset NextGrapheme(Offset offset) const;
+  Offset PreviousGrapheme(Offset offset) const;
+  Offset NextWord(Offset offset) const;
+  Offset PreviousWord(Offset offset) const;
+
+  // The position of `offset` on screen (its caret's left edge, the line's
+  // top), in viewport pixels; and the offset a point is nearest to.
+  QPoint PointOf(Offset offset) const;
+  Offset OffsetAtPoint(const QPoint& point) const { return OffsetAt(point); }
+
+  // How a control character is drawn in its column: a symbol of the
+  // view's own, whatever the font holds.
+  static void PaintControl(QPainter& painter, const QRectF& box, char32_t c, const QColor& ink);
+
   void SetMarks(std::vector<Mark> marks);
   const std::vector<Mark>& Marks() const { return marks_; }
 
@@ -91,9 +134,15 @@ class TextView : public QAbstractScrollArea {
   void ReplaceAsOneStep(Offset begin, Offset end, const std::string& bytes, LineNumber line, Column column,
                         bool overLast);
 
+  // What an input method asks: the cursor's rectangle, the text around
+  // it (a stretch of its line) and the cursor's and anchor's places in it.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
   // Editing as the keys do it; text in the document's encoding.
   bool InsertText(const QString& text);
   void DeleteSelection();
+  // Every deletion of the keys and menus goes through here.
+  void DeleteRange(Offset begin, Offset end);
   void Cut();
   void Copy();
   void Paste();
@@ -110,6 +159,13 @@ class TextView : public QAbstractScrollArea {
   // The background pass over the file has ended: encoding and line ends are
   // known for certain.
   void linesComplete();
+  void overwriteChanged(bool overwrite);
+  void zoomChanged(int steps);
+  // A file was dropped on the view; the window opens it.
+  void fileDropped(const QString& path);
+  // The view's context menu is about to show, with Undo, Cut, Copy, Paste
+  // and Select All in it; the window may add its own actions at the end.
+  void contextMenuAboutToShow(QMenu* menu, Offset at);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -118,6 +174,14 @@ class TextView : public QAbstractScrollArea {
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   bool event(QEvent* event) override;
@@ -139,6 +203,17 @@ class TextView : public QAbstractScrollArea {
   // Does `then` once the lines are all known: now, when the wait runs it,
   // or not at all if the text shown changed meanwhile.
   void WhenLinesKnown(std::function<void()> then);
+  // The laid-out visible stretch of `line`, made on demand and kept while
+  // it is on screen.
+  const LineLayout& LayoutOf(int64_t line) const;
+  void DropLayouts() const;
+  // Text typed (keys, an input method's commit): in overwrite mode it
+  // replaces as many graphemes as it holds.
+  void Type(const QString& text);
+  void PublishSelection();
+  void AutoScroll();
+  QColor CaretColour() const;
+  int CharWidth() const;
 
   TextDocument* document_ = nullptr;
   const TextSource* source_ = nullptr;
@@ -157,6 +232,23 @@ class TextView : public QAbstractScrollArea {
   TypingHook typingHook_;
   std::function<void()> pending_;  // for when the lines are known, with no wait set
   uint64_t shown_ = 0;             // bumped whenever another text is shown
+  CellFinder cellFinder_;
+  bool overwrite_ = false;
+  int zoom_ = 0;
+  QFont baseFont_;  // the font the window set, before zoom
+  bool zooming_ = false;
+  QString preedit_;            // an input method's text not yet committed
+  int preeditCursor_ = 0;
+  QPoint pressedAt_;
+  qint64 doubleClickedAt_ = -1;  // when, for a triple click
+  QTimer* scroller_ = nullptr;   // drags past the edge
+  QPoint dragAt_;
+  bool dragging_ = false;
+  bool publishQueued_ = false;
+  // The layouts of the lines on screen; keyed on what they depend on.
+  mutable std::map<int64_t, std::unique_ptr<LineLayout>> layouts_;
+  mutable uint64_t layoutsVersion_ = 0;
+  mutable int64_t layoutsLeft_ = -1;
 };
 
 }  // namespace ov

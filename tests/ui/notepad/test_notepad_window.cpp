@@ -411,12 +411,13 @@ TEST_F(NotepadTest, EveryControlHasAnAccessibleName) {
     EXPECT_EQ(a->role(), role) << spoken;
     EXPECT_EQ(a->text(QAccessible::Name), QString::fromLatin1(spoken));
   }
-  // The status bar's parts, and each menu and menu item, by their names or texts.
+  // The status bar's parts (byte, differences, match, position, encoding,
+  // insert or overwrite), and each menu and menu item, by their names or texts.
   QStringList statusNames;
   for (QLabel* label : window->statusBar()->findChildren<QLabel*>()) {
     if (!label->accessibleName().isEmpty()) statusNames << label->accessibleName();
   }
-  EXPECT_EQ(statusNames.size(), 5) << statusNames.join(QStringLiteral(", ")).toStdString();
+  EXPECT_EQ(statusNames.size(), 6) << statusNames.join(QStringLiteral(", ")).toStdString();
   for (const char* name : {"mnuFile", "mnuEdit", "mnuFormat", "mnuView", "mnuHelp"}) {
     QMenu* menu = window->findChild<QMenu*>(QLatin1String(name));
     ASSERT_NE(menu, nullptr) << name;
