@@ -5,7 +5,8 @@
 # blocks as the window's Find does; grep reads the file. Both stop at the
 # first match, and say where it is, which must agree. Beside the time each
 # took, the processor time each used: on a busy machine the fairer figure.
-# Usage: bench/find_speed.sh [octaview-list] [octaview-find-bench]
+# Then the slowest of a screen reader's queries on the same listing.
+# Usage: bench/find_speed.sh [octaview-list] [octaview-find-bench] [octaview-reader-bench]
 # Environment: BENCH_DIR (default /dev/shm: the file stays in memory).
 case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
@@ -43,3 +44,10 @@ for mode in case nocase; do
         m, (m == "case" ? "-F   " : "-F -i"), g, gc, f, fc, (f > 0 ? g / f : 0), (fc > 0 ? gc / fc : 0), a }'
   done
 done
+
+# What a screen reader asks (character offsets to bytes and back, lines), on
+# the same listing: the slowest query, unedited and after an edit.
+if [ -x "${3:-$(dirname "$bench")/octaview-reader-bench}" ]; then
+  read -r unedited edited chars _ < <("${3:-$(dirname "$bench")/octaview-reader-bench}" "$work/listing.txt")
+  echo "Screen reader's queries on the same listing ($chars characters): slowest $unedited ms unedited, $edited ms after an edit in the middle."
+fi

@@ -16,6 +16,10 @@ struct Edit {
   std::vector<Piece> inserted;
   Offset cursorBefore;
   Offset cursorAfter;
+  // The widest line before and after, when worked out already (Replace
+  // All, which measured it on a worker): -1 to measure.
+  int64_t widestBefore = -1;
+  int64_t widestAfter = -1;
   uint64_t id = 0;
 };
 

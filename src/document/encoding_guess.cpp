@@ -11,15 +11,21 @@ HeadGuess GuessFromHead(const char* head, std::size_t n) {
   Utf8Validator check;
   for (std::size_t i = 0; i < n; ++i) check.Take(static_cast<unsigned char>(head[i]));
   // A character cut by the head's end may be finished after it.
-  if (!check.Valid()) guess.encoding = ListingEncoding::Windows1252;
+  guess.invalid = check.Invalid();
+  if (!ReadsAsUtf8(check.Multibyte(), check.Invalid())) guess.encoding = ListingEncoding::Windows1252;
   const void* lf = n > 0 ? std::memchr(head, '\n', n) : nullptr;
   if (lf) guess.crlf = lf != head && static_cast<const char*>(lf)[-1] == '\r' ? 1 : 0;
   return guess;
 }
 
+bool ReadsAsUtf8(int64_t multibyte, int64_t invalid) { return invalid == 0 || multibyte >= invalid; }
+
 ListingEncoding EncodingOf(const HeadGuess& head, const LineScan::State& scan) {
-  if (!scan.utf8) return ListingEncoding::Windows1252;
-  return scan.ended ? ListingEncoding::Utf8 : head.encoding;
+  const ListingEncoding sofar =
+      ReadsAsUtf8(scan.multibyte, scan.invalid) ? ListingEncoding::Utf8 : ListingEncoding::Windows1252;
+  if (scan.ended) return sofar;
+  // Until the pass is past the head, the head decides; then what it found.
+  return scan.scanned < (64 << 10) ? head.encoding : sofar;
 }
 
 bool CrLfOf(const HeadGuess& head, const LineScan::State& scan) {

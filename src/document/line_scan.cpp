@@ -32,6 +32,8 @@ void LineScan::Run(std::shared_ptr<const FileBlocks> file, ReadHook hook) {
   Utf8Validator check;
   std::vector<Checkpoint> found;
   int64_t line = 0, lineStart = 0, lineColumns = 0, last = 0;
+  // Characters before the line's start (UTF-8, each invalid byte one).
+  int64_t lineChars = 0;
   int64_t widestUtf8 = 0, widestBytes = 0;
   int crlf = -1;
   char previous = 0;
@@ -43,7 +45,9 @@ void LineScan::Run(std::shared_ptr<const FileBlocks> file, ReadHook hook) {
     // no LF, one column each, with checkpoints along it as along any line.
     const int64_t data = file->NextData(at);
     if (data > at) {
-      for (int64_t mark = last + kCheckpointBytes; mark < data; mark += kCheckpointBytes) found.push_back({mark, line});
+      for (int64_t mark = last + kCheckpointBytes; mark < data; mark += kCheckpointBytes) {
+        found.push_back({mark, line, lineChars + lineColumns + (mark - at)});
+      }
       check.Take(0);
       lineColumns += data - at;
       previous = 0;
@@ -76,7 +80,13 @@ void LineScan::Run(std::shared_ptr<const FileBlocks> file, ReadHook hook) {
       }
       const unsigned char b = p[i];
       // ASCII between characters needs no look from the validator.
-      if ((b < 0x80 && !check.Inside()) || check.Take(b)) ++lineColumns;
+      if (b < 0x80 && !check.Inside()) {
+        ++lineColumns;
+      } else {
+        const int64_t broken = check.Broken();
+        if (check.Take(b)) ++lineColumns;
+        lineColumns += check.Broken() - broken;
+      }
       if (b == '\n') {
         const bool cr = (i > 0 ? p[i - 1] : static_cast<unsigned char>(previous)) == '\r';
         if (crlf < 0) crlf = cr ? 1 : 0;
@@ -84,11 +94,12 @@ void LineScan::Run(std::shared_ptr<const FileBlocks> file, ReadHook hook) {
         // The line's text, without its end.
         widestBytes = std::max(widestBytes, end - lineStart - cr);
         widestUtf8 = std::max(widestUtf8, lineColumns - 1 - cr);
+        lineChars += lineColumns;
         lineColumns = 0;
         ++line;
         lineStart = end + 1;
         if (line % kCheckpointLines == 0 || lineStart - last >= kCheckpointBytes) {
-          found.push_back({lineStart, line});
+          found.push_back({lineStart, line, lineChars});
           last = lineStart;
         }
       }
@@ -97,8 +108,9 @@ void LineScan::Run(std::shared_ptr<const FileBlocks> file, ReadHook hook) {
     previous = static_cast<char>(p[n - 1]);
     at += got;
     // A long line gets checkpoints inside it, so that no count runs far.
-    if (at - last >= kCheckpointBytes && at < total) {
-      found.push_back({at, line});
+    // (Never inside a character: counting from a checkpoint starts on one.)
+    if (at - last >= kCheckpointBytes && at < total && !check.Inside()) {
+      found.push_back({at, line, lineChars + lineColumns});
       last = at;
     }
     std::lock_guard<std::mutex> lock(mutex_);
@@ -107,13 +119,18 @@ void LineScan::Run(std::shared_ptr<const FileBlocks> file, ReadHook hook) {
     state_.scanned = at;
     state_.newlines = line;
     state_.utf8 = check.Valid();
+    state_.invalid = check.Invalid();
+    state_.multibyte = check.Multibyte();
     state_.crlf = crlf;
     state_.widestUtf8 = std::max(widestUtf8, lineColumns);
     state_.widestBytes = std::max(widestBytes, at - lineStart);
     if (static_cast<std::size_t>(got) < want) break;
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  if (check.Inside()) state_.utf8 = false;
+  if (check.Inside()) {
+    state_.utf8 = false;
+    state_.invalid = check.Invalid() + check.Pending();
+  }
   state_.ended = true;
   ended_.notify_all();
 }
@@ -127,6 +144,13 @@ LineScan::Checkpoint LineScan::AtOrBefore(int64_t offset) const {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto it = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), offset,
                                    [](int64_t o, const Checkpoint& c) { return o < c.offset; });
+  return *(it - 1);
+}
+
+LineScan::Checkpoint LineScan::AtOrBeforeChar(int64_t k) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), k,
+                                   [](int64_t want, const Checkpoint& c) { return want < c.chars; });
   return *(it - 1);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "document/file_blocks.h"
 #include "listing/listing.h"
@@ -386,9 +387,10 @@ Offset LiveListing::NextChar(Offset offset) const {
   const std::string ahead = Bytes(offset, 4);
   if (ahead[0] == '\r' && ahead.size() > 1 && ahead[1] == '\n') return offset + 2;
   if (encoding_ == ListingEncoding::Windows1252) return offset + 1;
-  std::size_t n = 1;
-  while (n < ahead.size() && IsUtf8Continuation(static_cast<unsigned char>(ahead[n]))) ++n;
-  return offset + static_cast<int64_t>(n);
+  // As any text reads: a byte that starts no valid sequence (the middle of
+  // a character) is a character of its own.
+  const Utf8Char c = DecodeUtf8(ahead.data(), ahead.size());
+  return offset + (c.length > 0 ? c.length : 1);
 }
 
 Offset LiveListing::PreviousChar(Offset offset) const {
@@ -398,8 +400,12 @@ Offset LiveListing::PreviousChar(Offset offset) const {
   std::size_t i = behind.size() - 1;
   if (behind[i] == '\n' && i > 0 && behind[i - 1] == '\r') return offset - 2;
   if (encoding_ == ListingEncoding::Windows1252) return offset - 1;
-  while (i > 0 && IsUtf8Continuation(static_cast<unsigned char>(behind[i]))) --i;
-  return from + static_cast<int64_t>(i);
+  // The longest valid sequence that ends here; else the byte alone.
+  for (std::size_t k = std::min<std::size_t>(4, behind.size()); k > 1; --k) {
+    const std::size_t start = behind.size() - k;
+    if (DecodeUtf8(behind.data() + start, k).length == static_cast<int>(k)) return from + static_cast<int64_t>(start);
+  }
+  return offset - 1;
 }
 
 std::u32string LiveListing::Characters(Offset offset, Offset end, std::size_t count) const {
@@ -417,6 +423,39 @@ std::u32string LiveListing::Characters(Offset offset, Offset end, std::size_t co
     }
   }
   return out;
+}
+
+int64_t LiveListing::CharsBefore(Offset offsetAt) const {
+  const int64_t offset = std::clamp<int64_t>(offsetAt.Get(), 0, Size());
+  if (encoding_ == ListingEncoding::Windows1252) return offset;
+  const auto header = static_cast<int64_t>(header_.size());
+  if (offset <= header) return Columns(std::string_view(header_).substr(0, static_cast<std::size_t>(offset)), true);
+  // Every cell is three characters whatever its bytes: a whole segment's
+  // characters are its bytes less the RAW row's extra ones.
+  const int64_t s = SegmentAt(offset);
+  const int64_t start = SegmentStart(s);
+  const int64_t before = Columns(header_, true) + (start - header - ExtraBefore(s));
+  return before + Columns(Bytes(Offset(start), offset - start), true);
+}
+
+Offset LiveListing::OffsetOfChar(int64_t k) const {
+  if (k <= 0) return Offset(0);
+  if (encoding_ == ListingEncoding::Windows1252) return Offset(std::min(k, Size()));
+  const auto walk = [](std::string_view text, int64_t chars) -> std::optional<int64_t> {
+    int64_t counted = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (IsUtf8Continuation(static_cast<unsigned char>(text[i]))) continue;
+      if (counted++ == chars) return static_cast<int64_t>(i);
+    }
+    return counted == chars ? std::optional<int64_t>(static_cast<int64_t>(text.size())) : std::nullopt;
+  };
+  const int64_t headerChars = Columns(header_, true);
+  if (k <= headerChars) return Offset(*walk(header_, k));
+  const int64_t full = SegmentBytes(kSegmentBytes, 0);
+  const int64_t s = (k - headerChars) / full;
+  if (s >= KnownSegments()) return End();
+  const auto at = walk(SegmentText(s), (k - headerChars) - s * full);
+  return at ? Offset(SegmentStart(s) + *at) : End();
 }
 
 }  // namespace ov

@@ -75,6 +75,8 @@ class LiveListing : public TextSource {
   Offset NextChar(Offset offset) const override;
   Offset PreviousChar(Offset offset) const override;
   std::u32string Characters(Offset offset, Offset end, std::size_t count) const override;
+  int64_t CharsBefore(Offset offset) const override;
+  Offset OffsetOfChar(int64_t k) const override;
 
  private:
   int64_t Segments() const { return segments_; }

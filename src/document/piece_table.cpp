@@ -1,5 +1,7 @@
 #include "document/piece_table.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <cstring>
 
@@ -61,6 +63,13 @@ PieceTable::PieceTable(int64_t size) {
   if (size > 0) pieces_.push_back(Piece{nullptr, 0, size, 0});
   unedited_ = size > 0;
   Index();
+}
+
+PieceTable PieceTable::Of(std::vector<Piece> pieces) {
+  PieceTable table;
+  table.pieces_ = std::move(pieces);
+  table.Index();
+  return table;
 }
 
 void PieceTable::Index() {

@@ -74,6 +74,8 @@ class PieceTable {
 
   // Counts a piece's LFs before `in` bytes into it.
   using NewlineCounter = std::function<int64_t(const Piece& piece, int64_t in)>;
+  // A table of `pieces`, each with its LFs counted.
+  static PieceTable Of(std::vector<Piece> pieces);
   // An unedited file's table with its LF count known.
   PieceTable Settled(int64_t newlines) const;
   // The table with [offset, offset + n) replaced by `insert`; the pieces

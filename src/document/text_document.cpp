@@ -25,7 +25,7 @@ TextDocument::TextDocument(LineScan::ReadHook scanHook) : scanHook_(std::move(sc
 // found for that snapshot), and stops when the last holder lets go.
 TextDocument::~TextDocument() = default;
 
-void TextDocument::Open(const std::string& path) {
+void TextDocument::Open(const std::string& path, std::optional<ListingEncoding> chosen) {
   auto file = std::make_shared<const FileBlocks>(path);
   file_ = file;
   const int64_t size = file->Size();
@@ -36,30 +36,37 @@ void TextDocument::Open(const std::string& path) {
     head_ = GuessFromHead(head.data, head.length);
   }
   scan_ = std::make_shared<LineScan>(file, scanHook_);
+  chosen_ = chosen;
   typing_.reset();
   history_.Clear();
+  change_.before.reset();
   widest_ = -1;
   TextSnapshot::Parts parts;
   parts.table = std::make_shared<const PieceTable>(size);
   parts.file = file_;
   parts.scan = scan_;
   parts.head = head_;
+  parts.chosen = chosen_;
   parts.version = ++version_;
   current_ = std::make_shared<const TextSnapshot>(std::move(parts));
 }
 
-void TextDocument::Publish(std::shared_ptr<const PieceTable> table, int64_t touchedBegin, int64_t touchedEnd) {
+void TextDocument::Publish(std::shared_ptr<const PieceTable> table, int64_t touchedBegin, int64_t touchedEnd,
+                           int64_t widest) {
   TextSnapshot::Parts parts;
   parts.table = std::move(table);
   parts.file = file_;
   parts.scan = scan_;
   parts.head = head_;
+  parts.chosen = chosen_;
   parts.version = ++version_;
   parts.widest = -1;
   auto next = std::make_shared<TextSnapshot>(parts);
   // The widest line is measured where the edit was; a small text is
   // measured whole, so that a line made shorter narrows the range too.
-  if (next->Size() <= kMeasuredWhole) {
+  if (widest >= 0) {
+    widest_ = widest;
+  } else if (next->Size() <= kMeasuredWhole) {
     widest_ = next->WidestLineIn(Offset(0), next->End());
   } else {
     if (widest_ < 0) widest_ = current_->WidestLine();
@@ -79,6 +86,7 @@ void TextDocument::Settle() {
     parts.file = file_;
     parts.scan = scan_;
     parts.head = head_;
+  parts.chosen = chosen_;
     parts.version = current_->Version();
     parts.widest = widest_;
     current_ = std::make_shared<const TextSnapshot>(std::move(parts));
@@ -88,6 +96,7 @@ void TextDocument::Settle() {
 std::vector<Piece> TextDocument::Replace(int64_t offset, int64_t n, const std::vector<Piece>& insert) {
   std::vector<Piece> removed;
   const TextSnapshot& now = *current_;
+  change_ = Change{change_.serial + 1, Offset(offset), n, LengthOf(insert), current_};
   auto table = std::make_shared<const PieceTable>(current_->Table()->Replaced(
       offset, n, insert, removed, [&now](const Piece& p, int64_t in) { return now.PieceNewlinesBefore(p, in); }));
   Publish(std::move(table), offset, offset + LengthOf(insert));
@@ -135,6 +144,20 @@ void TextDocument::Erase(Offset offsetAt, int64_t n, Offset cursorBefore) {
   history_.Push(std::move(edit), false);
 }
 
+void TextDocument::ReplaceText(Offset offsetAt, int64_t n, std::string_view bytes, Offset cursorBefore) {
+  Settle();
+  const int64_t offset = std::clamp<int64_t>(offsetAt.Get(), 0, Size());
+  n = std::clamp<int64_t>(n, 0, Size() - offset);
+  if (n == 0 && bytes.empty()) return;
+  Edit edit;
+  edit.offset = Offset(offset);
+  if (!bytes.empty()) edit.inserted = {Add(bytes)};
+  edit.cursorBefore = cursorBefore;
+  edit.cursorAfter = Offset(offset + static_cast<int64_t>(bytes.size()));
+  edit.removed = Replace(offset, n, edit.inserted);
+  history_.Push(std::move(edit), false);
+}
+
 Offset TextDocument::ReplaceBytes(Offset offsetAt, int64_t n, std::string_view bytes, Offset cursorBefore,
                                   LineNumber afterLine, Column afterColumn, bool overLast) {
   Settle();
@@ -155,17 +178,48 @@ Offset TextDocument::ReplaceBytes(Offset offsetAt, int64_t n, std::string_view b
   return after;
 }
 
+void TextDocument::Swap(std::vector<Piece> pieces, int64_t widest) {
+  const int64_t size = LengthOf(pieces);
+  change_ = Change{change_.serial + 1, Offset(0), Size(), size, current_};
+  Publish(std::make_shared<const PieceTable>(PieceTable::Of(std::move(pieces))), 0, size, widest);
+}
+
+bool TextDocument::Adopt(const ReplacePlan& plan, Offset cursorBefore, Offset cursorAfter) {
+  if (plan.count == 0 || !plan.table || plan.version != Version()) return false;
+  // The pieces taken out must have their LFs counted, to be put back.
+  Settle();
+  Edit edit;
+  edit.offset = Offset(0);
+  edit.removed = current_->Table()->Pieces();
+  edit.inserted = plan.table->Pieces();
+  edit.cursorBefore = cursorBefore;
+  edit.cursorAfter = cursorAfter;
+  edit.widestBefore = WidestLine();
+  edit.widestAfter = plan.widest;
+  Swap(edit.inserted, plan.widest);
+  history_.Push(std::move(edit), false);
+  return true;
+}
+
 std::optional<Offset> TextDocument::Undo() {
   if (!history_.CanUndo()) return std::nullopt;
   const Edit edit = history_.TakeUndo();
-  Replace(edit.offset.Get(), LengthOf(edit.inserted), edit.removed);
+  if (edit.widestBefore >= 0) {
+    Swap(edit.removed, edit.widestBefore);
+  } else {
+    Replace(edit.offset.Get(), LengthOf(edit.inserted), edit.removed);
+  }
   return edit.cursorBefore;
 }
 
 std::optional<Offset> TextDocument::Redo() {
   if (!history_.CanRedo()) return std::nullopt;
   const Edit edit = history_.TakeRedo();
-  Replace(edit.offset.Get(), LengthOf(edit.removed), edit.inserted);
+  if (edit.widestAfter >= 0) {
+    Swap(edit.inserted, edit.widestAfter);
+  } else {
+    Replace(edit.offset.Get(), LengthOf(edit.removed), edit.inserted);
+  }
   return edit.cursorAfter;
 }
 

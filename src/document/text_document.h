@@ -13,6 +13,7 @@
 
 #include "document/edit_history.h"
 #include "document/line_scan.h"
+#include "document/text_replace.h"
 #include "document/text_snapshot.h"
 #include "document/text_source.h"
 
@@ -33,8 +34,12 @@ class TextDocument : public TextSource {
   // Reads `path` (opened without blocking; FIFOs and devices refused with the
   // platform's errors) and starts finding its lines in the background.
   // Raises ov::Exception when it cannot be opened; the document is then as
-  // it was. Edits and history go.
-  void Open(const std::string& path);
+  // it was. Edits and history go. `chosen` reads it in that encoding,
+  // whatever its bytes suggest (a UTF-8 byte that is no valid character
+  // then shows as U+FFFD and is kept as it is).
+  void Open(const std::string& path, std::optional<ListingEncoding> chosen = std::nullopt);
+  // The encoding chosen at Open, if any.
+  std::optional<ListingEncoding> ChosenEncoding() const { return chosen_; }
 
   // The text as it stands now, for reading on any thread.
   std::shared_ptr<const TextSnapshot> Snapshot() const { return current_; }
@@ -63,6 +68,21 @@ class TextDocument : public TextSource {
     return current_->Characters(offset, end, count);
   }
 
+  int64_t CharsBefore(Offset offset) const override { return current_->CharsBefore(offset); }
+  Offset OffsetOfChar(int64_t k) const override { return current_->OffsetOfChar(k); }
+
+  // The last change to the text (an edit, an undo or redo): where, the
+  // bytes taken out and put in, and the text as it was before, to read
+  // what went. `serial` grows with each change.
+  struct Change {
+    uint64_t serial = 0;
+    Offset at;
+    int64_t removed = 0;
+    int64_t inserted = 0;
+    std::shared_ptr<const TextSnapshot> before;
+  };
+  const Change& LastChange() const { return change_; }
+
   // Waits for the lines, asking `stopped` every few milliseconds whether to
   // give up: true when they are all known.
   bool WaitForLines(const std::function<bool()>& stopped) const { return current_->WaitForLines(stopped); }
@@ -73,6 +93,12 @@ class TextDocument : public TextSource {
   // WaitForLines), or these wait for the pass to end.
   void Insert(Offset offset, std::string_view bytes, Offset cursorBefore);
   void Erase(Offset offset, int64_t n, Offset cursorBefore);
+  // n bytes at `offset` replaced by `bytes`: one step to undo.
+  void ReplaceText(Offset offset, int64_t n, std::string_view bytes, Offset cursorBefore);
+  // Puts the text in the state Replace All worked out (text_replace.h), as
+  // one step to undo, the cursor then at `cursorAfter`; false, with nothing
+  // done, when the plan replaced nothing or the text changed since.
+  bool Adopt(const ReplacePlan& plan, Offset cursorBefore, Offset cursorAfter);
   // n bytes at `offset` replaced by `bytes` as one step to undo, after which
   // the cursor stands at (afterLine, afterColumn) of the text edited, which
   // is returned; `overLast`: joined to the step before when that one put in
@@ -104,7 +130,10 @@ class TextDocument : public TextSource {
   void Settle();
   // Publishes `table` as the text now; `touched` is the range an edit put
   // there, whose lines may now be the widest.
-  void Publish(std::shared_ptr<const PieceTable> table, int64_t touchedBegin, int64_t touchedEnd);
+  // `widest`, when known (>= 0), is taken as the widest line.
+  void Publish(std::shared_ptr<const PieceTable> table, int64_t touchedBegin, int64_t touchedEnd, int64_t widest = -1);
+  // Swaps the whole table for `table`: Replace All, its undo and redo.
+  void Swap(std::vector<Piece> pieces, int64_t widest);
   // Where typed bytes go.
   Piece Add(std::string_view bytes);
 
@@ -112,11 +141,13 @@ class TextDocument : public TextSource {
   std::shared_ptr<const FileBlocks> file_;
   std::shared_ptr<LineScan> scan_;
   HeadGuess head_;
+  std::optional<ListingEncoding> chosen_;
   std::shared_ptr<AddedBytes> typing_;
   EditHistory history_;
   uint64_t version_ = 0;
   int64_t widest_ = -1;
   std::shared_ptr<const TextSnapshot> current_;
+  Change change_;
 };
 
 }  // namespace ov

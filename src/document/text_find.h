@@ -7,7 +7,8 @@
 // letter it has (A-Z, À-Þ, Š, Œ, Ž, Ÿ and their small forms); in UTF-8 by
 // Unicode's simple case folding, for each character whose folded form is as
 // long in UTF-8 as itself (all but a few, such as the Kelvin sign or long s,
-// which then match only themselves).
+// which then match only themselves). Folding is letter for letter: É
+// matches é, but ß does not match SS.
 #pragma once
 
 #include <atomic>

@@ -25,6 +25,7 @@ TextSnapshot::TextSnapshot(Parts parts)
       file_(std::move(parts.file)),
       scan_(std::move(parts.scan)),
       head_(parts.head),
+      chosen_(parts.chosen),
       version_(parts.version),
       widest_(parts.widest) {
   if (!table_) table_ = std::make_shared<const PieceTable>();
@@ -32,11 +33,23 @@ TextSnapshot::TextSnapshot(Parts parts)
 
 TextSnapshot::~TextSnapshot() = default;
 
+TextSnapshot::Parts TextSnapshot::PartsFor(std::shared_ptr<const PieceTable> table) const {
+  Parts parts;
+  parts.table = std::move(table);
+  parts.file = file_;
+  parts.scan = scan_;
+  parts.head = head_;
+  parts.chosen = chosen_;
+  parts.version = version_;
+  return parts;
+}
+
 int64_t TextSnapshot::OriginalSize() const { return file_ ? file_->Size() : 0; }
 
 // --- How it reads ---
 
 ListingEncoding TextSnapshot::Encoding() const {
+  if (chosen_) return *chosen_;
   if (!scan_) return head_.encoding;
   return EncodingOf(head_, scan_->Now());
 }
@@ -58,7 +71,36 @@ int64_t TextSnapshot::WidestLine() const {
   if (widest_ >= 0) return widest_;
   if (!scan_) return 0;
   const LineScan::State s = scan_->Now();
-  return s.utf8 ? s.widestUtf8 : s.widestBytes;
+  return Utf8() ? s.widestUtf8 : s.widestBytes;
+}
+
+bool TextSnapshot::CleanUtf8() const {
+  if (!Utf8()) return false;
+  if (!scan_) return head_.invalid == 0;
+  const LineScan::State s = scan_->Now();
+  // The head's stray bytes count until the pass is past them.
+  return s.invalid == 0 && (head_.invalid == 0 || s.ended || s.scanned >= (64 << 10));
+}
+
+int64_t TextSnapshot::WalkChars(int64_t begin, int64_t end, const std::function<bool(int64_t, int)>& step) const {
+  constexpr int64_t kBlock = 64 << 10;
+  int64_t at = begin;
+  while (at < end) {
+    // Three bytes more, for a character that runs past the block.
+    const int64_t n = std::min(kBlock, end - at);
+    const std::string bytes = Bytes(Offset(at), n + 3);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    int64_t i = 0;
+    while (i < n) {
+      const Utf8Char c = DecodeUtf8(p + i, bytes.size() - static_cast<std::size_t>(i));
+      const int length = c.length > 0 ? c.length : 1;
+      if (!step(at + i, length)) return at + i;
+      i += length;
+    }
+    if (i == 0) break;
+    at += i;
+  }
+  return std::max(at, end);
 }
 
 int64_t TextSnapshot::WidestLineIn(Offset begin, Offset end) const {
@@ -176,7 +218,7 @@ bool TextSnapshot::OriginalChanged() const { return file_ && file_->Written(); }
 // --- Lines ---
 
 int64_t TextSnapshot::OriginalNewlinesBefore(int64_t offset) const {
-  LineScan::Checkpoint from{0, 0};
+  LineScan::Checkpoint from{0, 0, 0};
   if (scan_) from = scan_->AtOrBefore(offset);
   int64_t count = from.line;
   for (int64_t at = from.offset; at < offset;) {
@@ -192,7 +234,7 @@ int64_t TextSnapshot::OriginalNewlinesBefore(int64_t offset) const {
 }
 
 int64_t TextSnapshot::OriginalAfterNewline(int64_t k) const {
-  LineScan::Checkpoint from{0, 0};
+  LineScan::Checkpoint from{0, 0, 0};
   if (scan_) from = scan_->BeforeNewline(k);
   int64_t left = k - from.line;
   const int64_t size = OriginalSize();
@@ -289,6 +331,16 @@ Column TextSnapshot::ColumnOf(Offset offsetAt) const {
   const int64_t offset = std::clamp<int64_t>(offsetAt.Get(), 0, Size());
   const int64_t start = LineStart(LineOf(offsetAt)).Get();
   if (!Utf8()) return Column(offset - start);
+  if (!CleanUtf8()) {
+    const std::pair<int64_t, int64_t> from = index_.MarkBefore(start, offset, true);
+    int64_t column = from.second;
+    WalkChars(from.first, offset, [&](int64_t at, int) {
+      if (at - start >= ColumnIndex::kMarkEvery) index_.Note(start, at, column);
+      ++column;
+      return true;
+    });
+    return Column(column);
+  }
   // Plain variables: a lambda may not capture a structured binding in C++17.
   const std::pair<int64_t, int64_t> mark = index_.MarkBefore(start, offset, true);
   int64_t at = mark.first, column = mark.second;
@@ -310,6 +362,17 @@ Offset TextSnapshot::OffsetOfColumn(LineNumber line, Column columnAt) const {
   const int64_t end = LineTextEnd(line).Get();
   const int64_t column = columnAt.Get();
   if (!Utf8()) return Offset(std::min(start + std::max<int64_t>(column, 0), end));
+  if (!CleanUtf8()) {
+    const std::pair<int64_t, int64_t> from = index_.MarkBefore(start, column, false);
+    int64_t counted = from.second;
+    const int64_t at = WalkChars(from.first, end, [&](int64_t here, int) {
+      if (counted >= column) return false;
+      if (here - start >= ColumnIndex::kMarkEvery) index_.Note(start, here, counted);
+      ++counted;
+      return true;
+    });
+    return Offset(std::min(at, end));
+  }
   const std::pair<int64_t, int64_t> mark = index_.MarkBefore(start, column, false);
   int64_t at = mark.first, counted = mark.second;
   bool found = false;
@@ -342,9 +405,9 @@ Offset TextSnapshot::NextChar(Offset offset) const {
   const std::string ahead = Bytes(offset, 4);
   if (ahead[0] == '\r' && ahead.size() > 1 && ahead[1] == '\n') return offset + 2;
   if (!Utf8()) return offset + 1;
-  std::size_t n = 1;
-  while (n < ahead.size() && !IsStart(ahead[n])) ++n;
-  return offset + static_cast<int64_t>(n);
+  // A byte that starts no valid sequence is a character of its own.
+  const Utf8Char c = DecodeUtf8(ahead.data(), ahead.size());
+  return offset + (c.length > 0 ? c.length : 1);
 }
 
 Offset TextSnapshot::PreviousChar(Offset offset) const {
@@ -354,8 +417,14 @@ Offset TextSnapshot::PreviousChar(Offset offset) const {
   std::size_t i = behind.size() - 1;
   if (behind[i] == '\n' && i > 0 && behind[i - 1] == '\r') return offset - 2;
   if (!Utf8()) return offset - 1;
-  while (i > 0 && !IsStart(behind[i])) --i;
-  return from + static_cast<int64_t>(i);
+  // The longest valid sequence that ends here; else the byte alone. A lead
+  // byte is no part of the sequence before it, so reading forward from the
+  // line's start meets the same boundary.
+  for (std::size_t k = std::min<std::size_t>(4, behind.size()); k > 1; --k) {
+    const std::size_t s = behind.size() - k;
+    if (DecodeUtf8(behind.data() + s, k).length == static_cast<int>(k)) return from + static_cast<int64_t>(s);
+  }
+  return offset - 1;
 }
 
 std::u32string TextSnapshot::Characters(Offset offset, Offset end, std::size_t count) const {
@@ -373,12 +442,165 @@ std::u32string TextSnapshot::Characters(Offset offset, Offset end, std::size_t c
         continue;
       }
     }
-    // Not valid UTF-8 after all (the whole file is not read yet): the byte
-    // as Windows-1252 shows it.
-    out.push_back(Windows1252TextChar(p[i]));
+    // In UTF-8, a byte that is no valid character shows as the replacement
+    // mark, one for each such byte.
+    out.push_back(utf8 ? char32_t{0xFFFD} : Windows1252TextChar(p[i]));
     ++i;
   }
   return out;
+}
+
+// --- Characters over the whole text ---
+
+namespace {
+
+// Characters in p[0, n), UTF-8 read leniently; `avail` (>= n) bytes are
+// there, for a character that runs past n.
+int64_t CountLenient(const char* p, std::size_t n, std::size_t avail) {
+  int64_t count = 0;
+  for (std::size_t i = 0; i < n; ++count) {
+    if (static_cast<unsigned char>(p[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const Utf8Char c = DecodeUtf8(p + i, avail - i);
+    i += c.length > 0 ? static_cast<std::size_t>(c.length) : 1;
+  }
+  return count;
+}
+
+// Where character k of p[0, n) starts, or n.
+std::size_t SeekLenient(const char* p, std::size_t n, std::size_t avail, int64_t k) {
+  std::size_t i = 0;
+  for (int64_t count = 0; i < n && count < k; ++count) {
+    if (static_cast<unsigned char>(p[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const Utf8Char c = DecodeUtf8(p + i, avail - i);
+    i += c.length > 0 ? static_cast<std::size_t>(c.length) : 1;
+  }
+  return std::min(i, n);
+}
+
+std::size_t SeekStarts(const char* p, std::size_t n, int64_t k) {
+  int64_t count = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!IsStart(p[i])) continue;
+    if (count == k) return i;
+    ++count;
+  }
+  return n;
+}
+
+}  // namespace
+
+int64_t TextSnapshot::OriginalCharsBefore(int64_t offset) const {
+  LineScan::Checkpoint from{0, 0, 0};
+  if (scan_) from = scan_->AtOrBefore(offset);
+  const bool clean = CleanUtf8();
+  constexpr std::size_t kRead = 1 << 20;
+  std::string bytes;
+  int64_t counted = from.chars;
+  for (int64_t at = from.offset; at < offset;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<int64_t>(kRead, offset - at));
+    bytes.resize(n + 3);
+    const ssize_t got = file_->ReadFresh(at, bytes.data(), bytes.size());
+    if (got <= 0) break;
+    const std::size_t have = static_cast<std::size_t>(got);
+    const std::size_t m = std::min(n, have);
+    if (clean) {
+      counted += StartsIn(bytes.data(), m);
+      at += static_cast<int64_t>(m);
+      continue;
+    }
+    const int64_t here = CountLenient(bytes.data(), m, have);
+    counted += here;
+    at += static_cast<int64_t>(SeekLenient(bytes.data(), have, have, here));
+  }
+  return counted;
+}
+
+int64_t TextSnapshot::OriginalOffsetOfChar(int64_t k) const {
+  LineScan::Checkpoint from{0, 0, 0};
+  if (scan_) from = scan_->AtOrBeforeChar(k);
+  const bool clean = CleanUtf8();
+  const int64_t size = OriginalSize();
+  constexpr std::size_t kRead = 1 << 20;
+  std::string bytes(kRead + 3, '\0');
+  for (int64_t at = from.offset, counted = from.chars; at < size;) {
+    const ssize_t got = file_->ReadFresh(at, bytes.data(), bytes.size());
+    if (got <= 0) break;
+    const std::size_t have = static_cast<std::size_t>(got);
+    const std::size_t n = std::min(have, kRead);
+    const int64_t here = clean ? StartsIn(bytes.data(), n) : CountLenient(bytes.data(), n, have);
+    if (counted + here > k) {
+      return at + static_cast<int64_t>(clean ? SeekStarts(bytes.data(), n, k - counted)
+                                             : SeekLenient(bytes.data(), n, have, k - counted));
+    }
+    counted += here;
+    // A character run past the block: the next block starts after it.
+    at += clean ? static_cast<int64_t>(n) : static_cast<int64_t>(SeekLenient(bytes.data(), have, have, here));
+  }
+  return size;
+}
+
+const std::vector<int64_t>& TextSnapshot::PieceChars() const {
+  std::lock_guard<std::mutex> lock(charsMutex_);
+  if (!pieceChars_.empty()) return pieceChars_;
+  const auto& pieces = table_->Pieces();
+  std::vector<int64_t> before(pieces.size() + 1, 0);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& p = pieces[i];
+    int64_t count = 0;
+    if (p.added) {
+      const char* data = p.added->Data() + p.start;
+      count = CountLenient(data, static_cast<std::size_t>(p.length), static_cast<std::size_t>(p.length));
+    } else {
+      count = OriginalCharsBefore(p.start + p.length) - OriginalCharsBefore(p.start);
+    }
+    before[i + 1] = before[i] + count;
+  }
+  pieceChars_ = std::move(before);
+  return pieceChars_;
+}
+
+int64_t TextSnapshot::CharsBefore(Offset offsetAt) const {
+  const int64_t offset = std::clamp<int64_t>(offsetAt.Get(), 0, Size());
+  if (!Utf8()) return offset;
+  if (table_->Pieces().empty()) return 0;
+  if (table_->Single()) return OriginalCharsBefore(offset);
+  const std::vector<int64_t>& before = PieceChars();
+  if (offset == Size()) return before.back();
+  const std::size_t i = table_->PieceAt(offset);
+  const Piece& p = table_->Pieces()[i];
+  const int64_t in = offset - table_->PieceStart(i);
+  if (p.added) {
+    const char* data = p.added->Data() + p.start;
+    return before[i] + CountLenient(data, static_cast<std::size_t>(in), static_cast<std::size_t>(p.length));
+  }
+  return before[i] + OriginalCharsBefore(p.start + in) - OriginalCharsBefore(p.start);
+}
+
+Offset TextSnapshot::OffsetOfChar(int64_t k) const {
+  if (k <= 0) return Offset(0);
+  if (!Utf8()) return Offset(std::min(k, Size()));
+  if (table_->Pieces().empty()) return Offset(0);
+  if (table_->Single()) return Offset(std::min(OriginalOffsetOfChar(k), Size()));
+  const std::vector<int64_t>& before = PieceChars();
+  if (k >= before.back()) return End();
+  const std::size_t i =
+      static_cast<std::size_t>(std::upper_bound(before.begin(), before.end(), k) - before.begin()) - 1;
+  const Piece& p = table_->Pieces()[i];
+  const int64_t start = table_->PieceStart(i);
+  const int64_t left = k - before[i];
+  if (p.added) {
+    const char* data = p.added->Data() + p.start;
+    const auto n = static_cast<std::size_t>(p.length);
+    return Offset(start + static_cast<int64_t>(SeekLenient(data, n, n, left)));
+  }
+  const int64_t at = OriginalOffsetOfChar(OriginalCharsBefore(p.start) + left);
+  return Offset(start + std::clamp<int64_t>(at - p.start, 0, p.length));
 }
 
 }  // namespace ov

@@ -12,7 +12,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "document/column_index.h"
 #include "document/encoding_guess.h"
@@ -33,6 +36,8 @@ class TextSnapshot : public TextSource {
     std::shared_ptr<const FileBlocks> file;  // none: nothing read from disk
     std::shared_ptr<const LineScan> scan;    // none: nothing to scan
     HeadGuess head;
+    // The encoding the user chose, over what the bytes suggest.
+    std::optional<ListingEncoding> chosen;
     uint64_t version = 0;
     // The widest line of the text, when edits made it other than the pass's.
     int64_t widest = -1;
@@ -87,6 +92,18 @@ class TextSnapshot : public TextSource {
   // as they are now: for a copy elsewhere, once the user knows.
   void WriteContents(const std::function<void(const char*, std::size_t)>& sink, bool evenIfChanged = false) const;
 
+  // --- Characters over the whole text, for screen readers ---
+  // Characters before `offset`: code points in UTF-8 (each invalid byte
+  // one), bytes in Windows-1252; and the offset where character k starts
+  // (the end past the last). Bounded however large the text: the pass over
+  // the file notes the characters before each of its checkpoints (every 64
+  // lines, at least every 1 MiB), and each piece of an edited text is
+  // counted once per snapshot; so no count runs over more than one stretch
+  // between checkpoints per end of a piece. Beyond what the pass has
+  // reached so far, counts run from its last checkpoint.
+  int64_t CharsBefore(Offset offset) const override;
+  Offset OffsetOfChar(int64_t k) const override;
+
   // The widest of the lines that meet [begin, end], in columns.
   int64_t WidestLineIn(Offset begin, Offset end) const;
 
@@ -95,6 +112,9 @@ class TextSnapshot : public TextSource {
   // For the document: all LFs of the file as opened (the pass must be over).
   int64_t OriginalNewlines() const { return OriginalNewlinesBefore(OriginalSize()); }
   const std::shared_ptr<const PieceTable>& Table() const { return table_; }
+  // What this snapshot is made of, with `table` as its text instead: a
+  // state the text may be put in (Replace All's).
+  Parts PartsFor(std::shared_ptr<const PieceTable> table) const;
 
  private:
   int64_t OriginalSize() const;
@@ -104,15 +124,31 @@ class TextSnapshot : public TextSource {
   int64_t NewlinesBefore(int64_t offset) const;
   int64_t AfterNewline(int64_t k) const;
   int64_t FindTextEnd(int64_t line) const;
+  int64_t OriginalCharsBefore(int64_t offset) const;
+  int64_t OriginalOffsetOfChar(int64_t k) const;
+  // The characters before each piece, counted once.
+  const std::vector<int64_t>& PieceChars() const;
   bool Utf8() const { return Encoding() == ListingEncoding::Utf8; }
+  // Read as UTF-8 with no invalid byte known: a character starts at every
+  // byte that is not a continuation byte, which counts fast. Otherwise
+  // (a stray byte in UTF-8) the bytes are decoded, each invalid byte one
+  // character.
+  bool CleanUtf8() const;
+  // Calls `step(offset, length)` for each character of [begin, end), read
+  // as UTF-8 with each invalid byte one character, until it returns false;
+  // the offset where it stopped (or `end`).
+  int64_t WalkChars(int64_t begin, int64_t end, const std::function<bool(int64_t, int)>& step) const;
 
   std::shared_ptr<const PieceTable> table_;
   std::shared_ptr<const FileBlocks> file_;
   std::shared_ptr<const LineScan> scan_;
   HeadGuess head_;
+  std::optional<ListingEncoding> chosen_;
   uint64_t version_;
   int64_t widest_;
   ColumnIndex index_;
+  mutable std::mutex charsMutex_;
+  mutable std::vector<int64_t> pieceChars_;  // pieces + 1 entries once counted
 };
 
 }  // namespace ov

@@ -61,6 +61,12 @@ class TextSource {
   virtual Offset PreviousChar(Offset offset) const = 0;
   // Up to `count` characters from `offset`, not past `end`.
   virtual std::u32string Characters(Offset offset, Offset end, std::size_t count) const = 0;
+
+  // --- Characters over the whole text, as screen readers count ---
+  // Code points (each byte no valid UTF-8 one; a byte in Windows-1252)
+  // before `offset`, and where character k starts (the end past the last).
+  virtual int64_t CharsBefore(Offset offset) const = 0;
+  virtual Offset OffsetOfChar(int64_t k) const = 0;
 };
 
 }  // namespace ov

@@ -70,12 +70,16 @@ bool Utf8Validator::Take(unsigned char b) {
   if (need_ > 0) {
     if (b >= lo_ && b <= hi_) {
       --need_;
+      ++got_;
+      if (need_ == 0) ++multibyte_;
       lo_ = 0x80;
       hi_ = 0xBF;
       return false;
     }
     // The character broke off: this byte is looked at afresh.
     valid_ = false;
+    invalid_ += got_;
+    broken_ += got_ - 1;
     need_ = 0;
     lo_ = 0x80;
     hi_ = 0xBF;
@@ -83,8 +87,10 @@ bool Utf8Validator::Take(unsigned char b) {
   const Lead lead = LeadOf(b);
   if (lead.length == 0) {
     valid_ = false;
+    ++invalid_;
   } else if (lead.length > 1) {
     need_ = lead.length - 1;
+    got_ = 1;
     lo_ = lead.lo;
     hi_ = lead.hi;
   }

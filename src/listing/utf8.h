@@ -40,9 +40,23 @@ class Utf8Validator {
   bool Complete() const { return valid_ && need_ == 0; }
   // Inside a character, waiting for continuation bytes.
   bool Inside() const { return need_ > 0; }
+  // Bytes that are no part of a valid sequence so far (as DecodeUtf8 read
+  // byte by byte sees them: a broken sequence is that many bad bytes), and
+  // the valid sequences of two bytes or more. The bytes of a character cut
+  // off by the end of the input count once the caller adds Pending().
+  int64_t Invalid() const { return invalid_; }
+  int64_t Multibyte() const { return multibyte_; }
+  int Pending() const { return need_ > 0 ? got_ : 0; }
+  // Bytes of broken sequences that Take did not count as characters: read
+  // byte by byte, each is one.
+  int64_t Broken() const { return broken_; }
 
  private:
   int need_ = 0;
+  int got_ = 0;  // bytes of the character being read
+  int64_t invalid_ = 0;
+  int64_t multibyte_ = 0;
+  int64_t broken_ = 0;
   unsigned char lo_ = 0x80;
   unsigned char hi_ = 0xBF;
   bool valid_ = true;

@@ -70,6 +70,11 @@ void ExpectSameText(const LiveListing& live, const TextDocument& written, const 
     ASSERT_EQ(live.ColumnOf(O(at)), written.ColumnOf(O(at))) << "offset " << at;
     ASSERT_EQ(live.NextChar(O(at)), written.NextChar(O(at))) << "offset " << at;
     ASSERT_EQ(live.PreviousChar(O(at)), written.PreviousChar(O(at))) << "offset " << at;
+    ASSERT_EQ(live.CharsBefore(O(at)), written.CharsBefore(O(at))) << "offset " << at;
+  }
+  const int64_t chars = written.CharsBefore(written.End());
+  for (int64_t k = 0; k <= chars + 1; ++k) {
+    ASSERT_EQ(live.OffsetOfChar(k), written.OffsetOfChar(k)) << "character " << k;
   }
 }
 

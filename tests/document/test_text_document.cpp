@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "listing/utf8.h"
 #include "platform/errors.h"
 #include "document/text_document.h"
 #include "support/print_positions.h"
@@ -100,8 +101,9 @@ TEST_F(TextDocumentTest, LongFilesAndLongLinesMapBothWays) {
   EXPECT_EQ(d.WidestLine(), 8 + (3 << 20));
 }
 
-// The two encodings: UTF-8 when all of the file is, else Windows-1252 with
-// one byte a character; an invalid byte far from the start decides too.
+// The two encodings: UTF-8 when all of the file is (or nearly: see below),
+// else Windows-1252 with one byte a character; invalid bytes far from the
+// start decide too.
 TEST_F(TextDocumentTest, EncodingAndColumnsFollowTheWholeFile) {
   const TextDocument& utf8 = Open("caf\xC3\xA9 \xE2\x82\xAC!\n");
   EXPECT_EQ(utf8.Encoding(), ListingEncoding::Utf8);
@@ -112,7 +114,7 @@ TEST_F(TextDocumentTest, EncodingAndColumnsFollowTheWholeFile) {
   EXPECT_EQ(utf8.Characters(O(0), utf8.End(), 100), U"caf\u00E9 \u20AC!\n");
 
   std::string late(200000, 'a');
-  late += "caf\xE9";
+  late += "caf\xE9 \xE0 la";
   const TextDocument& w1252 = Open("\xC3\xA9" + late);
   EXPECT_EQ(w1252.Encoding(), ListingEncoding::Windows1252);
   EXPECT_EQ(w1252.ColumnOf(O(2)), C(2));
@@ -147,6 +149,126 @@ TEST_F(TextDocumentTest, ReadsUtf8ElseWindows1252) {
     EXPECT_EQ(d.Characters(O(0), d.End(), 100), c.text);
     EXPECT_EQ(Contents(d), c.bytes);
   }
+}
+
+// A UTF-8 file with a few stray bytes reads as UTF-8: each byte that is no
+// valid character shows as U+FFFD, one column and one step of the cursor,
+// and is written back as it was, unedited or with edits elsewhere.
+TEST_F(TextDocumentTest, StrayBytesInUtf8ShowAsReplacementMarksAndAreKept) {
+  const struct {
+    std::string bytes;
+    std::u32string text;
+    std::vector<int64_t> starts;  // each character's offset, then the end
+  } cases[] = {
+      {"caf\xC3\xA9 \xE9t\xC3\xA9", U"caf\u00E9 \uFFFDt\u00E9", {0, 1, 2, 3, 5, 6, 7, 8, 10}},
+      {"\xC3\xA9\x80x", U"\u00E9\uFFFDx", {0, 2, 3, 4}},           // a stray continuation byte
+      {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82!", U"\u20AC\u20AC\uFFFD\uFFFD!", {0, 3, 6, 7, 8, 9}},  // one cut short
+      {"\xC3\xA9\xC3\xA9\xFF\xFE", U"\u00E9\u00E9\uFFFD\uFFFD", {0, 2, 4, 5, 6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    TextDocument& d = Open(c.bytes);
+    EXPECT_EQ(d.Encoding(), ListingEncoding::Utf8);
+    EXPECT_EQ(d.Characters(O(0), d.End(), 100), c.text);
+    EXPECT_EQ(d.WidestLine(), static_cast<int64_t>(c.text.size()));
+    for (std::size_t k = 0; k < c.starts.size(); ++k) {
+      const Offset at = O(c.starts[k]);
+      EXPECT_EQ(d.ColumnOf(at), C(static_cast<int64_t>(k))) << k;
+      EXPECT_EQ(d.OffsetOfColumn(L(0), C(static_cast<int64_t>(k))), at) << k;
+      if (k + 1 < c.starts.size()) {
+        EXPECT_EQ(d.NextChar(at), O(c.starts[k + 1])) << k;
+      }
+      if (k > 0) {
+        EXPECT_EQ(d.PreviousChar(at), O(c.starts[k - 1])) << k;
+      }
+    }
+    EXPECT_EQ(Contents(d), c.bytes);
+    // Typing at the end and deleting the first character leave the stray
+    // bytes as they were.
+    d.Insert(d.End(), "\xC3\xBC", d.End());
+    d.Erase(O(0), c.starts[1], O(0));
+    EXPECT_EQ(Contents(d), c.bytes.substr(static_cast<std::size_t>(c.starts[1])) + "\xC3\xBC");
+  }
+}
+
+// The user's choice of encoding wins over what the bytes suggest, either
+// way, and the bytes stay as they are.
+TEST_F(TextDocumentTest, AChosenEncodingReadsTheSameBytesOtherwise) {
+  const std::string utf8 = "caf\xC3\xA9\n";
+  const std::string w1252 = "caf\xE9\n";
+  const struct {
+    const std::string* bytes;
+    ListingEncoding chosen;
+    std::u32string text;
+  } cases[] = {
+      {&utf8, ListingEncoding::Windows1252, U"caf\u00C3\u00A9\n"},
+      {&utf8, ListingEncoding::Utf8, U"caf\u00E9\n"},
+      {&w1252, ListingEncoding::Utf8, U"caf\uFFFD\n"},
+      {&w1252, ListingEncoding::Windows1252, U"caf\u00E9\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(*c.bytes));
+    test::WriteFile(dir_ / "chosen.txt", *c.bytes);
+    TextDocument d;
+    d.Open(dir_ / "chosen.txt", c.chosen);
+    ASSERT_TRUE(d.WaitForLines(nullptr));
+    EXPECT_EQ(d.Encoding(), c.chosen);
+    EXPECT_EQ(d.ChosenEncoding(), c.chosen);
+    EXPECT_EQ(d.Characters(O(0), d.End(), 100), c.text);
+    EXPECT_EQ(d.ColumnOf(d.LineTextEnd(L(0))), C(static_cast<int64_t>(c.text.size()) - 1));
+    EXPECT_EQ(Contents(d), *c.bytes);
+  }
+  // Opened again without a choice, the bytes decide again.
+  TextDocument d;
+  d.Open(dir_ / "chosen.txt");
+  EXPECT_EQ(d.ChosenEncoding(), std::nullopt);
+}
+
+// Character offsets over the whole text (what a screen reader counts in)
+// agree with reading the text from its start: unedited, through the pass's
+// checkpoints and inside a line longer than their step, with a stray byte,
+// and across edits.
+TEST_F(TextDocumentTest, CharacterOffsetsOverTheWholeTextMapBothWays) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "line \xC3\xA9\xE2\x82\xAC " + std::to_string(i) + "\n";
+  text += std::string(3 << 20, 'x') + "\xFF tail \xF0\x9F\x98\x80 end";
+  // Where each character starts, read from the start.
+  const auto starts = [](const std::string& bytes) {
+    std::vector<int64_t> at;
+    for (std::size_t i = 0; i < bytes.size();) {
+      at.push_back(static_cast<int64_t>(i));
+      const Utf8Char c = DecodeUtf8(bytes.data() + i, bytes.size() - i);
+      i += c.length > 0 ? static_cast<std::size_t>(c.length) : 1;
+    }
+    return at;
+  };
+  TextDocument& d = Open(text);
+  ASSERT_EQ(d.Encoding(), ListingEncoding::Utf8);
+  const auto check = [&](const std::string& bytes) {
+    const std::vector<int64_t> at = starts(bytes);
+    const TextSnapshot& t = *d.Snapshot();
+    EXPECT_EQ(t.CharsBefore(t.End()), static_cast<int64_t>(at.size()));
+    EXPECT_EQ(t.OffsetOfChar(static_cast<int64_t>(at.size())), t.End());
+    std::vector<std::size_t> picks = {0, 1, 5, 6, 7, at.size() - 1, at.size() - 6, at.size() - 12};
+    for (std::size_t k = 0; k < at.size(); k += 49999) picks.push_back(k);
+    for (const std::size_t k : picks) {
+      EXPECT_EQ(t.CharsBefore(O(at[k])), static_cast<int64_t>(k)) << k;
+      EXPECT_EQ(t.OffsetOfChar(static_cast<int64_t>(k)), O(at[k])) << k;
+    }
+  };
+  check(text);
+  d.Insert(O(1000), "\xC3\xBC", O(1000));
+  text.insert(1000, "\xC3\xBC");
+  d.Erase(O(300000), 5, O(300000));
+  text.erase(300000, 5);
+  d.Insert(d.End(), "\n\xE6\xBC\xA2", d.End());
+  text += "\n\xE6\xBC\xA2";
+  check(text);
+
+  // Windows-1252: one byte, one character.
+  const TextDocument& w = Open("caf\xE9 \xE0\n");
+  EXPECT_EQ(w.Snapshot()->CharsBefore(O(4)), 4);
+  EXPECT_EQ(w.Snapshot()->OffsetOfChar(6), O(6));
 }
 
 // Edits at the start, inside, at the end and across the pieces earlier

@@ -8,6 +8,7 @@
 
 #include "document/text_document.h"
 #include "document/text_find.h"
+#include "document/text_replace.h"
 #include "document_fixture.h"
 
 namespace ov {
@@ -109,6 +110,7 @@ TEST_F(FindTest, LettersMatchInEitherCaseInTheTextsEncoding) {
       {"\xCF\x83\xCE\xBF\xCF\x86\xCE\xBF\xCF\x82!", "\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x9F\xCE\xA3", 0},  // σοφος / ΣΟΦΟΣ
       {"..\xD0\xBC\xD0\xB8\xD1\x80", "\xD0\x9C\xD0\x98\xD0\xA0", 2},                                   // мир / МИР
       {"A\xC3\xA9", "\xC3\xA8", -1},  // é is not è
+      {"Stra\xC3\x9F" "e", "STRASSE", -1},  // folding is letter for letter: ß is not SS
       // Windows-1252 (the file holds a byte that is not UTF-8): its letters.
       {"\xFF \x9Akoda \xE9t\xE9", "\x8AKODA", 2},  // škoda / ŠKODA
       {"\xFF \x9Akoda \xE9t\xE9", "\xC9T\xC9", 8},  // été / ÉTÉ
@@ -148,6 +150,59 @@ TEST_F(FindTest, AStopFlagEndsTheSearchAndProgressReachesTheTotal) {
   EXPECT_TRUE(r.stopped);
   EXPECT_FALSE(r.found);
   EXPECT_EQ(calls, 2);
+}
+
+// Replace All: every match, across an edit's pieces and in either case,
+// replaced in one step that Undo takes back whole and Redo makes again;
+// lines counted anew, a stray byte elsewhere kept as it is.
+TEST_F(FindTest, ReplaceAllIsOneStepOverEveryPiece) {
+  TextDocument& d = Open("one two One\n\xFF three ONE\n");
+  d.Insert(O(4), "one ", O(4));  // "one one two One\n..."
+  const std::string before = d.Bytes(O(0), d.Size());
+  const struct {
+    bool matchCase;
+    std::string with;
+    int64_t count;
+    std::string after;
+    int64_t lines;
+  } cases[] = {
+      {false, "1\n", 4, "1\n 1\n two 1\n\n\xFF three 1\n\n", 7},
+      {true, "", 2, "  two One\n\xFF three ONE\n", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.with);
+    const ReplacePlan plan = PlanReplaceAll(*d.Snapshot(), "one", c.with, c.matchCase);
+    EXPECT_EQ(plan.count, c.count);
+    EXPECT_EQ(plan.firstAt, 0);
+    ASSERT_TRUE(d.Adopt(plan, O(0), O(0)));
+    EXPECT_EQ(d.Bytes(O(0), d.Size()), c.after);
+    EXPECT_EQ(d.LineCount(), c.lines);
+    EXPECT_EQ(d.Bytes(d.LineStart(L(c.lines - 2)), 1), c.lines == 7 ? "\n" : "\xFF");
+    // The plan was made on that text only.
+    EXPECT_FALSE(d.Adopt(plan, O(0), O(0)));
+    ASSERT_TRUE(d.Undo());
+    EXPECT_EQ(d.Bytes(O(0), d.Size()), before);
+    EXPECT_EQ(d.LineCount(), 3);
+    ASSERT_TRUE(d.Redo());
+    EXPECT_EQ(d.Bytes(O(0), d.Size()), c.after);
+    ASSERT_TRUE(d.Undo());
+  }
+  // Nothing to replace: nothing adopted, nothing to undo added.
+  const ReplacePlan none = PlanReplaceAll(*d.Snapshot(), "zebra", "z", false);
+  EXPECT_EQ(none.count, 0);
+  EXPECT_FALSE(d.Adopt(none, O(0), O(0)));
+}
+
+// Replacing one stretch is one step to undo, not an erase and an insert.
+TEST_F(FindTest, ReplacingOneMatchIsOneStep) {
+  TextDocument& d = Open("alpha beta\n");
+  d.ReplaceText(O(6), 4, "gamma", O(10));
+  EXPECT_EQ(d.Bytes(O(0), d.Size()), "alpha gamma\n");
+  EXPECT_EQ(d.Undo(), O(10));
+  EXPECT_EQ(d.Bytes(O(0), d.Size()), "alpha beta\n");
+  EXPECT_FALSE(d.CanUndo());
+  EXPECT_EQ(d.Redo(), O(11));
+  EXPECT_EQ(d.Bytes(O(0), d.Size()), "alpha gamma\n");
 }
 
 }  // namespace

@@ -33,10 +33,11 @@ bool OverSlices(int64_t begin, int64_t end, bool backward, TaskControl& control,
 }  // namespace
 
 int64_t SearchText(const TextSnapshot& text, const std::string& pattern, bool matchCase, int64_t from,
-                   TaskControl& control) {
+                   TaskControl& control, bool backward) {
   control.ThrowIfStopped();
   FindOptions options;
   options.matchCase = matchCase;
+  options.backward = backward;
   const FindResult found =
       FindText(text, pattern, options, Offset(std::clamp<int64_t>(from, 0, text.Size())), control.StopFlag(),
                [&control](int64_t searched, int64_t total) { control.SetProgress(searched, total); });

@@ -22,8 +22,10 @@ class TextSource;
 // Without `matchCase`, letters match in either case (document/text_find.h).
 // Straight over the text's blocks. Raises TaskStopped once `control` is
 // stopped.
+// `backward`: the last match that starts before `from`, going round to the
+// end once.
 int64_t SearchText(const TextSnapshot& text, const std::string& pattern, bool matchCase, int64_t from,
-                   TaskControl& control);
+                   TaskControl& control, bool backward = false);
 
 // A byte search: `pattern` after the cursor's byte (before it, going
 // back), then round from the other end up to it. `cursor`: the index of the

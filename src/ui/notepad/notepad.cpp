@@ -19,6 +19,8 @@
 
 #include "document/live_listing.h"
 #include "document/text_document.h"
+#include "document/text_find.h"
+#include "document/text_replace.h"
 #include "listing/listing.h"
 #include "listing/reverse.h"
 #include "platform/durable_replace.h"
@@ -42,6 +44,7 @@
 #include "ui/notepad/notepad_prompts.h"
 #include "ui/notepad/save_listing.h"
 #include "ui/notepad/open_failure.h"
+#include "ui/notepad/replace_dialog.h"
 #include "ui/notepad/values_panel.h"
 #include "ui/notepad/write_bytes.h"
 #include "ui_notepad.h"
@@ -147,13 +150,14 @@ NotepadWindow::NotepadWindow(const std::string& settingsPath, ov::HelpViewer& he
   });
   // A double click on a listing's cell selects the cell in its row.
   text->SetCellFinder([this](ov::Offset at) -> std::optional<std::pair<ov::Offset, ov::Offset>> {
-    const auto& place = places_.Of(*document_);
+    const ov::TextSource& shown = Shown();
+    const auto& place = places_.Of(shown);
     if (!place) return std::nullopt;
-    const ov::LineNumber line = document_->LineOf(at);
-    const auto cell = ov::CellAt(*document_, *place, line.Get(), document_->ColumnOf(at).Get());
+    const ov::LineNumber line = shown.LineOf(at);
+    const auto cell = ov::CellAt(shown, *place, line.Get(), shown.ColumnOf(at).Get());
     if (!cell) return std::nullopt;
-    return std::make_pair(document_->OffsetOfColumn(line, ov::Column(cell->column)),
-                          document_->OffsetOfColumn(line, ov::Column(cell->column + ov::kCellWidth)));
+    return std::make_pair(shown.OffsetOfColumn(line, ov::Column(cell->column)),
+                          shown.OffsetOfColumn(line, ov::Column(cell->column + ov::kCellWidth)));
   });
   connect(text, &ov::TextView::fileDropped, this, &NotepadWindow::OpenDropped);
 
@@ -181,6 +185,10 @@ NotepadWindow::NotepadWindow(const std::string& settingsPath, ov::HelpViewer& he
   connect(ui_->mnuFind, &QAction::triggered, this, &NotepadWindow::mnuFindClick);
   connect(ui_->mnuFindNext, &QAction::triggered, this, &NotepadWindow::mnuFindNextClick);
   connect(ui_->mnuFindPrevious, &QAction::triggered, this, &NotepadWindow::mnuFindPreviousClick);
+  connect(ui_->mnuReplace, &QAction::triggered, this, &NotepadWindow::mnuReplaceClick);
+  connect(ui_->mnuReopenUtf8, &QAction::triggered, this, [this] { ReopenWithEncoding(ov::ListingEncoding::Utf8); });
+  connect(ui_->mnuReopenWindows1252, &QAction::triggered, this,
+          [this] { ReopenWithEncoding(ov::ListingEncoding::Windows1252); });
   connect(ui_->mnuValues, &QAction::triggered, this, &NotepadWindow::mnuValuesClick);
   connect(ui_->mnuByteNumbersHex, &QAction::triggered, this, &NotepadWindow::mnuByteNumbersHexClick);
   connect(ui_->mnuGoTo, &QAction::triggered, this, &NotepadWindow::mnuGoToClick);
@@ -296,7 +304,10 @@ void NotepadWindow::Open(const std::string& name) {
   const std::string path = name;
   // A file that cannot be read leaves the document as it was. A job still
   // reading the text shown holds its own snapshot of it.
-  ov::NamingTheFile(path, [&] { document_->Open(path); });
+  // The encoding chosen for a file holds while it is the one shown.
+  const std::optional<ov::ListingEncoding> chosen = path == path_ && !live_ ? chosenEncoding_ : std::nullopt;
+  ov::NamingTheFile(path, [&] { document_->Open(path, chosen); });
+  chosenEncoding_ = chosen;
   live_.reset();
   ui_->txtText->SetDocument(document_.get());
   Opened(path);
@@ -309,6 +320,7 @@ void NotepadWindow::OpenBytes(const std::string& name, ov::ListingEncoding encod
   std::shared_ptr<const ov::LiveListing> live;
   ov::NamingTheFile(path, [&] { live = std::make_shared<const ov::LiveListing>(path, encoding); });
   live_ = std::move(live);
+  chosenEncoding_.reset();
   ui_->txtText->SetSource(live_.get());
   // Nothing typed before stays behind a listing that cannot take it.
   document_ = std::make_unique<ov::TextDocument>();
@@ -351,7 +363,8 @@ void NotepadWindow::ShowFileActions() {
 void NotepadWindow::Reload() {
   const int64_t at = CursorOffset();
   if (live_) {
-    OpenBytes(path_, live_->Encoding());
+    // Reopen with Encoding chooses the live listing's encoding too.
+    OpenBytes(path_, chosenEncoding_.value_or(live_->Encoding()));
   } else {
     Open(path_);
   }
@@ -632,7 +645,7 @@ std::string NotepadWindow::HeldBytes() const {
   return "This listing holds bytes " + std::to_string(first) + " to " + std::to_string(first + count - 1) + ".";
 }
 
-void NotepadWindow::FindText(const QString& what, bool matchCase, std::function<void(bool)> after) {
+void NotepadWindow::FindText(const QString& what, bool matchCase, std::function<void(bool)> after, bool forward) {
   if (live_) {
     // Its text is made from the bytes: they are what to look for.
     dialogs_.ShowMessage("A listing shown from a file's bytes is searched for bytes: choose Bytes in Find.");
@@ -649,14 +662,16 @@ void NotepadWindow::FindText(const QString& what, bool matchCase, std::function<
     return;
   }
   ov::TextView* text = ui_->txtText;
-  // From just after the start of the match shown, so that F3 moves on.
-  const int64_t from = (text->HasSelection() ? text->Selection().first + 1 : text->CursorOffset()).Get();
+  // From just after the start of the match shown, so that F3 moves on;
+  // back from its start, so that Shift+F3 does.
+  const int64_t from =
+      (text->HasSelection() ? text->Selection().first + (forward ? 1 : 0) : text->CursorOffset()).Get();
   auto snapshot = document_->Snapshot();
   const int64_t length = pattern.size();
   Run(
       QStringLiteral("Looking for \"%1\"...").arg(what),
-      [snapshot, pattern = pattern.toStdString(), matchCase, from](ov::TaskControl& control) {
-        return ov::SearchText(*snapshot, pattern, matchCase, from, control);
+      [snapshot, pattern = pattern.toStdString(), matchCase, from, forward](ov::TaskControl& control) {
+        return ov::SearchText(*snapshot, pattern, matchCase, from, control, !forward);
       },
       [this, length, after = std::move(after)](int64_t at) {
         if (at >= 0) {
@@ -823,18 +838,10 @@ void NotepadWindow::SaveAs(const std::string& path) {
         saving_ = false;
         bool opened = false;
         if (same()) {
-          // The file on disk is now the text: read from it afresh, the cursor
-          // kept. The history of edits goes with the text it was made on. The
-          // same text: a comparison made on it still holds.
-          const int64_t at = CursorOffset();
-          ov::DifferenceWalk differences = differences_;
-          opened = ov::RunReaction(dialogs_, [&] { Open(path); });
-          if (opened) {
-            differences_ = std::move(differences);
-            ShowDifferenceStatus();
-            SetCursorOffset(at);
-            ShowMarks();
-          }
+          // The file on disk is now the text: the document stays, with its
+          // history, when the bytes it reads are still there; else it is
+          // read afresh, the cursor and the view kept.
+          opened = KeepAfterSave(path) || ReopenAfterSave(path);
         } else {
           // Edited while it was written: the file holds the text as it was,
           // and the window's edits since stay unsaved.
@@ -986,9 +993,12 @@ void NotepadWindow::FindAgain(bool forward) {
   byteSearch_.Forget();
   ShowByteSearch();
   ShowMarks();
-  FindText(findText_, findMatchCase_, [this, text = findText_.toStdString()](bool found) {
-    if (!found) dialogs_.ShowMessage("Cannot find \"" + text + "\"");
-  });
+  FindText(
+      findText_, findMatchCase_,
+      [this, text = findText_.toStdString()](bool found) {
+        if (!found) dialogs_.ShowMessage("Cannot find \"" + text + "\"");
+      },
+      forward);
 }
 
 void NotepadWindow::mnuFindNextClick() { FindAgain(true); }
@@ -1105,4 +1115,166 @@ void NotepadWindow::closeEvent(QCloseEvent* event) {
     Save();
     if (!saving_) closeAfterSave_ = false;
   }
+}
+
+// --- Replace, Reopen with Encoding, and what a save keeps ---
+
+ov::ReplaceDialog* NotepadWindow::Replacer() {
+  if (replacer_) return replacer_;
+  replacer_ = new ov::ReplaceDialog(this);
+  connect(replacer_, &ov::ReplaceDialog::findNext, this, [this] {
+    findText_ = replacer_->FindWhat();
+    findMatchCase_ = replacer_->MatchCase();
+    findBytes_ = false;
+    FindAgain(true);
+  });
+  connect(replacer_, &ov::ReplaceDialog::replace, this, [this] {
+    findText_ = replacer_->FindWhat();
+    findMatchCase_ = replacer_->MatchCase();
+    findBytes_ = false;
+    ReplaceNext(findText_, replacer_->ReplaceWith(), findMatchCase_, [this, text = findText_.toStdString()](bool found) {
+      if (!found) dialogs_.ShowMessage("Cannot find \"" + text + "\"");
+    });
+  });
+  connect(replacer_, &ov::ReplaceDialog::replaceAll, this, [this] {
+    findText_ = replacer_->FindWhat();
+    findMatchCase_ = replacer_->MatchCase();
+    findBytes_ = false;
+    ReplaceAll(findText_, replacer_->ReplaceWith(), findMatchCase_,
+               [this](int64_t count) { dialogs_.ShowMessage(replacer_->ReplacedText(count).toStdString()); });
+  });
+  return replacer_;
+}
+
+void NotepadWindow::mnuReplaceClick() {
+  if (live_) {
+    dialogs_.ShowMessage("A listing shown from a file's bytes is not edited as text.");
+    return;
+  }
+  ov::ReplaceDialog* box = Replacer();
+  if (!box->isVisible()) box->Set(findBytes_ ? QString() : findText_, findMatchCase_);
+  box->show();
+  box->raise();
+  box->activateWindow();
+}
+
+bool NotepadWindow::EncodeReplace(const QString& what, const QString& with, std::string& pattern,
+                                  std::string& replacement) {
+  QByteArray bytes;
+  QChar missing;
+  for (const QString* text : {&what, &with}) {
+    if (!ov::EncodeText(*text, Encoding(), bytes, missing)) {
+      dialogs_.ShowMessage(QStringLiteral("%1 cannot hold the character U+%2.")
+                               .arg(QString::fromLatin1(ov::ListingEncodingName(Encoding())))
+                               .arg(QString::number(missing.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')))
+                               .toStdString());
+      return false;
+    }
+    (text == &what ? pattern : replacement) = bytes.toStdString();
+  }
+  return !pattern.empty();
+}
+
+void NotepadWindow::ReplaceNext(const QString& what, const QString& with, bool matchCase,
+                                std::function<void(bool)> after) {
+  std::string pattern, replacement;
+  if (what.isEmpty() || !EncodeReplace(what, with, pattern, replacement)) {
+    if (after) after(false);
+    Ended(false);
+    return;
+  }
+  WhenLinesReady([this, what, with, matchCase, pattern, after = std::move(after)]() mutable {
+    ov::TextView* text = ui_->txtText;
+    if (text->HasSelection()) {
+      const auto [begin, end] = text->Selection();
+      const std::string selected = document_->Bytes(begin, end - begin);
+      const ov::ListingEncoding encoding = Encoding();
+      const bool match = matchCase ? selected == pattern
+                                   : ov::FoldCase(selected, encoding) == ov::FoldCase(pattern, encoding);
+      // Typed over the selection: one step to undo, the cursor after it.
+      if (match) text->InsertText(with);
+    }
+    FindText(what, matchCase, std::move(after));
+  });
+}
+
+void NotepadWindow::ReplaceAll(const QString& what, const QString& with, bool matchCase,
+                               std::function<void(int64_t)> after) {
+  std::string pattern, replacement;
+  if (what.isEmpty() || !EncodeReplace(what, with, pattern, replacement)) {
+    Ended(false);
+    return;
+  }
+  // The pieces of the text, LFs counted, come from the pass over the file.
+  WhenLinesReady([this, what, pattern, replacement, matchCase, after = std::move(after)] {
+    auto snapshot = document_->Snapshot();
+    Run(
+        QStringLiteral("Replacing \"%1\"...").arg(what),
+        [snapshot, pattern, replacement, matchCase](ov::TaskControl& control) {
+          control.ThrowIfStopped();
+          ov::ReplacePlan plan =
+              ov::PlanReplaceAll(*snapshot, pattern, replacement, matchCase, control.StopFlag(),
+                                 [&control](int64_t done, int64_t total) { control.SetProgress(done, total); });
+          if (plan.stopped) throw ov::TaskStopped{};
+          return plan;
+        },
+        [this, after](const ov::ReplacePlan& plan) {
+          ov::TextView* text = ui_->txtText;
+          const bool done = document_->Adopt(plan, text->CursorOffset(), ov::Offset(plan.firstAt));
+          if (done) {
+            text->DocumentChanged();
+            text->SetCursorOffset(ov::Offset(plan.firstAt));
+            text->EnsureCursorVisible();
+          }
+          if (after) after(done ? plan.count : 0);
+          Ended(done);
+        });
+  });
+}
+
+bool NotepadWindow::ReopenWithEncoding(ov::ListingEncoding encoding) {
+  if (path_.empty()) {
+    dialogs_.ShowMessage("The text has not been saved to a file, so there is nothing to read again.");
+    return false;
+  }
+  if (IsModified() &&
+      dialogs_.MessageDlg("Reading " + DisplayNameText(path_) + " again as " + std::string(ov::ListingEncodingName(encoding)) +
+                          " discards the changes made to it here.\nRead it again?") != ov::mrYes) {
+    return false;
+  }
+  const std::optional<ov::ListingEncoding> before = chosenEncoding_;
+  chosenEncoding_ = encoding;
+  if (!ReloadKeepingCursor()) {
+    chosenEncoding_ = before;
+    return false;
+  }
+  return true;
+}
+
+bool NotepadWindow::KeepAfterSave(const std::string& path) {
+  // Save As elsewhere reads the new file; so does a file rewritten in place,
+  // whose bytes the text read from have changed.
+  if (path != path_ || ReadsChangedFile()) return false;
+  document_->MarkSaved();
+  guard_->Saved(path);
+  ui_->txtText->DocumentChanged();
+  setWindowModified(false);
+  return true;
+}
+
+bool NotepadWindow::ReopenAfterSave(const std::string& path) {
+  ov::TextView* text = ui_->txtText;
+  const int64_t at = CursorOffset();
+  const int top = text->verticalScrollBar()->value();
+  const int left = text->horizontalScrollBar()->value();
+  ov::DifferenceWalk differences = differences_;
+  if (!ov::RunReaction(dialogs_, [&] { Open(path); })) return false;
+  // The same text: a comparison made on it still holds.
+  differences_ = std::move(differences);
+  ShowDifferenceStatus();
+  SetCursorOffset(at);
+  text->verticalScrollBar()->setValue(top);
+  text->horizontalScrollBar()->setValue(left);
+  ShowMarks();
+  return true;
 }

@@ -45,6 +45,7 @@ class BackgroundTask;
 class Dialogs;
 class DiskGuard;
 class HelpViewer;
+class ReplaceDialog;
 class Launcher;
 class LiveListing;
 class TextDocument;
@@ -117,7 +118,22 @@ class NotepadWindow : public QMainWindow {
   // Looks for `text` after the cursor, wrapping round to the start once; a
   // match is selected with the cursor on its first character. `after`
   // hears whether it was found (not when the search was stopped).
-  void FindText(const QString& text, bool matchCase, std::function<void(bool)> after = {});
+  // `forward` false: the last match before the cursor (or the match
+  // selected), going round to the end once.
+  void FindText(const QString& text, bool matchCase, std::function<void(bool)> after = {}, bool forward = true);
+  // Replace: when the selection is a match of `text` (as Find matches it),
+  // it is replaced by `with`, one step to undo; then the next match is
+  // found and selected. `after` hears whether one was.
+  void ReplaceNext(const QString& text, const QString& with, bool matchCase, std::function<void(bool)> after = {});
+  // Replace All: every match, from the start, replaced as one step to undo.
+  // Worked out on a worker over the text as it stands; `after` hears how
+  // many were replaced (not when stopped).
+  void ReplaceAll(const QString& text, const QString& with, bool matchCase, std::function<void(int64_t)> after = {});
+  ov::ReplaceDialog* Replacer();
+  // Reads the file again in `encoding`, asking first when the text holds
+  // changes; later reloads of the same file keep that encoding. False when
+  // it was not read again.
+  bool ReopenWithEncoding(ov::ListingEncoding encoding);
   // Looks for `pattern` in the listed bytes (read back from the HEX rows),
   // after the cursor's byte or before it, going round once. A match puts the
   // cursor on its first byte and highlights all its cells; the status bar
@@ -177,6 +193,7 @@ class NotepadWindow : public QMainWindow {
   void mnuFindClick();
   void mnuFindNextClick();
   void mnuFindPreviousClick();
+  void mnuReplaceClick();
   void mnuValuesClick();
   void mnuByteNumbersHexClick();
   void mnuGoToClick();
@@ -238,6 +255,17 @@ class NotepadWindow : public QMainWindow {
   // the key is ordinary text editing.
   std::optional<bool> TypeOnCells(ov::TextView::TypedKey key, const QString& text);
   void RefuseKey(const std::string& why);
+  // The text and what to put instead, in the file's encoding; false, after
+  // saying why, when the encoding cannot hold them.
+  bool EncodeReplace(const QString& text, const QString& with, std::string& pattern, std::string& replacement);
+  // After saving the text shown to the file it was read from: when that
+  // file was replaced by a new one (so the bytes the text reads from the
+  // old one are as they were), the document stays, with its history, and
+  // so does the view: true. False: the file was rewritten in place and
+  // must be read again.
+  bool KeepAfterSave(const std::string& path);
+  // Reads `path` again after a save, the cursor and the scrolling kept.
+  bool ReopenAfterSave(const std::string& path);
 
   std::unique_ptr<Ui::NotepadWindow> ui_;
   QLabel* lblCell_ = nullptr;
@@ -283,4 +311,7 @@ class NotepadWindow : public QMainWindow {
   uint64_t linesWait_ = 0;
   ov::DifferenceWalk differences_;
   std::string chosenFolder_;
+  ov::ReplaceDialog* replacer_ = nullptr;
+  // The encoding the user chose for the file shown, kept while it is.
+  std::optional<ov::ListingEncoding> chosenEncoding_;
 };

@@ -1,7 +1,6 @@
 #include "ui/notepad/text_view.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -35,6 +34,7 @@
 #include "document/text_document.h"
 #include "document/text_source.h"
 #include "ui/notepad/text_encoding.h"
+#include "ui/notepad/text_view_accessible.h"
 
 namespace ov {
 
@@ -44,84 +44,6 @@ namespace {
 // rather than held several times over in memory.
 constexpr int64_t kClipboardLimit = int64_t{32} << 20;
 constexpr int kMargin = 2;  // pixels left of column 0
-
-// Control characters as their pictures (U+2400 on), one column each; a tab
-// too, since a listing's rows hold none and columns must stay characters.
-char32_t Shown(char32_t c) {
-  if (c < 0x20) return 0x2400 + c;
-  if (c == 0x7F) return 0x2421;
-  return c;
-}
-
-QString ToQString(const std::u32string& chars) {
-  QString out;
-  out.reserve(static_cast<qsizetype>(chars.size()));
-  for (char32_t c : chars) {
-    c = Shown(c);
-    if (c > 0xFFFF) {
-      out += QChar(QChar::highSurrogate(c));
-      out += QChar(QChar::lowSurrogate(c));
-    } else {
-      out += QChar(static_cast<char16_t>(c));
-    }
-  }
-  return out;
-}
-
-// What a screen reader is given: an editable text whose text is the
-// cursor's line (up to kSpokenLine characters), never the whole file, and
-// the cursor's column in it.
-constexpr int kSpokenLine = 4096;
-
-class TextViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
- public:
-  explicit TextViewAccessible(TextView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
-
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-    return QAccessibleWidget::interface_cast(type);
-  }
-  QAccessible::State state() const override {
-    QAccessible::State s = QAccessibleWidget::state();
-    s.editable = true;
-    s.multiLine = true;
-    s.focusable = true;
-    return s;
-  }
-
-  void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
-  int selectionCount() const override { return 0; }
-  void addSelection(int, int) override {}
-  void removeSelection(int) override {}
-  void setSelection(int, int, int) override {}
-  int cursorPosition() const override {
-    return static_cast<int>(std::min<int64_t>(View()->CursorColumn().Get(), characterCount()));
-  }
-  void setCursorPosition(int position) override {
-    const TextSource* t = View()->Source();
-    if (t) View()->SetCursorOffset(t->OffsetOfColumn(View()->CursorLine(), Column(position)));
-  }
-  QString text(int startOffset, int endOffset) const override {
-    return Line().mid(startOffset, std::max(0, endOffset - startOffset));
-  }
-  int characterCount() const override { return static_cast<int>(Line().size()); }
-  QRect characterRect(int) const override { return QRect(); }
-  int offsetAtPoint(const QPoint&) const override { return -1; }
-  void scrollToSubstring(int, int) override {}
-  QString attributes(int, int* startOffset, int* endOffset) const override {
-    *startOffset = *endOffset = 0;
-    return QString();
-  }
-
- private:
-  TextView* View() const { return static_cast<TextView*>(widget()); }
-  QString Line() const {
-    const TextSource* t = View()->Source();
-    if (!t) return QString();
-    const LineNumber line = View()->CursorLine();
-    return ToQString(t->Characters(t->LineStart(line), t->LineTextEnd(line), kSpokenLine));
-  }
-};
 
 // Draws `text` one character a column from x, whatever the font's own
 // advances: the glyphs of the font placed by hand, and a character the font
@@ -164,13 +86,6 @@ void DrawColumns(QPainter& painter, const QRawFont& raw, const QString& text, in
   run.setGlyphIndexes(placed);
   run.setPositions(positions);
   painter.drawGlyphRun(QPointF(0, 0), run);
-}
-
-QAccessibleInterface* AccessibleFor(const QString& className, QObject* object) {
-  if (className == QLatin1String("ov::TextView") && object && object->isWidgetType()) {
-    return new TextViewAccessible(static_cast<TextView*>(object));
-  }
-  return nullptr;
 }
 
 constexpr int kTabColumns = 8;
@@ -307,11 +222,7 @@ namespace {
 }  // namespace
 
 TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
-  static const bool accessible = [] {
-    QAccessible::installFactory(AccessibleFor);
-    return true;
-  }();
-  (void)accessible;
+  InstallTextViewAccessible();
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled, true);
   setAcceptDrops(true);
@@ -341,6 +252,7 @@ void TextView::SetDocument(TextDocument* document) {
   SetSource(document);
   document_ = document;
   modified_ = document_ && document_->IsModified();
+  announced_ = document_ ? document_->LastChange().serial : 0;
 }
 
 void TextView::SetSource(const TextSource* source) {
@@ -502,10 +414,7 @@ void TextView::Moved(Offset offset, bool keepAnchor, bool keepGoal) {
   EnsureCursorVisible();
   viewport()->update();
   if (keepAnchor && HasSelection()) PublishSelection();
-  if (QAccessible::isActive()) {
-    QAccessibleTextCursorEvent moved(this, static_cast<int>(std::min<int64_t>(CursorColumn().Get(), kSpokenLine)));
-    QAccessible::updateAccessibility(&moved);
-  }
+  if (QAccessible::isActive()) AnnounceCursor(this);
   emit cursorMoved();
 }
 
@@ -1178,12 +1087,19 @@ void TextView::Replace(Offset begin, Offset end, const std::string& bytes) {
 void TextView::ReplaceNow(Offset begin, Offset end, const std::string& bytes) {
   if (!document_) return;
   const Offset before = cursor_;
-  if (end > begin) document_->Erase(begin, end - begin, before);
-  if (!bytes.empty()) document_->Insert(begin, bytes, before);
+  // Typed over a selection: one step to undo.
+  if (end > begin && !bytes.empty()) {
+    document_->ReplaceText(begin, end - begin, bytes, before);
+  } else if (end > begin) {
+    document_->Erase(begin, end - begin, before);
+  } else if (!bytes.empty()) {
+    document_->Insert(begin, bytes, before);
+  }
   Edited(begin + static_cast<int64_t>(bytes.size()));
 }
 
 void TextView::Edited(Offset cursor) {
+  if (QAccessible::isActive()) AnnounceChange(this, announced_);
   DropLayouts();
   SyncScrollBars();
   Moved(cursor, false);
@@ -1301,6 +1217,40 @@ void TextView::SelectAll() {
 void TextView::Undo() {
   if (!document_) return;
   if (const auto cursor = document_->Undo()) Edited(*cursor);
+}
+
+void TextView::DocumentChanged() {
+  if (!document_) return;
+  if (QAccessible::isActive()) AnnounceChange(this, announced_);
+  // The cursor, the selection and the scrolling stay as they were.
+  cursor_ = std::min(cursor_, document_->End());
+  anchor_ = std::min(anchor_, document_->End());
+  SyncScrollBars();
+  viewport()->update();
+  const bool modified = document_->IsModified();
+  if (modified != modified_) {
+    modified_ = modified;
+    emit modificationChanged(modified);
+  }
+}
+
+QRect TextView::CharacterRect(Offset offset) const {
+  if (!source_) return QRect();
+  const LineNumber line = source_->LineOf(offset);
+  if (line.Get() < top_ || line.Get() > top_ + VisibleLines()) return QRect();
+  const QPoint at = PointOf(offset);
+  // To where the next character starts, either side (right to left runs
+  // go leftward); a column at the line's end.
+  int x = at.x(), width = CharWidth();
+  if (offset < source_->LineTextEnd(line)) {
+    const int next = PointOf(source_->NextChar(offset)).x();
+    if (next != x) {
+      width = std::abs(next - x);
+      x = std::min(x, next);
+    }
+  }
+  if (x + width <= 0 || x >= viewport()->width()) return QRect();
+  return QRect(x, at.y(), width, LineHeight());
 }
 
 void TextView::Redo() {

@@ -12,6 +12,7 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QFont>
+#include <QRect>
 #include <QString>
 #include <QVariant>
 
@@ -149,6 +150,14 @@ class TextView : public QAbstractScrollArea {
   void SelectAll();
   void Undo();
   void Redo();
+  // The document was changed or saved other than through the view (Replace
+  // All, a save): the view shows it as it stands now.
+  void DocumentChanged();
+
+  // For screen readers (text_view_accessible.h): the box of the character
+  // at `offset` on the viewport, as laid out (a column's width at a line's
+  // end, for the caret); empty off screen.
+  QRect CharacterRect(Offset offset) const;
 
  signals:
   void cursorMoved();
@@ -232,6 +241,7 @@ class TextView : public QAbstractScrollArea {
   TypingHook typingHook_;
   std::function<void()> pending_;  // for when the lines are known, with no wait set
   uint64_t shown_ = 0;             // bumped whenever another text is shown
+  uint64_t announced_ = 0;         // the document's last change told to screen readers
   CellFinder cellFinder_;
   bool overwrite_ = false;
   int zoom_ = 0;
