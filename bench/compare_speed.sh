@@ -5,7 +5,7 @@
 # is some 600 MB), once with them in runs of 500 (a few edited records; a
 # small listing). Both write to a file (cmp writes nothing at all when its
 # output is /dev/null). Runs alternate and the best of each is kept; prints
-# both times, the ratio (goal <= 1.5) and CPU seconds, with the load average
+# both times, the ratio (goal <= 1.5), CPU seconds and their ratio, with the load average
 # before and after, and our peak memory beside that of comparing two 1-byte
 # files (constant for any size).
 # Usage: bench/compare_speed.sh [octaview-list]
@@ -64,6 +64,9 @@ PY
   printf '  %-36s %8.3f s  (CPU %.3f s)\n' "octaview-list --compare" "${wall[ours]}" "${cpu[ours]}" \
     "cmp -l" "${wall[cmp]}" "${cpu[cmp]}"
   awk -v o="${wall[ours]}" -v c="${wall[cmp]}" 'BEGIN { printf "  ratio ours/cmp  %5.2f  (goal <= 1.5)\n", o / c }'
+  # Wall time gains from the writer thread only while a second processor is
+  # free; the CPU ratio does not move with the machine's load.
+  awk -v o="${cpu[ours]}" -v c="${cpu[cmp]}" 'BEGIN { if (c > 0) printf "  CPU ratio       %5.2f\n", o / c }'
 done
 
 /usr/bin/time -f %M -o "$work/peak" "$lister" --compare "$work/b.bin" "$work/a.bin" "$work/out.txt" || true

@@ -34,7 +34,9 @@ int RunNotepad(QApplication& app, HelpViewer& help, Launcher& shell, const char*
   }
 
   NotepadWindow window(SettingsFilePath(), help, shell, dialogs);
-  if (!RunReaction(dialogs, [&] { bytes ? window.OpenBytes(path, encoding) : window.Open(path); })) return 1;
+  if (!RunReaction(dialogs, [&] { bytes ? window.OpenBytes(path, encoding) : window.OpenOfferingInterruptedSave(path); })) {
+    return 1;
+  }
   if (instance) instance->Listen([&window] { return window.RaiseAndReload(); });
   window.show();
   app.exec();

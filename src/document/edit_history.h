@@ -40,6 +40,9 @@ class EditHistory {
   bool IsModified() const { return undo_.empty() ? saved_ != 0 : undo_.back().id != saved_; }
   // The text as it stands is what the file holds.
   void MarkSaved() { saved_ = undo_.empty() ? 0 : undo_.back().id; }
+  // The file holds none of the states of the text kept here (a text
+  // opened from elsewhere for it): modified until saved.
+  void MarkUnsaved() { saved_ = ~uint64_t{0}; }
   void Clear();
 
  private:

@@ -29,6 +29,27 @@ FileBlocks::~FileBlocks() = default;
 
 int FileBlocks::Fd() const { return file_->Fd(); }
 
+std::shared_ptr<const char> FileBlocks::Whole() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return whole_;
+}
+
+bool FileBlocks::HeldWhole() const { return Whole() != nullptr; }
+
+bool FileBlocks::HoldWhole(int64_t most) const {
+  if (HeldWhole()) return true;
+  if (size_ > most || Written()) return false;
+  std::shared_ptr<char> whole(new char[static_cast<std::size_t>(std::max<int64_t>(size_, 1))],
+                              std::default_delete<char[]>());
+  const ssize_t got = PreadAll(file_->Fd(), whole.get(), static_cast<std::size_t>(size_), 0);
+  // Changed while it was read: what was read may mix two states.
+  if (got != static_cast<ssize_t>(size_) || Written()) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  whole_ = std::move(whole);
+  for (Cached& c : cache_) c = Cached{};
+  return true;
+}
+
 FileBlocks::Span FileBlocks::At(int64_t offset) const {
   const int64_t index = offset / kBlock;
   const int64_t start = index * kBlock;
@@ -36,6 +57,10 @@ FileBlocks::Span FileBlocks::At(int64_t offset) const {
   std::shared_ptr<const char> bytes;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (whole_) {
+      const std::size_t in = static_cast<std::size_t>(offset - start);
+      return Span{whole_, whole_.get() + offset, length - in};
+    }
     for (Cached& c : cache_) {
       if (c.index == index) {
         c.used = ++clock_;
@@ -66,6 +91,16 @@ FileBlocks::Span FileBlocks::At(int64_t offset) const {
 }
 
 ssize_t FileBlocks::ReadFresh(int64_t offset, char* into, std::size_t n) const {
+  if (const std::shared_ptr<const char> whole = Whole()) {
+    if (offset < 0) {
+      errno = EINVAL;
+      return -1;
+    }
+    const int64_t from = std::min(offset, size_);
+    const std::size_t have = std::min<std::size_t>(n, static_cast<std::size_t>(size_ - from));
+    std::memcpy(into, whole.get() + from, have);
+    return static_cast<ssize_t>(have);
+  }
   return PreadAll(file_->Fd(), into, n, offset);
 }
 
@@ -77,6 +112,7 @@ int64_t FileBlocks::NextData(int64_t offset) const {
 }
 
 bool FileBlocks::Written() const {
+  if (HeldWhole()) return false;
   // A descriptor that can no longer be looked at is not trusted either.
   const FileChange change = CompareIdentities(opened_, IdentityOfDescriptor(file_->Fd()));
   return change != FileChange::kNone && change != FileChange::kAttributes;

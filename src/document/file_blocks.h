@@ -57,11 +57,21 @@ class FileBlocks {
   int64_t NextData(int64_t offset) const;
 
   // Whether the open file's contents were written since it was opened (an
-  // append, a rewrite in place, a cut). A file replaced by another (rename)
-  // leaves the one open untouched: false.
+  // append, a rewrite in place, a cut) while the text still reads them from
+  // it. A file replaced by another (rename) leaves the one open untouched,
+  // and a file held whole is read from memory: false.
   bool Written() const;
 
+  // Reads the whole file into memory when it is at most `most` bytes and
+  // still as it was opened, so that no other program can take bytes from
+  // under the text any more (a cut, a rewrite); every read is served from
+  // memory from then on. True when it is held.
+  bool HoldWhole(int64_t most) const;
+  bool HeldWhole() const;
+
  private:
+  std::shared_ptr<const char> Whole() const;
+
   std::string path_;
   std::unique_ptr<InputFile> file_;
   FileIdentity opened_;
@@ -73,6 +83,8 @@ class FileBlocks {
     std::shared_ptr<const char> bytes;
   };
   mutable std::mutex mutex_;
+  // The whole file, once HoldWhole took it; the cache is then unused.
+  mutable std::shared_ptr<const char> whole_;
   mutable std::vector<Cached> cache_;
   mutable uint64_t clock_ = 0;
 };

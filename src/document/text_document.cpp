@@ -25,6 +25,8 @@ TextDocument::TextDocument(LineScan::ReadHook scanHook) : scanHook_(std::move(sc
 // found for that snapshot), and stops when the last holder lets go.
 TextDocument::~TextDocument() = default;
 
+int TextDocument::OpenedFd() const { return file_ ? file_->Fd() : -1; }
+
 void TextDocument::Open(const std::string& path, std::optional<ListingEncoding> chosen) {
   auto file = std::make_shared<const FileBlocks>(path);
   file_ = file;
@@ -76,8 +78,18 @@ void TextDocument::Publish(std::shared_ptr<const PieceTable> table, int64_t touc
   current_ = std::make_shared<const TextSnapshot>(std::move(parts));
 }
 
+namespace {
+
+// A file up to this size is read whole at the first edit: no other program
+// can then take the user's text away by cutting or rewriting the file. An
+// unedited file is still only read as it is shown.
+constexpr int64_t kHeldWholeBytes = int64_t{64} << 20;
+
+}  // namespace
+
 void TextDocument::Settle() {
   if (scan_) scan_->WaitToEnd();
+  if (file_) file_->HoldWhole(kHeldWholeBytes);
   const auto& table = current_->Table();
   if (table->Single() && table->Newlines() == 0) {
     const int64_t newlines = current_->OriginalNewlines();

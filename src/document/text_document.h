@@ -113,10 +113,14 @@ class TextDocument : public TextSource {
   bool IsModified() const { return history_.IsModified(); }
   // The text as it stands is what the file holds (after a save).
   void MarkSaved() { history_.MarkSaved(); }
+  // The text read is not what the file it is saved to holds: modified.
+  void MarkUnsaved() { history_.MarkUnsaved(); }
 
   // --- The file on disk ---
   const std::string& Path() const { return current_->Path(); }
   const FileIdentity& Opened() const { return current_->Opened(); }
+  // The descriptor the file was opened as and is read from; -1: none.
+  int OpenedFd() const;
   bool OriginalChanged() const { return current_->OriginalChanged(); }
   bool ReadsOriginal() const { return current_->ReadsOriginal(); }
   void WriteContents(const std::function<void(const char*, std::size_t)>& sink, bool evenIfChanged = false) const {

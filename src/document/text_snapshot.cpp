@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "document/file_blocks.h"
 #include "document/line_scan.h"
@@ -180,24 +181,61 @@ void TextSnapshot::WriteContents(const std::function<void(const char*, std::size
     throw Exception(Path() + " was changed on disk by another program after it was opened, so the text shown "
                     "can no longer be read from it. Nothing was saved.");
   }
+  WritePieces(sink, std::numeric_limits<int64_t>::max(), "it is shorter than when it was opened");
+}
+
+int64_t TextSnapshot::WritePieces(const std::function<void(const char*, std::size_t)>& sink, int64_t fileUpTo,
+                                  const char* shorter) const {
   std::unique_ptr<char[]> buffer;
+  int64_t written = 0;
   for (const Piece& p : table_->Pieces()) {
     if (p.added) {
       sink(p.added->Data() + p.start, static_cast<std::size_t>(p.length));
+      written += p.length;
       continue;
     }
+    // A cut takes the file's end: what is left of a piece is its start.
+    const int64_t length = std::clamp<int64_t>(fileUpTo - p.start, 0, p.length);
     if (!buffer) buffer.reset(new char[kWriteRead]);
-    for (int64_t in = 0; in < p.length;) {
-      const std::size_t want = static_cast<std::size_t>(std::min<int64_t>(kWriteRead, p.length - in));
+    for (int64_t in = 0; in < length;) {
+      const std::size_t want = static_cast<std::size_t>(std::min<int64_t>(kWriteRead, length - in));
       const ssize_t got = file_->ReadFresh(p.start + in, buffer.get(), want);
       if (got != static_cast<ssize_t>(want)) {
-        throw Exception("Unable to read " + Path() +
-                        (got < 0 ? std::string(": ") + std::strerror(errno) : ": it is shorter than when it was opened") +
+        throw Exception("Unable to read " + Path() + (got < 0 ? std::string(": ") + std::strerror(errno) : ": " + std::string(shorter)) +
                         ". Nothing was saved.");
       }
       sink(buffer.get(), want);
       in += static_cast<int64_t>(want);
     }
+    written += length;
+  }
+  return written;
+}
+
+TextSnapshot::Salvage TextSnapshot::PlanSalvage() const {
+  Salvage plan;
+  const int64_t fileSize = file_ ? std::max<int64_t>(IdentityOfDescriptor(file_->Fd()).size, 0) : 0;
+  plan.fileSize = fileSize;
+  const auto& pieces = table_->Pieces();
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& p = pieces[i];
+    const int64_t kept = p.added ? p.length : std::clamp<int64_t>(fileSize - p.start, 0, p.length);
+    plan.size += kept;
+    if (kept == p.length) continue;
+    const int64_t begin = table_->PieceStart(i) + kept;
+    const int64_t end = table_->PieceStart(i) + p.length;
+    if (!plan.gone.empty() && plan.gone.back().second == begin) {
+      plan.gone.back().second = end;
+    } else {
+      plan.gone.emplace_back(begin, end);
+    }
+  }
+  return plan;
+}
+
+void TextSnapshot::WriteSalvage(const Salvage& plan, const std::function<void(const char*, std::size_t)>& sink) const {
+  if (WritePieces(sink, plan.fileSize, "it was cut again while it was read") != plan.size) {
+    throw Exception("Unable to read " + Path() + ": it changed while it was read. Nothing was saved.");
   }
 }
 

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/column_index.h"
@@ -92,6 +93,19 @@ class TextSnapshot : public TextSource {
   // as they are now: for a copy elsewhere, once the user knows.
   void WriteContents(const std::function<void(const char*, std::size_t)>& sink, bool evenIfChanged = false) const;
 
+  // What a copy elsewhere can still hold of a text whose file another
+  // program cut: every byte the file still has, and the ranges of the text
+  // ([begin, end) offsets) that the cut took, left out.
+  struct Salvage {
+    int64_t size = 0;      // the bytes WriteSalvage writes
+    int64_t fileSize = 0;  // the file's size when planned
+    std::vector<std::pair<int64_t, int64_t>> gone;
+  };
+  Salvage PlanSalvage() const;
+  // Writes what `plan` keeps; raises ov::Exception when the file was cut
+  // further meanwhile (the sink has then not had it all).
+  void WriteSalvage(const Salvage& plan, const std::function<void(const char*, std::size_t)>& sink) const;
+
   // --- Characters over the whole text, for screen readers ---
   // Characters before `offset`: code points in UTF-8 (each invalid byte
   // one), bytes in Windows-1252; and the offset where character k starts
@@ -117,6 +131,12 @@ class TextSnapshot : public TextSource {
   Parts PartsFor(std::shared_ptr<const PieceTable> table) const;
 
  private:
+  // Writes every piece, those of the file only up to `fileUpTo` (where a
+  // cut left it); raises, saying `shorter`, when the file holds less.
+  // Returns how many bytes went to the sink.
+  int64_t WritePieces(const std::function<void(const char*, std::size_t)>& sink, int64_t fileUpTo,
+                      const char* shorter) const;
+
   int64_t OriginalSize() const;
   int64_t OriginalNewlinesBefore(int64_t offset) const;
   // The offset just after the file's k-th LF (k from 1).

@@ -17,8 +17,10 @@ inline constexpr char kEditorKey[] = "Editor";
 inline constexpr char kEncodingKey[] = "Encoding";
 
 // [Notepad]: the text's zoom, in font size steps from the listing font
-// (a whole number; 0 when unset or unreadable).
+// (a whole number; 0 when unset or unreadable), and byte numbers shown as
+// offsets from 0 ("1") or counted from 1 ("0", the default).
 inline constexpr char kNotepadSection[] = "Notepad";
 inline constexpr char kZoomKey[] = "Zoom";
+inline constexpr char kOffsetsFromZeroKey[] = "ByteOffsetsFromZero";
 
 }  // namespace ov

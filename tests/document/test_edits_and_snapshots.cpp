@@ -9,8 +9,12 @@
 #include <random>
 #include <thread>
 
+#include <cstdio>
+#include <unistd.h>
+
 #include "document/text_document.h"
 #include "document_fixture.h"
+#include "platform/errors.h"
 
 namespace ov {
 namespace {
@@ -180,6 +184,59 @@ TEST(DocumentSnapshots, ASnapshotOutlivesEditsAReopenAndItsDocument) {
   EXPECT_EQ(test::Contents(*opened), first);
   EXPECT_EQ(opened->Path(), dir / "first.txt");
   EXPECT_TRUE(opened->Opened().exists);
+}
+
+
+// A file of at most 64 MiB is read whole at the first edit, not before: then
+// another program cutting the file takes nothing from the text. Unedited, or
+// larger, the text still reads the file, and a cut shows.
+TEST(DocumentEdits, AFileOfAtMost64MiBIsHeldWholeFromTheFirstEdit) {
+  const int64_t kLimit = int64_t{64} << 20;
+  const struct {
+    const char* name;
+    int64_t size;  // a sparse file: zeros, then "tail\n"
+    bool edit;
+    bool keptAfterCut;
+  } cases[] = {
+      {"small, unedited", 0, false, false},
+      {"small, edited", 0, true, true},
+      {"64 MiB, edited", kLimit - 5, true, true},
+      {"a byte more, edited", kLimit - 4, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir / "f.txt";
+    {
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      ASSERT_EQ(::ftruncate(::fileno(f), c.size), 0);
+      ASSERT_EQ(std::fseek(f, 0, SEEK_END), 0);
+      ASSERT_GE(std::fputs("tail\n", f), 0);
+      std::fclose(f);
+    }
+    TextDocument doc;
+    doc.Open(path);
+    ASSERT_TRUE(doc.WaitForLines([] { return false; }));
+    std::string expected = std::string(static_cast<std::size_t>(c.size), '\0') + "tail\n";
+    if (c.edit) {
+      doc.Insert(doc.End(), "X", doc.End());
+      expected += "X";
+    }
+    ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+    const std::shared_ptr<const TextSnapshot> text = doc.Snapshot();
+    if (c.keptAfterCut) {
+      EXPECT_FALSE(text->OriginalChanged());
+      EXPECT_EQ(text->Bytes(Offset(c.size), 5), "tail\n");
+      std::string written;
+      text->WriteContents([&](const char* p, std::size_t n) { written.append(p, n); });
+      EXPECT_TRUE(written == expected) << written.size();
+    } else {
+      // The text still reads the file, and a save refuses.
+      EXPECT_TRUE(text->OriginalChanged());
+      EXPECT_THROW(text->WriteContents([](const char*, std::size_t) {}), Exception);
+    }
+  }
 }
 
 }  // namespace

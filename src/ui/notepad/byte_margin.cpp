@@ -27,6 +27,11 @@ ByteMargin::ByteMargin(ov::TextView* view) : QWidget(view), view_(view) {
   Refit();
 }
 
+void ByteMargin::SetFromZero(bool fromZero) {
+  fromZero_ = fromZero;
+  update();
+}
+
 void ByteMargin::SetHex(bool hex) {
   hex_ = hex;
   Refit();
@@ -39,7 +44,7 @@ QString ByteMargin::NumberBeside(int64_t line) const {
   if (!place || line < place->firstRawLine || ov::RowOfLine(*place, line) != 0) return {};
   const auto cell = ov::CellAt(*document, *place, line, ov::kRowLabelWidth);
   if (!cell || cell->rawLine != line) return {};
-  return NumberText(cell->byteNumber, hex_);
+  return NumberText(cell->byteNumber - (fromZero_ ? 1 : 0), hex_);
 }
 
 void ByteMargin::Refit() {

@@ -24,6 +24,8 @@ class ByteMargin : public QWidget {
 
   void SetHex(bool hex);
   bool Hex() const { return hex_; }
+  // Offsets from 0 (the first byte is 0) instead of numbers from 1.
+  void SetFromZero(bool fromZero);
   // The number shown beside line `line` (from 0), or empty when it is no RAW
   // row of a segment; what paintEvent draws, for tests.
   QString NumberBeside(int64_t line) const;
@@ -39,6 +41,7 @@ class ByteMargin : public QWidget {
  private:
   ov::TextView* view_;
   bool hex_ = false;
+  bool fromZero_ = false;
   // Asked for every line painted: found once per version of the text.
   mutable ov::PlaceCache places_;
 };

@@ -14,6 +14,8 @@ DiskBar::~DiskBar() = default;
 
 void DiskBar::ShowChanged(const QString& name) { ShowText("changedText", name, true); }
 
+void DiskBar::ShowMoved(const QString& name) { ShowText("movedText", name, false); }
+
 void DiskBar::ShowDeleted(const QString& name) { ShowText("deletedText", name, false); }
 
 QString DiskBar::Text() const { return ui_->lblDiskChange->text(); }

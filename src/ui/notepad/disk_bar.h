@@ -24,6 +24,9 @@ class DiskBar : public QFrame {
   void ShowChanged(const QString& name);
   // "NAME has been deleted. ...", with Keep Mine alone.
   void ShowDeleted(const QString& name);
+  // "The file moved: the folder of NAME is no longer there ...", with Keep
+  // Mine alone.
+  void ShowMoved(const QString& name);
   QString Text() const;
 
  signals:

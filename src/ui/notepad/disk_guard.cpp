@@ -32,7 +32,16 @@ std::pair<std::string, std::string> Split(const std::string& path) {
 constexpr int kSettleMs = 150;
 
 constexpr uint32_t kFileEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF;
-constexpr uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_CLOSE_WRITE;
+constexpr uint32_t kFolderEvents =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF;
+
+// The file's name leads nowhere because a folder on its way is gone (moved,
+// renamed or deleted), not because the file itself was deleted.
+bool FolderGone(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  struct stat st;
+  return !folder.empty() && (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode));
+}
 
 }  // namespace
 
@@ -97,6 +106,8 @@ void DiskWatch::Drain() {
       for (int i = 0; i < 2; ++i) {
         // A folder's other files are none of ours.
         if (event->wd == folderWatches_[i] && event->len > 0 && names_[i] == event->name) relevant = true;
+        // The folder itself renamed or deleted: the name leads nowhere now.
+        if (event->wd == folderWatches_[i] && (event->mask & (IN_MOVE_SELF | IN_DELETE_SELF))) relevant = true;
       }
     }
   }
@@ -145,6 +156,16 @@ void DiskGuard::Saved(const std::string& path) { Holds(path, IdentityOfPath(path
 
 bool DiskGuard::MaySave() {
   const FileChange change = CompareIdentities(held_, IdentityOfPath(path_));
+  if (change == FileChange::kDeleted && FolderGone(path_)) {
+    // Nowhere to write it again: said, with Save As offered.
+    const int answer = dialogs_.AskChoice(Shown(path_) +
+                                              " cannot be saved where it was: its folder is no longer there "
+                                              "(moved, renamed or deleted).\r\nSave this text under another name, "
+                                              "or cancel?",
+                                          {"Save &As...", "Cancel"});
+    if (answer == 0 && text_.saveAs) text_.saveAs();
+    return false;
+  }
   // Nothing on disk to lose: the Save writes the file again.
   if (change == FileChange::kNone || change == FileChange::kDeleted) return true;
   if (change == FileChange::kWritten && text_.readsChangedFile && text_.readsChangedFile()) {
@@ -178,7 +199,11 @@ void DiskGuard::Moved(const FileIdentity& now) {
       bar_->hide();
       return;
     case FileChange::kDeleted:
-      bar_->ShowDeleted(text_.name());
+      if (FolderGone(path_)) {
+        bar_->ShowMoved(text_.name());
+      } else {
+        bar_->ShowDeleted(text_.name());
+      }
       return;
     case FileChange::kWritten:
     case FileChange::kAttributes:

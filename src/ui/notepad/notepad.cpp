@@ -44,6 +44,7 @@
 #include "ui/notepad/notepad_prompts.h"
 #include "ui/notepad/save_listing.h"
 #include "ui/notepad/open_failure.h"
+#include "ui/notepad/save_text.h"
 #include "ui/notepad/replace_dialog.h"
 #include "ui/notepad/values_panel.h"
 #include "ui/notepad/write_bytes.h"
@@ -191,6 +192,7 @@ NotepadWindow::NotepadWindow(const std::string& settingsPath, ov::HelpViewer& he
           [this] { ReopenWithEncoding(ov::ListingEncoding::Windows1252); });
   connect(ui_->mnuValues, &QAction::triggered, this, &NotepadWindow::mnuValuesClick);
   connect(ui_->mnuByteNumbersHex, &QAction::triggered, this, &NotepadWindow::mnuByteNumbersHexClick);
+  connect(ui_->mnuOffsetsFromZero, &QAction::triggered, this, &NotepadWindow::mnuOffsetsFromZeroClick);
   connect(ui_->mnuGoTo, &QAction::triggered, this, &NotepadWindow::mnuGoToClick);
   connect(ui_->mnuGoToByte, &QAction::triggered, this, &NotepadWindow::mnuGoToByteClick);
   connect(ui_->mnuSaveBytesAs, &QAction::triggered, this, &NotepadWindow::mnuSaveBytesAsClick);
@@ -250,7 +252,7 @@ NotepadWindow::NotepadWindow(const std::string& settingsPath, ov::HelpViewer& he
   ShowTitle();
   ShowEncoding();
   ShowFileActions();
-  CursorMoved();
+  ApplyOffsetsFromZero(ReadOffsetsFromZero());
 }
 
 NotepadWindow::~NotepadWindow() {
@@ -313,6 +315,8 @@ void NotepadWindow::Open(const std::string& name) {
   Opened(path);
   // One record: the file as the document's own descriptor found it.
   guard_->Holds(path, document_->Opened());
+  // What a save gives the file again should it be deleted meanwhile.
+  attributes_ = ov::RecordAttributes(document_->OpenedFd());
 }
 
 void NotepadWindow::OpenBytes(const std::string& name, ov::ListingEncoding encoding) {
@@ -326,6 +330,8 @@ void NotepadWindow::OpenBytes(const std::string& name, ov::ListingEncoding encod
   document_ = std::make_unique<ov::TextDocument>();
   Opened(path);
   guard_->Holds(path, live_->Opened());
+  // Nothing of a live listing is saved over its file.
+  attributes_ = ov::FileAttributes{};
 }
 
 void NotepadWindow::Opened(const std::string& path) {
@@ -362,6 +368,9 @@ void NotepadWindow::ShowFileActions() {
 
 void NotepadWindow::Reload() {
   const int64_t at = CursorOffset();
+  // The view stays where it was: the top line by its first byte, which an
+  // append (a log that grows) leaves where it was.
+  const int64_t top = Shown().LineStart(ui_->txtText->TopLine()).Get();
   if (live_) {
     // Reopen with Encoding chooses the live listing's encoding too.
     OpenBytes(path_, chosenEncoding_.value_or(live_->Encoding()));
@@ -369,6 +378,7 @@ void NotepadWindow::Reload() {
     Open(path_);
   }
   SetCursorOffset(at);
+  KeepTopLine(top);
 }
 
 bool NotepadWindow::ReloadKeepingCursor() { return ov::RunReaction(dialogs_, [&] { Reload(); }); }
@@ -447,7 +457,7 @@ void NotepadWindow::CursorMoved() {
   QString status;
   if (cursorCell_) {
     status = QStringLiteral("Byte %1: decimal %2, hex %3")
-                 .arg(cursorCell_->byteNumber)
+                 .arg(ShownByte(cursorCell_->byteNumber))
                  .arg(QString::fromStdString(cursorCell_->decimal), QString::fromStdString(cursorCell_->hex));
   }
   ShowMarks();
@@ -640,7 +650,7 @@ std::string NotepadWindow::HeldBytes() const {
   const auto place = ov::FindListingPlace(Shown());
   const int64_t count = live_ ? live_->ByteCount() : place ? ov::ListedBytes(Shown(), *place).Size() : 0;
   if (count == 0) return "This listing holds no bytes.";
-  const int64_t first = place->firstByte;
+  const int64_t first = ShownByte(place->firstByte);
   if (count == 1) return "This listing holds byte " + std::to_string(first) + " alone.";
   return "This listing holds bytes " + std::to_string(first) + " to " + std::to_string(first + count - 1) + ".";
 }
@@ -819,23 +829,22 @@ void NotepadWindow::SaveAs(const std::string& path) {
   }
   auto snapshot = document_->Snapshot();
   const bool evenIfChanged = rescuing_ && path != path_;
+  // A file deleted since it was opened comes back as it was recorded then.
+  const ov::FileAttributes whenGone = path == path_ ? attributes_ : ov::FileAttributes{};
   const QString what = QStringLiteral("Saving %1...").arg(DisplayName(path));
   // Delivered whatever happened to the text meanwhile: the file was written.
   saving_ = task_->Start(
       what,
-      [snapshot, path, evenIfChanged](ov::TaskControl& control) {
-        // Half a save is never left: once begun it runs to its end.
+      [snapshot, path, evenIfChanged, whenGone](ov::TaskControl& control) {
+        // Half a save is never left: once begun it runs to its end. What it
+        // could not keep of the file, or of a cut one, is said after.
         control.SetStoppable(false);
-        // Streamed from the text, which may read the very file being
-        // replaced: the replace routine touches the file only once it has
-        // every byte.
-        ov::ReplaceContents(path, static_cast<std::uint64_t>(snapshot->Size()),
-                            [&](const ov::ContentSink& put) { snapshot->WriteContents(put, evenIfChanged); });
-        return true;
+        return ov::SaveText(*snapshot, path, evenIfChanged, whenGone);
       },
       {},
-      [this, path, same = SameText()](bool) {
+      [this, path, same = SameText()](const std::string& note) {
         saving_ = false;
+        if (!note.empty()) dialogs_.ShowMessage(note);
         bool opened = false;
         if (same()) {
           // The file on disk is now the text: the document stays, with its
@@ -954,7 +963,7 @@ void NotepadWindow::FindBytes(const std::vector<uint8_t>& pattern, bool forward,
           if (match.at < 0) {
             byteSearch_.NotFound();
           } else {
-            byteSearch_.Found(match, firstByte);
+            byteSearch_.Found(match, ShownByte(firstByte));
             GoToByte(firstByte + match.at);
             ShowMatchSegment();
           }
@@ -969,8 +978,18 @@ void NotepadWindow::FindBytes(const std::vector<uint8_t>& pattern, bool forward,
 QString NotepadWindow::MatchStatus() const { return QString::fromStdString(byteSearch_.Status()); }
 
 void NotepadWindow::mnuFindClick() {
-  if (!ov::AskFind(this, findText_, findMatchCase_, findBytes_)) return;
-  mnuFindNextClick();
+  QString text = findText_;
+  bool matchCase = findMatchCase_;
+  bool bytes = findBytes_;
+  if (!ov::AskFind(this, text, matchCase, bytes)) return;
+  Find(text, matchCase, bytes);
+}
+
+void NotepadWindow::Find(const QString& text, bool matchCase, bool bytes) {
+  findText_ = text;
+  findMatchCase_ = matchCase;
+  findBytes_ = bytes;
+  FindAgain(true);
 }
 
 void NotepadWindow::FindAgain(bool forward) {
@@ -985,8 +1004,8 @@ void NotepadWindow::FindAgain(bool forward) {
       dialogs_.ShowMessage(why);
       return;
     }
-    FindBytes(*pattern, forward, [this, text = findText_.toStdString()](bool found) {
-      if (!found) dialogs_.ShowMessage("Cannot find the bytes " + text);
+    FindBytes(*pattern, forward, [this, text = findText_.toStdString(), forward](bool found) {
+      if (!found) OfferOtherFindMode(text, forward);
     });
     return;
   }
@@ -995,8 +1014,8 @@ void NotepadWindow::FindAgain(bool forward) {
   ShowMarks();
   FindText(
       findText_, findMatchCase_,
-      [this, text = findText_.toStdString()](bool found) {
-        if (!found) dialogs_.ShowMessage("Cannot find \"" + text + "\"");
+      [this, text = findText_.toStdString(), forward](bool found) {
+        if (!found) OfferOtherFindMode(text, forward);
       },
       forward);
 }
@@ -1030,11 +1049,13 @@ void NotepadWindow::mnuGoToClick() {
 void NotepadWindow::mnuGoToByteClick() {
   const auto& place = places_.Of(Shown());
   const auto cell = CursorCell();
-  int64_t byte = cell ? cell->byteNumber : place ? place->firstByte : 1;
-  if (!ov::AskNumber(this, QStringLiteral("Go To Byte"), QStringLiteral("&Byte number:"),
-                     std::numeric_limits<int64_t>::max(), byte)) {
+  int64_t byte = ShownByte(cell ? cell->byteNumber : place ? place->firstByte : 1);
+  if (!ov::AskNumber(this, QStringLiteral("Go To Byte"),
+                     offsetsFromZero_ ? QStringLiteral("&Byte offset:") : QStringLiteral("&Byte number:"),
+                     std::numeric_limits<int64_t>::max() - 1, byte, offsetsFromZero_ ? 0 : 1)) {
     return;
   }
+  byte = ByteFromShown(byte);
   // Stopping the wait for the lines stops Go To Byte: nothing more is said.
   WhenLinesReady([this, byte] {
     if (!GoToByte(byte)) dialogs_.ShowMessage(HeldBytes());
@@ -1085,7 +1106,7 @@ void NotepadWindow::OpenDropped(const QString& dropped) {
                                      .toStdString();
     if (dialogs_.MessageDlg(question) != ov::mrYes) return;
   }
-  ov::RunReaction(dialogs_, [&] { Open(path); });
+  ov::RunReaction(dialogs_, [&] { OpenOfferingInterruptedSave(path); });
 }
 
 void NotepadWindow::closeEvent(QCloseEvent* event) {
@@ -1253,8 +1274,9 @@ bool NotepadWindow::ReopenWithEncoding(ov::ListingEncoding encoding) {
 
 bool NotepadWindow::KeepAfterSave(const std::string& path) {
   // Save As elsewhere reads the new file; so does a file rewritten in place,
-  // whose bytes the text read from have changed.
-  if (path != path_ || ReadsChangedFile()) return false;
+  // whose bytes the text read from have changed, and a text read from
+  // another file (an interrupted save's kept copy).
+  if (path != path_ || document_->Path() != path || ReadsChangedFile()) return false;
   document_->MarkSaved();
   guard_->Saved(path);
   ui_->txtText->DocumentChanged();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/reverse_job.h"
+#include "platform/durable_replace.h"
 #include "ui/notepad/cell_editing.h"
 #include "ui/notepad/differences.h"
 #include "ui/notepad/document_cells.h"
@@ -60,8 +61,8 @@ class NotepadWindow : public QMainWindow {
 
  public:
   // The help viewer, launcher (About's web address) and dialogs must
-  // outlive the window. The settings file keeps the text's zoom (none:
-  // nothing is kept).
+  // outlive the window. The settings file keeps the text's zoom and View's
+  // Byte Offsets from 0 (none: nothing is kept).
   NotepadWindow(const std::string& settingsPath, ov::HelpViewer& help, ov::Launcher& shell, ov::Dialogs& dialogs);
   ~NotepadWindow() override;
 
@@ -82,6 +83,12 @@ class NotepadWindow : public QMainWindow {
   // Reads the file anew from disk, the cursor kept on the same byte offset
   // (or the end, when the file is now shorter).
   void Reload();
+  // Open, for a file the user named: when a save of it was interrupted
+  // part-way and its complete new text was kept (FindInterruptedSave), asks
+  // whether to open that text instead. Yes: the window shows it as unsaved
+  // changes to `path`, which Save completes; No: `path` as it is, the kept
+  // text left where it is until a save completes.
+  void OpenOfferingInterruptedSave(const std::string& path);
   // Whether the text holds edits not saved.
   bool IsModified() const;
   // The cursor as a byte offset in the file, from 0.
@@ -139,6 +146,19 @@ class NotepadWindow : public QMainWindow {
   // cursor on its first byte and highlights all its cells; the status bar
   // says "match k of n".
   void FindBytes(const std::vector<uint8_t>& pattern, bool forward, std::function<void(bool)> after = {});
+  // What Find does once its prompt is answered: looks for `text` after the
+  // cursor, as text or as bytes (`bytes`); when nothing is found says so,
+  // and offers the other mode when that finds it.
+  void Find(const QString& text, bool matchCase, bool bytes);
+  // Byte numbers shown as offsets from 0 (View > Byte Offsets from 0) in
+  // the margin, the status bar, the values panel, Go To Byte and the byte
+  // search's words; remembered in the settings file. The listing and the
+  // functions here (GoToByte, HeldBytes' callers) keep numbers from 1.
+  void SetOffsetsFromZero(bool fromZero);
+  bool OffsetsFromZero() const { return offsetsFromZero_; }
+  // A byte number from 1 as the user is shown it, and back.
+  int64_t ShownByte(int64_t byteNumber) const { return byteNumber - (offsetsFromZero_ ? 1 : 0); }
+  int64_t ByteFromShown(int64_t shown) const { return shown + (offsetsFromZero_ ? 1 : 0); }
   // What the status bar says of the last byte search: "match 2 of 5".
   QString MatchStatus() const;
   ValuesPanel* Values() const { return values_; }
@@ -196,6 +216,7 @@ class NotepadWindow : public QMainWindow {
   void mnuReplaceClick();
   void mnuValuesClick();
   void mnuByteNumbersHexClick();
+  void mnuOffsetsFromZeroClick();
   void mnuGoToClick();
   void mnuGoToByteClick();
   void mnuSaveBytesAsClick();
@@ -225,6 +246,10 @@ class NotepadWindow : public QMainWindow {
   std::optional<ov::ListingCell> CursorCell();
   void ShowValues();
   void FindAgain(bool forward);
+  // After a search found nothing: says so, and when `text` is found in the
+  // other mode (as bytes after a text search, or the reverse), offers that
+  // mode; looked for on the runner, over the text as it stands.
+  void OfferOtherFindMode(const std::string& text, bool forward);
   void ShowMatchSegment();
   void ShowByteSearch();
   void ShowDifferenceStatus();
@@ -243,6 +268,13 @@ class NotepadWindow : public QMainWindow {
   // Reads the file again, the cursor on the byte it was on; false, after
   // saying why, when it cannot.
   bool ReloadKeepingCursor();
+  bool ReadOffsetsFromZero() const;
+  void ApplyOffsetsFromZero(bool fromZero);
+  // The kept text of an interrupted save of `path`, shown as changes to it.
+  void OpenInterruptedSave(const std::string& path, const std::string& kept);
+  // Scrolls so that the line holding `topOffset` is the top line again,
+  // now or once the lines reach it.
+  void KeepTopLine(int64_t topOffset);
   // A reload the file's watch asks for: at once, or later as the reload
   // policy says. True unless it failed.
   bool ReloadSoon();
@@ -289,7 +321,12 @@ class NotepadWindow : public QMainWindow {
   ov::HelpViewer& help_;
   ov::Launcher& shell_;
   ov::Dialogs& dialogs_;
+  // View's Byte Offsets from 0, remembered in the settings file.
+  bool offsetsFromZero_ = false;
   std::string path_;
+  // The file as recorded at open: a Save recreates a file deleted meanwhile
+  // with its mode, owner, extended attributes and ACLs.
+  ov::FileAttributes attributes_;
   std::unique_ptr<ov::TextDocument> document_;
   std::shared_ptr<const ov::LiveListing> live_;
   // Bumped by every opening: what ran on the text before is of no use.

@@ -32,22 +32,24 @@ QDialogButtonBox* Buttons(QDialog& box, const QString& okText) {
 
 // Why `typed` is no number from 1 to `highest`, in words that say what is
 // wanted; empty when it is one.
-QString NumberRefusal(const CountText& typed, int64_t highest) {
+QString NumberRefusal(const CountText& typed, int64_t lowest, int64_t highest) {
   const bool bounded = highest != std::numeric_limits<int64_t>::max();
-  const QString range = bounded ? QStringLiteral("from 1 to %1").arg(highest) : QStringLiteral("of 1 or more");
+  const QString range = bounded ? QStringLiteral("from %1 to %2").arg(lowest).arg(highest)
+                                : QStringLiteral("of %1 or more").arg(lowest);
   switch (typed.reading) {
     case CountText::Reading::NotANumber:
       return QStringLiteral("Give a whole number %1: decimal (300), hex ($12C, 0x12C or x12C), "
                             "with k, M or G for units of 1024, 1024\u00b2 or 1024\u00b3 (4k).")
           .arg(range);
-    case CountText::Reading::Negative: return QStringLiteral("The numbers start at 1: give one %1.").arg(range);
+    case CountText::Reading::Negative:
+      return QStringLiteral("The numbers start at %1: give one %2.").arg(lowest).arg(range);
     case CountText::Reading::TooLarge:
-      return bounded ? QStringLiteral("That number is too large: give one from 1 to %1.").arg(highest)
+      return bounded ? QStringLiteral("That number is too large: give one %1.").arg(range)
                      : QStringLiteral("That number is too large: the largest is %1 ($%2).")
                            .arg(highest)
                            .arg(QString::number(highest, 16).toUpper());
     case CountText::Reading::Count:
-      if (typed.count < 1) return QStringLiteral("The numbers start at 1: give one %1.").arg(range);
+      if (typed.count < lowest) return QStringLiteral("The numbers start at %1: give one %2.").arg(lowest).arg(range);
       if (typed.count > highest) {
         return QStringLiteral("%1 is more than %2: give a number %3.").arg(typed.count).arg(highest).arg(range);
       }
@@ -97,7 +99,8 @@ bool AskFind(QWidget* owner, QString& text, bool& matchCase, bool& bytes) {
   return true;
 }
 
-bool AskNumber(QWidget* owner, const QString& title, const QString& label, int64_t highest, int64_t& value) {
+bool AskNumber(QWidget* owner, const QString& title, const QString& label, int64_t highest, int64_t& value,
+               int64_t lowest) {
   QDialog box(owner);
   box.setWindowTitle(title);
   auto* layout = new QVBoxLayout(&box);
@@ -112,7 +115,7 @@ bool AskNumber(QWidget* owner, const QString& title, const QString& label, int64
   for (;;) {
     if (box.exec() != QDialog::Accepted) return false;
     const CountText typed = ReadCount(field->text().trimmed().toStdString());
-    const QString why = NumberRefusal(typed, highest);
+    const QString why = NumberRefusal(typed, lowest, highest);
     if (why.isEmpty()) {
       value = typed.count;
       return true;

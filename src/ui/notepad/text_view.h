@@ -74,6 +74,8 @@ class TextView : public QAbstractScrollArea {
   void CenterCursor();
   void EnsureCursorVisible();
   LineNumber TopLine() const { return LineNumber(top_); }
+  // Scrolls so that `line` is the top line, as far as the lines known allow.
+  void SetTopLine(LineNumber line) { SetTop(line.Get()); }
   int VisibleLines() const;
   int VisibleColumns() const;
 

@@ -36,9 +36,9 @@ QString ValuesPanel::Value(const QString& name) const {
 
 void ValuesPanel::ShowBytes(int64_t byteNumber, const std::vector<uint8_t>& bytes) {
   const QString none = QString::fromUtf8(ov::kNoValue);
+  const int64_t shown = byteNumber - (fromZero_ ? 1 : 0);
   Set(QStringLiteral("Byte number"),
-      byteNumber > 0 ? QStringLiteral("%1 (hex %2)").arg(byteNumber).arg(QString::number(byteNumber, 16).toUpper())
-                     : none);
+      byteNumber > 0 ? QStringLiteral("%1 (hex %2)").arg(shown).arg(QString::number(shown, 16).toUpper()) : none);
   const int available = byteNumber > 0 ? static_cast<int>(std::min<std::size_t>(bytes.size(), 8)) : 0;
   for (const ov::ByteValue& value : ov::ByteValuesAt(bytes.data(), available)) {
     Set(QString::fromStdString(value.name), QString::fromStdString(value.text));
@@ -47,7 +47,8 @@ void ValuesPanel::ShowBytes(int64_t byteNumber, const std::vector<uint8_t>& byte
 
 void ValuesPanel::ShowSelection(int64_t first, int64_t last) {
   const QString none = QString::fromUtf8(ov::kNoValue);
-  Set(QStringLiteral("Selection first byte"), first > 0 ? QString::number(first) : none);
-  Set(QStringLiteral("Selection last byte"), first > 0 ? QString::number(last) : none);
+  const int64_t from = fromZero_ ? 1 : 0;
+  Set(QStringLiteral("Selection first byte"), first > 0 ? QString::number(first - from) : none);
+  Set(QStringLiteral("Selection last byte"), first > 0 ? QString::number(last - from) : none);
   Set(QStringLiteral("Selection length"), first > 0 ? QString::number(last - first + 1) : none);
 }

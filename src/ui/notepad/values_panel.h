@@ -26,6 +26,9 @@ class ValuesPanel : public QDockWidget {
   void ShowBytes(int64_t byteNumber, const std::vector<uint8_t>& bytes);
   // The selected cells' first and last byte numbers; first 0: no selection.
   void ShowSelection(int64_t first, int64_t last);
+  // Shows byte numbers (given from 1 all the same) as offsets from 0; the
+  // next ShowBytes and ShowSelection show them so.
+  void SetFromZero(bool fromZero) { fromZero_ = fromZero; }
   // The value shown for `name` (a row's name, as "int8"); for tests.
   QString Value(const QString& name) const;
 
@@ -33,4 +36,5 @@ class ValuesPanel : public QDockWidget {
   void Set(const QString& name, const QString& text);
 
   std::unique_ptr<Ui::ValuesPanel> ui_;
+  bool fromZero_ = false;
 };

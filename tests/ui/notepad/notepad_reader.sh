@@ -22,6 +22,20 @@ pids+=($!)
 pad=$(wait_window "reader.txt - Octaview Notepad") || fail "no Notepad window"
 focus "$pad"
 xdotool key ctrl+End
-/usr/bin/python3 "$(dirname "$0")/notepad_reader.py" "reader.txt - Octaview Notepad" "$work/expected.txt" ||
-  fail "the text read over the accessibility bus is not as expected"
+# The reader can reach the bus only once the window is on it; a loaded
+# machine may take a while.
+for _ in $(seq 1 $x_wait_steps); do
+  /usr/bin/python3 "$(dirname "$0")/../../support/atspi.py" showing "reader.txt - Octaview Notepad" 2>/dev/null && break
+  sleep 0.1
+done
+# A reader that could not register with the bus at all dies on SIGTRAP
+# (status 133) before it reads or types anything: that is the bus being slow,
+# not the window, so it is tried again; any other failure counts.
+for attempt in 1 2 3; do
+  /usr/bin/python3 "$(dirname "$0")/notepad_reader.py" "reader.txt - Octaview Notepad" "$work/expected.txt"
+  status=$?
+  [ $status -eq 133 ] && [ $attempt -lt 3 ] && { echo "the reader could not register with the bus; again"; continue; }
+  [ $status -eq 0 ] || fail "the text read over the accessibility bus is not as expected (status $status)"
+  break
+done
 echo "PASS"

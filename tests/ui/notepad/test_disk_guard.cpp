@@ -62,9 +62,9 @@ class DiskGuardTest : public test::NotepadWindowTest {
 };
 
 // What another program does to the file between the Notepad's open and its
-// Save. The document reads its unedited text from the file it opened: after
-// a write in place that text is no longer what was shown, so Overwrite is
-// not offered; after a replace it still reads the file it opened.
+// Save. A file this small is held whole from the first edit, so the text
+// shown is intact after a write in place too and Overwrite is offered; a
+// larger one still reads the file (see the test after).
 struct Change {
   const char* name;
   void (*apply)(const std::string& path, const std::string& folder);
@@ -83,6 +83,9 @@ const Change kChanges[] = {
 const std::string kReplacedQuestion =
     " has been replaced by another file on disk since the Notepad last read or saved it.\r\n"
     "Overwrite it with this text, reload it from disk (the changes made here are lost), or cancel?";
+const std::string kChangedQuestion =
+    " has changed on disk since the Notepad last read or saved it.\r\n"
+    "Overwrite it with this text, reload it from disk (the changes made here are lost), or cancel?";
 const std::string kWrittenQuestion =
     " has been written to on disk by another program since the Notepad read it.\r\n"
     "The text not edited here is read from that file, so writing over it would mix the other program's "
@@ -91,7 +94,7 @@ const std::string kWrittenQuestion =
 
 // Each change, each answer: the question comes before any byte is written,
 // and the file holds the other program's bytes until the user says to
-// overwrite them, which a write in place does not offer.
+// overwrite them.
 TEST_F(DiskGuardTest, ASaveAfterAChangeOnDiskAsksAndWritesNothingUntilAnswered) {
   enum Answer { kOverwrite, kReload, kCancel };
   const struct {
@@ -100,7 +103,6 @@ TEST_F(DiskGuardTest, ASaveAfterAChangeOnDiskAsksAndWritesNothingUntilAnswered) 
   } answers[] = {{"Overwrite", kOverwrite}, {"Reload", kReload}, {"Cancel", kCancel}};
   for (const Change& change : kChanges) {
     for (const auto& answer : answers) {
-      if (change.inPlace && answer.answer == kOverwrite) continue;
       SCOPED_TRACE(std::string(change.name) + ", " + answer.name);
       const std::string path = Write("note.txt", "one\n");
       const auto window = OpenWindow(path);
@@ -114,15 +116,13 @@ TEST_F(DiskGuardTest, ASaveAfterAChangeOnDiskAsksAndWritesNothingUntilAnswered) 
       std::string onDiskWhileAsked;
       dialogs_.onChoice = [&] { onDiskWhileAsked = test::ReadFile(path); };
       // The button's index; Escape and the close box give Cancel's.
-      const std::vector<std::string> buttons = change.inPlace
-                                                   ? std::vector<std::string>{"&Reload", "Save &As...", "Cancel"}
-                                                   : std::vector<std::string>{"&Overwrite", "&Reload", "Cancel"};
+      const std::vector<std::string> buttons = {"&Overwrite", "&Reload", "Cancel"};
       const char* pressed = answer.answer == kOverwrite ? "&Overwrite" : answer.answer == kReload ? "&Reload" : "Cancel";
       dialogs_.choice = static_cast<int>(std::find(buttons.begin(), buttons.end(), pressed) - buttons.begin());
       const bool saved = Finish(*window, [&] { window->Save(); });
 
       ASSERT_EQ(dialogs_.choices.size(), 1u);
-      EXPECT_EQ(dialogs_.choices[0], path + (change.inPlace ? kWrittenQuestion : kReplacedQuestion));
+      EXPECT_EQ(dialogs_.choices[0], path + (change.inPlace ? kChangedQuestion : kReplacedQuestion));
       EXPECT_EQ(dialogs_.buttons[0], buttons);
       EXPECT_EQ(onDiskWhileAsked, theirs);
       EXPECT_EQ(saved, answer.answer == kOverwrite);
@@ -138,10 +138,7 @@ TEST_F(DiskGuardTest, ASaveAfterAChangeOnDiskAsksAndWritesNothingUntilAnswered) 
           break;
         case kCancel:
           EXPECT_EQ(test::ReadFile(path), theirs);
-          // After a write in place the unedited part reads as the file holds it.
-          if (!change.inPlace) {
-            EXPECT_EQ(Shown(*window), "one\nX");
-          }
+          EXPECT_EQ(Shown(*window), "one\nX");
           EXPECT_TRUE(window->IsModified());
       }
       // Once written or read again, the next Save asks nothing.
@@ -154,6 +151,39 @@ TEST_F(DiskGuardTest, ASaveAfterAChangeOnDiskAsksAndWritesNothingUntilAnswered) 
       std::remove(path.c_str());
     }
   }
+}
+
+// Another program cuts the file after the first edit: the text, held whole,
+// loses nothing, and Overwrite writes all of it.
+TEST_F(DiskGuardTest, AFileCutAfterTheFirstEditLosesNothing) {
+  const std::string path = Write("note.txt", "one\ntwo\nthree\n");
+  const auto window = OpenWindow(path);
+  Type(*window, QStringLiteral("four\n"));
+  ASSERT_EQ(::truncate(path.c_str(), 4), 0);
+  EXPECT_EQ(Shown(*window), "one\ntwo\nthree\nfour\n");
+  dialogs_.choice = 0;  // Overwrite
+  EXPECT_TRUE(Finish(*window, [&] { window->Save(); }));
+  ASSERT_EQ(dialogs_.choices.size(), 1u);
+  EXPECT_EQ(dialogs_.choices[0], path + kChangedQuestion);
+  EXPECT_EQ(test::ReadFile(path), "one\ntwo\nthree\nfour\n");
+  EXPECT_TRUE(dialogs_.errors.empty());
+}
+
+// A file larger than 64 MiB is not held whole: after a write in place its
+// unedited text reads as the file holds it now, so Overwrite is not offered.
+TEST_F(DiskGuardTest, ALargeFileWrittenInPlaceOffersNoOverwrite) {
+  const std::string path = dir_ / "large.txt";
+  test::WriteFile(path, "");
+  ASSERT_EQ(::truncate(path.c_str(), (int64_t{64} << 20) + 1), 0);
+  const auto window = OpenWindow(path);
+  Type(*window, QStringLiteral("X"));
+  test::AppendTo(path, "line 2\n");
+  dialogs_.choice = 2;  // Cancel
+  EXPECT_FALSE(Finish(*window, [&] { window->Save(); }));
+  ASSERT_EQ(dialogs_.choices.size(), 1u);
+  EXPECT_EQ(dialogs_.choices[0], path + kWrittenQuestion);
+  EXPECT_EQ(dialogs_.buttons[0], (std::vector<std::string>{"&Reload", "Save &As...", "Cancel"}));
+  EXPECT_TRUE(window->IsModified());
 }
 
 TEST_F(DiskGuardTest, AFileDeletedSinceItWasReadIsWrittenAgainUnasked) {
@@ -197,6 +227,29 @@ TEST_F(DiskGuardTest, AnUnmodifiedWindowFollowsItsFileKeepingTheCursorsByte) {
   test::AppendTo(path, "after the replace\r\n");
   ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(*window) == Lines(other + "after the replace\r\n"); }, kWaitMs))
       << Shown(*window);
+  EXPECT_TRUE(dialogs_.errors.empty());
+}
+
+// A log read far down: the reload after an append leaves the view where it
+// was, not at the first line with the cursor off screen.
+TEST_F(DiskGuardTest, AReloadAfterAnAppendKeepsTheTopLineAndTheCursor) {
+  std::string log;
+  for (int i = 1; i <= 3000; ++i) log += "line " + std::to_string(i) + "\n";
+  const std::string path = Write("log.txt", log);
+  const auto window = OpenWindow(path);
+  window->resize(800, 600);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(window->GoToLine(1500));
+  window->Editor()->CenterCursor();
+  const LineNumber top = window->Editor()->TopLine();
+  const LineNumber line = window->Editor()->CursorLine();
+  ASSERT_GT(top.Get(), 1000);
+
+  test::AppendTo(path, "line 3001\n");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(*window) == log + "line 3001\n"; }, kWaitMs));
+  EXPECT_EQ(window->Editor()->TopLine(), top);
+  EXPECT_EQ(window->Editor()->CursorLine(), line);
   EXPECT_TRUE(dialogs_.errors.empty());
 }
 

@@ -406,6 +406,17 @@ TEST_F(NotepadViewTest, ADroppedFileOpensAskingFirstWhenTheTextIsModified) {
   drop(Write("c.txt", "third\n"));
   EXPECT_EQ(dialogs_.questions.size(), 2u);
   EXPECT_EQ(window->Document().Bytes(Offset(0), 6), "third\n");
+  // A dropped file whose save was interrupted offers the text being saved,
+  // as opening it does.
+  const std::string fourth = Write("d.txt", "NEW, old\n");
+  Write(".d.txt.interrupted-save", "NEW, NEW\n");
+  drop(fourth);
+  ASSERT_EQ(dialogs_.questions.size(), 3u);
+  EXPECT_EQ(dialogs_.questions.back(),
+            "A save of this file was interrupted; open the complete text that was being saved?");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->Document().LinesComplete(); }, 5000));
+  EXPECT_EQ(window->Document().Bytes(Offset(0), 9), "NEW, NEW\n");
+  EXPECT_TRUE(window->IsModified());
 }
 
 TEST_F(NotepadViewTest, DoubleClickOnAListingSelectsTheCell) {
