@@ -67,6 +67,7 @@ bench: setup-test build
 	bash bench/notepad_open.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-notepad-bench
 	bash bench/find_speed.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-find-bench
 	bash bench/compare_speed.sh $(BUILD)/octaview-list
+	bash bench/live_listing.sh $(BUILD)/octaview-list $(BUILD)/bench/octaview-notepad-bench
 
 # The long run: SOAK_CLI_RUNS octaview-list runs over random inputs, offsets,
 # sizes and encodings, from files and standard input (endless too), each

@@ -6,7 +6,9 @@
 // random places, the jump to the end (Ctrl+End), each in wall-clock time and
 // some also in processor time of the window's thread, and peak resident memory
 // above that of the window open on nothing. An observation, not a test.
-// Usage: octaview-notepad-bench FILE EXEC_REALTIME_NS
+// With --bytes, FILE is shown as a live listing (octaview --bytes), and the
+// jumps are Go To Byte to random bytes.
+// Usage: octaview-notepad-bench [--bytes] FILE EXEC_REALTIME_NS
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -27,6 +29,7 @@
 #include "ui/common/dialogs.h"
 #include "ui/notepad/text_view.h"
 #include "ui/notepad/notepad.h"
+#include "document/live_listing.h"
 #include "document/text_document.h"
 
 namespace {
@@ -82,14 +85,15 @@ void Paint(ov::TextView* view) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fputs("usage: octaview-notepad-bench FILE EXEC_REALTIME_NS\n", stderr);
+  const bool bytes = argc > 1 && std::string(argv[1]) == "--bytes";
+  if (argc < 3 + (bytes ? 1 : 0)) {
+    std::fputs("usage: octaview-notepad-bench [--bytes] FILE EXEC_REALTIME_NS\n", stderr);
     return 2;
   }
-  const int64_t execNs = std::atoll(argv[2]);
+  const int64_t execNs = std::atoll(argv[bytes ? 3 : 2]);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const std::string path = argv[1];
+  const std::string path = argv[bytes ? 2 : 1];
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
     std::fprintf(stderr, "notepad-bench: cannot stat %s\n", path.c_str());
@@ -107,12 +111,20 @@ int main(int argc, char** argv) {
 
   const auto opening = std::chrono::steady_clock::now();
   const double cpuStart = ThreadCpuSeconds();
-  window.Open(path);
+  if (bytes) {
+    window.OpenBytes(path);
+  } else {
+    window.Open(path);
+  }
   Paint(view);
   const double firstPaint = static_cast<double>(RealtimeNs() - execNs) / 1e9;
   const double open = Seconds(opening);
   const double openCpu = ThreadCpuSeconds() - cpuStart;
-  window.Document().WaitForLines(nullptr);
+  if (bytes) {
+    static_cast<const ov::LiveListing&>(window.Shown()).WaitForLines(nullptr);
+  } else {
+    window.Document().WaitForLines(nullptr);
+  }
   const double lines = Seconds(opening);
   QApplication::processEvents();
 
@@ -130,7 +142,11 @@ int main(int argc, char** argv) {
   double jump = 0;
   for (int k = 0; k < 20; ++k) {
     const auto start = std::chrono::steady_clock::now();
-    bar->setValue(static_cast<int>(random() % static_cast<unsigned>(std::max(1, bar->maximum()))));
+    if (bytes) {
+      window.GoToByte(1 + static_cast<int64_t>(random() % static_cast<uint64_t>(std::max<off_t>(1, st.st_size))));
+    } else {
+      bar->setValue(static_cast<int>(random() % static_cast<unsigned>(std::max(1, bar->maximum()))));
+    }
     Paint(view);
     jump = std::max(jump, Seconds(start));
   }
@@ -144,10 +160,10 @@ int main(int argc, char** argv) {
   const double toEndCpu = ThreadCpuSeconds() - endCpuStart;
 
   const long peakKiB = StatusKiB("VmHWM:");
-  std::printf("%.1f MB %s: first paint %.3f s from exec (open %.3f s, %.3f s processor); lines all found %.3f s; "
+  std::printf("%.1f MB %s%s: first paint %.3f s from exec (open %.3f s, %.3f s processor); lines all found %.3f s; "
               "screen down %.4f s; slowest jump %.4f s; Ctrl+End %.4f s (%.4f s processor); "
               "peak memory +%.1f MiB over an empty Notepad (%.1f MiB)\n",
-              static_cast<double>(st.st_size) / 1e6, std::string(ov::ListingEncodingName(window.Encoding())).c_str(),
+              static_cast<double>(st.st_size) / 1e6, bytes ? "live listing " : "", std::string(ov::ListingEncodingName(window.Encoding())).c_str(),
               firstPaint, open, openCpu, lines, page, jump, toEnd, toEndCpu,
               static_cast<double>(peakKiB - emptyKiB) / 1024.0, static_cast<double>(emptyKiB) / 1024.0);
   return 0;

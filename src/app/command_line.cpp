@@ -13,9 +13,9 @@ namespace ov {
 
 namespace {
 
-const char kUsageLine[] = "usage: octaview [FILE] | --notepad FILE\n";
+const char kUsageLine[] = "usage: octaview [FILE] | --notepad FILE | --bytes FILE [--encoding ENCODING]\n";
 const char kHelp[] =
-    "usage: octaview [FILE] | --notepad FILE\n"
+    "usage: octaview [FILE] | --notepad FILE | --bytes FILE [--encoding ENCODING]\n"
     "Opens the Octaview window, which writes a byte-by-byte listing of a file\n"
     "and opens it in an editor. With FILE, the window starts with FILE chosen\n"
     "as the file to list, as if picked with Browse.\n"
@@ -24,6 +24,11 @@ const char kHelp[] =
     "  -V, --version       show the version\n"
     "  --notepad FILE      open FILE in Octaview's Notepad, as Process does with\n"
     "                      the listing\n"
+    "  --bytes FILE        show FILE's listing in the Notepad, made from its bytes\n"
+    "                      as they are shown, at any size; no listing file is\n"
+    "                      written (File > Save Listing As... writes one)\n"
+    "  --encoding ENCODING with --bytes: utf-8 (the default) or windows-1252, as\n"
+    "                      octaview-list --encoding\n"
     "  --                  ends the options (for a FILE that begins with '-')\n"
     "\n"
     "Exit status: 0 when the window or the Notepad closes, or this text or the\n"
@@ -52,8 +57,13 @@ int Print(const std::string& text) {
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
-  enum OptionIndex { kHelpOption, kVersionOption, kNotepadOption };
-  OptionReader reader(args, {{"--help", "-h", false}, {"--version", "-V", false}, {"--notepad", "", true}});
+  enum OptionIndex { kHelpOption, kVersionOption, kNotepadOption, kBytesOption, kEncodingOption };
+  OptionReader reader(args, {{"--help", "-h", false},
+                             {"--version", "-V", false},
+                             {"--notepad", "", true},
+                             {"--bytes", "", true},
+                             {"--encoding", "", true}});
+  bool encodingGiven = false;
   CommandLine c;
   for (OptionReader::Item item = reader.Next(); item.kind != OptionReader::Kind::End; item = reader.Next()) {
     switch (item.kind) {
@@ -63,21 +73,33 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         c.start.inputFile = item.word;
         break;
       case OptionReader::Kind::Unknown: return Usage("unknown option '" + Shown(item.word) + "'");
-      case OptionReader::Kind::MissingValue: return Usage("option '" + item.word + "' needs a FILE");
+      case OptionReader::Kind::MissingValue:
+        return Usage("option '" + item.word + "' needs " + (item.word == "--encoding" ? "an ENCODING" : "a FILE"));
       case OptionReader::Kind::Option:
         switch (item.option) {
           case kHelpOption: c.action = CommandLine::Action::PrintHelp; return c;
           case kVersionOption: c.action = CommandLine::Action::PrintVersion; return c;
           case kNotepadOption:
+          case kBytesOption:
+            if (c.action == CommandLine::Action::RunNotepad) return Usage("one FILE for the Notepad");
             c.action = CommandLine::Action::RunNotepad;
             c.notepadFile = item.value;
+            c.notepadBytes = item.option == kBytesOption;
             break;
+          case kEncodingOption: {
+            const auto encoding = ListingEncodingNamed(item.value);
+            if (!encoding) return Usage("unknown encoding '" + Shown(item.value) + "' (utf-8 or windows-1252)");
+            c.encoding = *encoding;
+            encodingGiven = true;
+            break;
+          }
         }
         break;
     }
   }
   if (c.action == CommandLine::Action::RunNotepad && c.start.inputFile)
     return Usage("extra operand '" + Shown(*c.start.inputFile) + "'");
+  if (encodingGiven && !c.notepadBytes) return Usage("option '--encoding' goes with --bytes");
   return c;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "listing/encoding.h"
+
 namespace ov {
 
 // What the window starts with.
@@ -22,6 +24,10 @@ struct CommandLine {
   Action action = Action::RunWindow;
   StartOptions start;
   std::string notepadFile;  // for RunNotepad
+  // `--bytes FILE`: the Notepad shows FILE's listing made from its bytes
+  // (a live listing) in `encoding`, instead of FILE's text.
+  bool notepadBytes = false;
+  ListingEncoding encoding = ListingEncoding::Utf8;
   std::string error;  // for UsageError: what was wrong, names shown escaped
 };
 

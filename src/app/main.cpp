@@ -37,7 +37,7 @@ int main(int argc, char* argv[]) {
   ov::HelpWindow help;
   ov::ShellLauncher shell;
   if (command.action == ov::CommandLine::Action::RunNotepad)
-    return ov::RunNotepad(app, help, shell, command.notepadFile.c_str());
+    return ov::RunNotepad(app, help, shell, command.notepadFile.c_str(), command.notepadBytes, command.encoding);
   TfrmOctaview::Services services;
   services.launcher = &shell;
   return ov::RunOctaview(app, help, services, command.start);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include <optional>
 #include <string>
 
 #include "platform/errors.h"
@@ -17,18 +18,26 @@
 
 namespace ov {
 
-int RunNotepad(QApplication& app, HelpViewer& help, Launcher& shell, const char* path) {
+int RunNotepad(QApplication& app, HelpViewer& help, Launcher& shell, const char* path, bool bytes,
+               ListingEncoding encoding) {
   SetApplicationTitle("Octaview Notepad");
   SetApplicationHelpFile(kHelpFile);
   QtDialogs dialogs;
 
-  // A Notepad of this user that shows the file already takes it over.
-  NotepadInstance instance(path);
-  if (instance.HandOver()) return 0;
+  // A Notepad of this user that shows the file already takes it over; a
+  // live listing has a window of its own, since a Notepad showing the file's
+  // text is no listing of it.
+  std::optional<NotepadInstance> instance;
+  if (!bytes) {
+    instance.emplace(path);
+    if (instance->HandOver()) return 0;
+  }
 
   NotepadWindow window(SettingsFilePath(), help, shell, dialogs);
-  if (!RunReaction(dialogs, [&] { window.OpenOfferingInterruptedSave(path); })) return 1;
-  instance.Listen([&window] { return window.RaiseAndReload(); });
+  if (!RunReaction(dialogs, [&] { bytes ? window.OpenBytes(path, encoding) : window.OpenOfferingInterruptedSave(path); })) {
+    return 1;
+  }
+  if (instance) instance->Listen([&window] { return window.RaiseAndReload(); });
   window.show();
   app.exec();
   help.WinHelp(ApplicationHelpFile(), HelpViewer::HELP_QUIT, 0);

@@ -23,6 +23,18 @@ void EditHistory::Push(Edit edit, bool mayMerge) {
   undo_.push_back(std::move(edit));
 }
 
+void EditHistory::PushOver(Edit edit) {
+  if (!undo_.empty() && redo_.empty()) {
+    Edit& top = undo_.back();
+    if (top.id != saved_ && top.offset == edit.offset && LengthOf(top.inserted) == LengthOf(edit.removed)) {
+      top.inserted = std::move(edit.inserted);
+      top.cursorAfter = edit.cursorAfter;
+      return;
+    }
+  }
+  Push(std::move(edit), false);
+}
+
 Edit EditHistory::TakeUndo() {
   Edit edit = std::move(undo_.back());
   undo_.pop_back();

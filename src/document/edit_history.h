@@ -28,6 +28,10 @@ class EditHistory {
   // Records `edit`, made just now. Typing one character after another
   // (`mayMerge`) is one step to undo.
   void Push(Edit edit, bool mayMerge);
+  // Records `edit`, which replaced what the last step put in (a byte typed
+  // over again): one step with it, when that step is still the last and
+  // not the saved state.
+  void PushOver(Edit edit);
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }
   // The edit to take back / make again, moved to the other list.

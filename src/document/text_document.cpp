@@ -170,6 +170,26 @@ void TextDocument::ReplaceText(Offset offsetAt, int64_t n, std::string_view byte
   history_.Push(std::move(edit), false);
 }
 
+Offset TextDocument::ReplaceBytes(Offset offsetAt, int64_t n, std::string_view bytes, Offset cursorBefore,
+                                  LineNumber afterLine, Column afterColumn, bool overLast) {
+  Settle();
+  const int64_t offset = std::clamp<int64_t>(offsetAt.Get(), 0, Size());
+  n = std::clamp<int64_t>(n, 0, Size() - offset);
+  Edit edit;
+  edit.offset = Offset(offset);
+  if (!bytes.empty()) edit.inserted = {Add(bytes)};
+  edit.cursorBefore = cursorBefore;
+  edit.removed = Replace(offset, n, edit.inserted);
+  edit.cursorAfter = OffsetOfColumn(afterLine, afterColumn);
+  const Offset after = edit.cursorAfter;
+  if (overLast) {
+    history_.PushOver(std::move(edit));
+  } else {
+    history_.Push(std::move(edit), false);
+  }
+  return after;
+}
+
 void TextDocument::Swap(std::vector<Piece> pieces, int64_t widest) {
   const int64_t size = LengthOf(pieces);
   change_ = Change{change_.serial + 1, Offset(0), Size(), size, current_};

@@ -99,6 +99,12 @@ class TextDocument : public TextSource {
   // one step to undo, the cursor then at `cursorAfter`; false, with nothing
   // done, when the plan replaced nothing or the text changed since.
   bool Adopt(const ReplacePlan& plan, Offset cursorBefore, Offset cursorAfter);
+  // n bytes at `offset` replaced by `bytes` as one step to undo, after which
+  // the cursor stands at (afterLine, afterColumn) of the text edited, which
+  // is returned; `overLast`: joined to the step before when that one put in
+  // just the bytes replaced now.
+  Offset ReplaceBytes(Offset offset, int64_t n, std::string_view bytes, Offset cursorBefore, LineNumber afterLine,
+                      Column afterColumn, bool overLast = false);
   bool CanUndo() const { return history_.CanUndo(); }
   bool CanRedo() const { return history_.CanRedo(); }
   // Where the cursor goes, or nothing when there was nothing to undo/redo.

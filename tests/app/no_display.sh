@@ -78,13 +78,19 @@ answer() {  # expected status, expected stdout (a grep -x pattern), expected std
 }
 answer 0 "octaview $version" "" --version
 answer 0 "octaview $version" "" -V
-answer 0 "usage: octaview \[FILE\] | --notepad FILE" "" --help
-answer 0 "usage: octaview \[FILE\] | --notepad FILE" "" -h
+usage="usage: octaview \[FILE\] | --notepad FILE | --bytes FILE \[--encoding ENCODING\]"
+answer 0 "$usage" "" --help
+answer 0 "$usage" "" -h
 answer 0 "octaview $version" "" some-file --version
 answer 2 "" "octaview: unknown option '--bogus'" --bogus
 answer 2 "" "octaview: unknown option '-style'" -style fusion
 answer 2 "" "octaview: extra operand 'two'" one two
 answer 2 "" "octaview: option '--notepad' needs a FILE" --notepad
+answer 2 "" "octaview: option '--bytes' needs a FILE" --bytes
+answer 2 "" "octaview: one FILE for the Notepad" --bytes one --notepad two
+answer 2 "" "octaview: extra operand 'two'" --bytes one two
+answer 2 "" "octaview: unknown encoding 'latin-1' (utf-8 or windows-1252)" --encoding latin-1 --bytes one
+answer 2 "" "octaview: option '--encoding' goes with --bytes" --encoding utf-8 one
 answer 2 "" "Try 'octaview --help' for more information." -x
 # The help names the exit statuses met above: 1 without a display, 2 for a
 # usage error.

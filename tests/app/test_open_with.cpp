@@ -132,6 +132,38 @@ TEST(CommandLine, ReadsOneFileAndTheOptions) {
       EXPECT_EQ(got.notepadFile, c.args[1]) << shown;
     }
   }
+  // --bytes: the Notepad on FILE's live listing, in the encoding asked for.
+  const struct {
+    std::vector<std::string> args;
+    std::string error;  // empty: the Notepad shows FILE's bytes
+    ListingEncoding encoding;
+  } bytesCases[] = {
+      {{"--bytes", "disk.img"}, "", ListingEncoding::Utf8},
+      {{"--encoding", "Windows-1252", "--bytes", "disk.img"}, "", ListingEncoding::Windows1252},
+      {{"--bytes=disk.img", "--encoding=utf-8"}, "", ListingEncoding::Utf8},
+      {{"--bytes"}, "option '--bytes' needs a FILE", ListingEncoding::Utf8},
+      {{"--bytes", "disk.img", "b"}, "extra operand 'b'", ListingEncoding::Utf8},
+      {{"--bytes", "disk.img", "--notepad", "b"}, "one FILE for the Notepad", ListingEncoding::Utf8},
+      {{"--encoding", "latin-1", "--bytes", "disk.img"}, "unknown encoding 'latin-1' (utf-8 or windows-1252)",
+       ListingEncoding::Utf8},
+      {{"--encoding"}, "option '--encoding' needs an ENCODING", ListingEncoding::Utf8},
+      {{"--encoding", "utf-8", "disk.img"}, "option '--encoding' goes with --bytes", ListingEncoding::Utf8},
+      {{"--encoding", "utf-8", "--notepad", "a.txt"}, "option '--encoding' goes with --bytes", ListingEncoding::Utf8},
+  };
+  for (const auto& c : bytesCases) {
+    const CommandLine got = ParseCommandLine(c.args);
+    const std::string shown = c.args.front() + " ...";
+    if (!c.error.empty()) {
+      EXPECT_EQ(got.action, Action::UsageError) << shown;
+      EXPECT_EQ(got.error, c.error) << shown;
+      continue;
+    }
+    EXPECT_EQ(got.action, Action::RunNotepad) << shown;
+    EXPECT_TRUE(got.notepadBytes) << shown;
+    EXPECT_EQ(got.notepadFile, "disk.img") << shown;
+    EXPECT_EQ(got.encoding, c.encoding) << shown;
+  }
+  EXPECT_FALSE(ParseCommandLine({"--notepad", "a.txt"}).notepadBytes);
   // The file may follow an '=', as the value of any option of octaview-list may.
   const CommandLine joined = ParseCommandLine({"--notepad=/tmp/list.txt"});
   EXPECT_EQ(joined.action, Action::RunNotepad);

@@ -51,7 +51,7 @@ done
 desktop=$prefix/share/applications/$id.desktop
 out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed"
 [ -z "$out" ] || fail "desktop-file-validate: $out"
-exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+exec_line=$(sed -n '/^\[Desktop Entry\]/,/^\[Desktop Action/s/^Exec=//p' "$desktop")
 [ -x "$prefix/bin/${exec_line%% *}" ] || fail "Exec=$exec_line is not an installed program"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon=$icon is not installed"
@@ -59,6 +59,10 @@ grep -Eq '^Categories=(.*;)?(Development|System);' "$desktop" || fail "Categorie
 # Offered by file managers for any file, which it is handed as one path.
 [ "$exec_line" = "octaview %f" ] || fail "Exec=$exec_line, not 'octaview %f'"
 grep -qx 'MimeType=application/octet-stream;' "$desktop" || fail "MimeType: $(grep ^MimeType "$desktop")"
+# Its action "Show Bytes" opens the file's live listing in the Notepad.
+grep -qx 'Actions=ShowBytes;' "$desktop" || fail "Actions: $(grep ^Actions "$desktop")"
+action_exec=$(sed -n '/^\[Desktop Action ShowBytes\]/,/^\[/s/^Exec=//p' "$desktop")
+[ "$action_exec" = "octaview --bytes %f" ] || fail "Show Bytes: Exec=$action_exec, not 'octaview --bytes %f'"
 
 # 3. The AppStream metadata: valid alone and together with the desktop entry,
 #    with a description and a screenshot.

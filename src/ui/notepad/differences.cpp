@@ -33,7 +33,7 @@ UniqueFd TemporaryFile() {
 
 }  // namespace
 
-DifferenceFinder::DifferenceFinder(const TextSnapshot& text, const std::string& otherPath, std::size_t limit)
+DifferenceFinder::DifferenceFinder(const TextSource& text, const std::string& otherPath, std::size_t limit)
     : text_(text), otherPath_(otherPath), limit_(limit), buffer_(static_cast<std::size_t>(kStepBytes)) {
   other_ = std::make_unique<InputFile>(otherPath);
   otherTextSize_ = other_->Size();
@@ -159,7 +159,7 @@ std::string FoundText(const std::string& otherName, int64_t differing, std::size
   return found;
 }
 
-Comparison Compare(const TextSnapshot& text, const std::string& otherPath, std::size_t limit,
+Comparison Compare(const TextSource& text, const std::string& otherPath, std::size_t limit,
                    TaskControl& control, bool& otherFailed) {
   otherFailed = false;
   std::unique_ptr<DifferenceFinder> finder;

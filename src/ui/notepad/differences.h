@@ -18,7 +18,7 @@
 namespace ov {
 
 class InputFile;
-class TextSnapshot;
+class TextSource;
 
 // Where a listing open in the Notepad differs from another file: a listing
 // (told by its header, and read back to its bytes into a temporary file) or
@@ -29,7 +29,7 @@ class TextSnapshot;
 // numbers kept, at most `limit` of them.
 class DifferenceFinder {
  public:
-  DifferenceFinder(const TextSnapshot& text, const std::string& otherPath, std::size_t limit);
+  DifferenceFinder(const TextSource& text, const std::string& otherPath, std::size_t limit);
   ~DifferenceFinder();
   DifferenceFinder(const DifferenceFinder&) = delete;
   DifferenceFinder& operator=(const DifferenceFinder&) = delete;
@@ -58,7 +58,7 @@ class DifferenceFinder {
   void FeedOtherListing();
   void FeedDocument();
 
-  const TextSnapshot& text_;
+  const TextSource& text_;
   std::string otherPath_;
   std::size_t limit_;
   std::unique_ptr<InputFile> other_;
@@ -95,7 +95,7 @@ struct Comparison {
   int64_t differing = 0;
   int64_t otherBeyond = 0;
 };
-Comparison Compare(const TextSnapshot& text, const std::string& otherPath, std::size_t limit,
+Comparison Compare(const TextSource& text, const std::string& otherPath, std::size_t limit,
                    TaskControl& control, bool& otherFailed);
 
 // The differences of the last comparison and the one shown: F8 and

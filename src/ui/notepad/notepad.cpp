@@ -1,6 +1,7 @@
 #include "ui/notepad/notepad.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QColor>
 #include <QFile>
@@ -16,9 +17,11 @@
 #include <limits>
 #include <optional>
 
+#include "document/live_listing.h"
 #include "document/text_document.h"
 #include "document/text_find.h"
 #include "document/text_replace.h"
+#include "listing/listing.h"
 #include "listing/reverse.h"
 #include "platform/durable_replace.h"
 #include "platform/errors.h"
@@ -39,6 +42,7 @@
 #include "ui/notepad/listing_text.h"
 #include "ui/notepad/marks.h"
 #include "ui/notepad/notepad_prompts.h"
+#include "ui/notepad/save_listing.h"
 #include "ui/notepad/open_failure.h"
 #include "ui/notepad/save_text.h"
 #include "ui/notepad/replace_dialog.h"
@@ -106,6 +110,7 @@ NotepadWindow::NotepadWindow(const std::string& settingsPath, ov::HelpViewer& he
   text->SetDocument(document_.get());
   // What needs every line (Ctrl+End, an edit) waits for them with progress.
   text->SetLinesWait([this](std::function<void()> then) { WhenLinesReady(std::move(then)); });
+  text->SetTypingHook([this](ov::TextView::TypedKey key, const QString& typed) { return TypeOnCells(key, typed); });
   lblCell_ = StatusLabel(this, QStringLiteral("Byte under the cursor"), QLatin1String(kNoCell));
   lblPosition_ = new QLabel(this);
   lblPosition_->setAccessibleName(QStringLiteral("Line and column"));
@@ -146,13 +151,14 @@ NotepadWindow::NotepadWindow(const std::string& settingsPath, ov::HelpViewer& he
   });
   // A double click on a listing's cell selects the cell in its row.
   text->SetCellFinder([this](ov::Offset at) -> std::optional<std::pair<ov::Offset, ov::Offset>> {
-    const auto& place = places_.Of(*document_);
+    const ov::TextSource& shown = Shown();
+    const auto& place = places_.Of(shown);
     if (!place) return std::nullopt;
-    const ov::LineNumber line = document_->LineOf(at);
-    const auto cell = ov::CellAt(*document_, *place, line.Get(), document_->ColumnOf(at).Get());
+    const ov::LineNumber line = shown.LineOf(at);
+    const auto cell = ov::CellAt(shown, *place, line.Get(), shown.ColumnOf(at).Get());
     if (!cell) return std::nullopt;
-    return std::make_pair(document_->OffsetOfColumn(line, ov::Column(cell->column)),
-                          document_->OffsetOfColumn(line, ov::Column(cell->column + ov::kCellWidth)));
+    return std::make_pair(shown.OffsetOfColumn(line, ov::Column(cell->column)),
+                          shown.OffsetOfColumn(line, ov::Column(cell->column + ov::kCellWidth)));
   });
   connect(text, &ov::TextView::fileDropped, this, &NotepadWindow::OpenDropped);
 
@@ -168,6 +174,8 @@ NotepadWindow::NotepadWindow(const std::string& settingsPath, ov::HelpViewer& he
 
   connect(ui_->mnuSave, &QAction::triggered, this, &NotepadWindow::mnuSaveClick);
   connect(ui_->mnuSaveAs, &QAction::triggered, this, &NotepadWindow::mnuSaveAsClick);
+  connect(ui_->mnuOpenBytes, &QAction::triggered, this, &NotepadWindow::mnuOpenBytesClick);
+  connect(ui_->mnuSaveListingAs, &QAction::triggered, this, &NotepadWindow::mnuSaveListingAsClick);
   connect(ui_->mnuExit, &QAction::triggered, this, &QWidget::close);
   connect(ui_->mnuUndo, &QAction::triggered, text, &ov::TextView::Undo);
   connect(ui_->mnuRedo, &QAction::triggered, text, &ov::TextView::Redo);
@@ -243,6 +251,7 @@ NotepadWindow::NotepadWindow(const std::string& settingsPath, ov::HelpViewer& he
 
   ShowTitle();
   ShowEncoding();
+  ShowFileActions();
   ApplyOffsetsFromZero(ReadOffsetsFromZero());
 }
 
@@ -258,13 +267,20 @@ NotepadWindow::~NotepadWindow() {
 
 ov::TextView* NotepadWindow::Editor() const { return ui_->txtText; }
 
-ov::ListingEncoding NotepadWindow::Encoding() const { return document_->Encoding(); }
+ov::ListingEncoding NotepadWindow::Encoding() const { return Shown().Encoding(); }
+
+const ov::TextSource& NotepadWindow::Shown() const {
+  if (live_) return *live_;
+  return *document_;
+}
 
 bool NotepadWindow::Busy() const { return task_->Busy(); }
 
 std::function<bool()> NotepadWindow::SameText() const {
   // Every edit and every opening bumps the version.
-  return [this, version = document_->Version()] { return version == document_->Version(); };
+  return [this, version = document_->Version(), opened = opened_] {
+    return version == document_->Version() && opened == opened_;
+  };
 }
 
 void NotepadWindow::ShowFailure(std::exception_ptr error) {
@@ -291,12 +307,37 @@ void NotepadWindow::Open(const std::string& name) {
   // A file that cannot be read leaves the document as it was. A job still
   // reading the text shown holds its own snapshot of it.
   // The encoding chosen for a file holds while it is the one shown.
-  const std::optional<ov::ListingEncoding> chosen = path == path_ ? chosenEncoding_ : std::nullopt;
+  const std::optional<ov::ListingEncoding> chosen = path == path_ && !live_ ? chosenEncoding_ : std::nullopt;
   ov::NamingTheFile(path, [&] { document_->Open(path, chosen); });
   chosenEncoding_ = chosen;
+  live_.reset();
+  ui_->txtText->SetDocument(document_.get());
+  Opened(path);
+  // One record: the file as the document's own descriptor found it.
+  guard_->Holds(path, document_->Opened());
+  // What a save gives the file again should it be deleted meanwhile.
+  attributes_ = ov::RecordAttributes(document_->OpenedFd());
+}
+
+void NotepadWindow::OpenBytes(const std::string& name, ov::ListingEncoding encoding) {
+  const std::string path = name;
+  std::shared_ptr<const ov::LiveListing> live;
+  ov::NamingTheFile(path, [&] { live = std::make_shared<const ov::LiveListing>(path, encoding); });
+  live_ = std::move(live);
+  chosenEncoding_.reset();
+  ui_->txtText->SetSource(live_.get());
+  // Nothing typed before stays behind a listing that cannot take it.
+  document_ = std::make_unique<ov::TextDocument>();
+  Opened(path);
+  guard_->Holds(path, live_->Opened());
+  // Nothing of a live listing is saved over its file.
+  attributes_ = ov::FileAttributes{};
+}
+
+void NotepadWindow::Opened(const std::string& path) {
+  ++opened_;
   // What ran on the text shown is of no use now; a save runs to its end.
   if (!saving_) task_->Stop();
-  ui_->txtText->SetDocument(document_.get());
   path_ = path;
   reloadPolicy_.Read();
   reloadTimer_->stop();
@@ -308,21 +349,34 @@ void NotepadWindow::Open(const std::string& name) {
   byteSearch_.Forget();
   ShowByteSearch();
   margin_->Refit();
-  // One record: the file as the document's own descriptor found it.
-  guard_->Holds(path, document_->Opened());
-  // What a save gives the file again should it be deleted meanwhile.
-  attributes_ = ov::RecordAttributes(document_->OpenedFd());
   ShowTitle();
   ShowEncoding();
+  ShowFileActions();
   CursorMoved();
+}
+
+void NotepadWindow::ShowFileActions() {
+  // A live listing is the file's bytes themselves: there is no listing text
+  // to save over the file or to write bytes from.
+  const bool live = live_ != nullptr;
+  ui_->mnuSaveListingAs->setEnabled(live);
+  ui_->mnuSave->setEnabled(!live);
+  ui_->mnuSaveAs->setEnabled(!live);
+  ui_->mnuSaveBytesAs->setEnabled(!live);
+  ui_->mnuWriteBytesInto->setEnabled(!live);
 }
 
 void NotepadWindow::Reload() {
   const int64_t at = CursorOffset();
   // The view stays where it was: the top line by its first byte, which an
   // append (a log that grows) leaves where it was.
-  const int64_t top = document_->LineStart(ui_->txtText->TopLine()).Get();
-  Open(path_);
+  const int64_t top = Shown().LineStart(ui_->txtText->TopLine()).Get();
+  if (live_) {
+    // Reopen with Encoding chooses the live listing's encoding too.
+    OpenBytes(path_, chosenEncoding_.value_or(live_->Encoding()));
+  } else {
+    Open(path_);
+  }
   SetCursorOffset(at);
   KeepTopLine(top);
 }
@@ -336,7 +390,7 @@ void NotepadWindow::Follow(const ov::ReloadPolicy::Step& step) {
 }
 
 bool NotepadWindow::ReloadSoon() {
-  const ov::ReloadPolicy::Step step = reloadPolicy_.Changed(document_->LinesComplete(), SinceLastReload());
+  const ov::ReloadPolicy::Step step = reloadPolicy_.Changed(Shown().LinesComplete(), SinceLastReload());
   if (step.now) return ReloadKeepingCursor();
   Follow(step);
   return true;
@@ -345,6 +399,7 @@ bool NotepadWindow::ReloadSoon() {
 bool NotepadWindow::ReadsChangedFile() const {
   // Only the unedited parts are read from the file; a document all of whose
   // text was typed here reads nothing from it.
+  if (live_) return live_->FileChanged();
   return document_->ReadsOriginal() && document_->OriginalChanged();
 }
 
@@ -366,12 +421,13 @@ int64_t NotepadWindow::CursorOffset() const { return ui_->txtText->CursorOffset(
 void NotepadWindow::SetCursorOffset(int64_t offset) {
   // Put on the start of the character that holds it.
   const ov::Offset at(offset);
-  ui_->txtText->SetCursorOffset(document_->OffsetOfColumn(document_->LineOf(at), document_->ColumnOf(at)));
+  const ov::TextSource& text = Shown();
+  ui_->txtText->SetCursorOffset(text.OffsetOfColumn(text.LineOf(at), text.ColumnOf(at)));
 }
 
 void NotepadWindow::ShowEncoding() {
   lblEncoding_->setText(QString::fromLatin1(ov::ListingEncodingName(Encoding())) +
-                        (document_->CrLf() ? QStringLiteral("  CR LF") : QStringLiteral("  LF")));
+                        (Shown().CrLf() ? QStringLiteral("  CR LF") : QStringLiteral("  LF")));
 }
 
 void NotepadWindow::ShowTitle() {
@@ -387,10 +443,10 @@ void NotepadWindow::ShowUndoRedo() {
 QString NotepadWindow::CellStatus() const { return lblCell_->text(); }
 
 std::optional<ov::ListingCell> NotepadWindow::CursorCell() {
-  const auto& place = places_.Of(*document_);
+  const auto& place = places_.Of(Shown());
   if (!place) return std::nullopt;
   const ov::TextView* text = ui_->txtText;
-  return ov::CellAt(*document_, *place, text->CursorLine().Get(), text->CursorColumn().Get());
+  return ov::CellAt(Shown(), *place, text->CursorLine().Get(), text->CursorColumn().Get());
 }
 
 void NotepadWindow::CursorMoved() {
@@ -414,14 +470,19 @@ void NotepadWindow::CursorMoved() {
 void NotepadWindow::ShowValues() {
   if (values_ == nullptr || values_->isHidden()) return;
   const ov::TextView* text = ui_->txtText;
-  const auto& place = places_.Of(*document_);
+  const ov::TextSource& shown = Shown();
+  const auto& place = places_.Of(shown);
   const auto cellAt = [&](ov::Offset offset) -> std::optional<ov::ListingCell> {
     if (!place) return std::nullopt;
-    return ov::CellAt(*document_, *place, document_->LineOf(offset).Get(), document_->ColumnOf(offset).Get());
+    return ov::CellAt(shown, *place, shown.LineOf(offset).Get(), shown.ColumnOf(offset).Get());
   };
   const auto cell = cellAt(text->CursorOffset());
   std::vector<uint8_t> bytes;
-  if (cell) ov::ListedBytes(*document_, *place).Read(cell->byteNumber - place->firstByte, 8, bytes);
+  if (cell && live_) {
+    ov::LiveListingBytes(*live_).Read(cell->byteNumber - place->firstByte, 8, bytes);
+  } else if (cell) {
+    ov::ListedBytes(shown, *place).Read(cell->byteNumber - place->firstByte, 8, bytes);
+  }
   values_->ShowBytes(cell ? cell->byteNumber : 0, bytes);
   int64_t firstSelected = 0;
   int64_t lastSelected = 0;
@@ -429,13 +490,77 @@ void NotepadWindow::ShowValues() {
     // The end is the offset after the last selected character.
     const auto [begin, end] = text->Selection();
     const auto from = cellAt(begin);
-    const auto to = cellAt(document_->PreviousChar(end));
+    const auto to = cellAt(shown.PreviousChar(end));
     if (from && to) {
       firstSelected = std::min(from->byteNumber, to->byteNumber);
       lastSelected = std::max(from->byteNumber, to->byteNumber);
     }
   }
   values_->ShowSelection(firstSelected, lastSelected);
+}
+
+std::optional<bool> NotepadWindow::TypeOnCells(ov::TextView::TypedKey key, const QString& typed) {
+  ov::TextView* view = ui_->txtText;
+  // A selection is replaced as text, as ever; a live listing takes no keys.
+  if (live_ || view->HasSelection()) {
+    typist_.Forget();
+    return std::nullopt;
+  }
+  if (!document_->LinesComplete()) {
+    // Where the segments stand is known for certain once the lines are.
+    WhenLinesReady([this, key, typed] {
+      if (!TypeOnCells(key, typed) && key == ov::TextView::TypedKey::kText) ui_->txtText->InsertText(typed);
+    });
+    return true;
+  }
+  const auto& place = places_.Of(*document_);
+  if (!place) return std::nullopt;
+  const auto at = [&] { return std::make_pair(view->CursorLine().Get(), view->CursorColumn().Get()); };
+  if (key != ov::TextView::TypedKey::kText) {
+    const auto [line, column] = at();
+    const ov::CellKey done =
+        typist_.Erase(*document_, *place, line, column, key == ov::TextView::TypedKey::kBackspace);
+    switch (done.outcome) {
+      case ov::CellKey::Outcome::kNotMine: return std::nullopt;
+      case ov::CellKey::Outcome::kRefused: RefuseKey(done.why); return false;
+      default:
+        view->SetCursorOffset(document_->OffsetOfColumn(ov::LineNumber(done.line), ov::Column(done.column)));
+        return true;
+    }
+  }
+  bool first = true;
+  for (const char32_t c : typed.toUcs4()) {
+    const auto [line, column] = at();
+    const ov::CellKey done = typist_.Type(*document_, *place, line, column, c);
+    switch (done.outcome) {
+      case ov::CellKey::Outcome::kNotMine:
+        // Text typed past the listing goes in as text; the rest of a paste
+        // that ran off the cells stops there.
+        if (first) return std::nullopt;
+        return true;
+      case ov::CellKey::Outcome::kRefused:
+        RefuseKey(done.why);
+        return false;
+      case ov::CellKey::Outcome::kMove:
+        view->SetCursorOffset(document_->OffsetOfColumn(ov::LineNumber(done.line), ov::Column(done.column)));
+        break;
+      case ov::CellKey::Outcome::kSet: {
+        const ov::CellRewrite rewrite = ov::RewriteCells(*document_, done.rawLine, done.cellColumn, done.value);
+        view->ReplaceAsOneStep(rewrite.begin, rewrite.begin + rewrite.length, rewrite.text,
+                               ov::LineNumber(done.line), ov::Column(done.column), done.continues);
+        break;
+      }
+    }
+    first = false;
+  }
+  return true;
+}
+
+void NotepadWindow::RefuseKey(const std::string& why) {
+  // A beep and a word in the status bar: a box for every stray key would
+  // stand in the way of typing.
+  QApplication::beep();
+  statusBar()->showMessage(QString::fromStdString(why), 5000);
 }
 
 void NotepadWindow::ShowCellStatus(const QString& status) { ShowStatus(lblCell_, status, QLatin1String(kNoCell)); }
@@ -458,14 +583,14 @@ void NotepadWindow::ShowMarks() {
   sources.matchAt = byteSearch_.At();
   sources.matchLength = static_cast<int64_t>(byteSearch_.Pattern().size());
   std::vector<ov::TextView::Mark> marks;
-  for (const ov::CellMark& mark : ov::MergeMarks(*document_, places_.Of(*document_), sources)) {
+  for (const ov::CellMark& mark : ov::MergeMarks(Shown(), places_.Of(Shown()), sources)) {
     marks.push_back({ov::Offset(mark.begin), ov::Offset(mark.end), MarkBackground(mark.kind), QColor(Qt::black)});
   }
   text->SetMarks(std::move(marks));
 }
 
 void NotepadWindow::WhenLinesReady(std::function<void()> then) {
-  if (document_->LinesComplete()) {
+  if (Shown().LinesComplete()) {
     then();
     return;
   }
@@ -479,12 +604,18 @@ void NotepadWindow::WhenLinesReady(std::function<void()> then) {
   const uint64_t before = task_->RunningJob();
   Run(
       QStringLiteral("Reading the lines of %1...").arg(DisplayName(path_)),
-      [text = document_->Snapshot()](ov::TaskControl& control) {
-        const int64_t size = std::max<int64_t>(1, text->Size());
-        const bool complete = text->WaitForLines([&] {
-          control.SetProgress(text->ScannedBytes(), size);
+      [text = document_->Snapshot(), live = live_](ov::TaskControl& control) {
+        // A live listing's size is known once its lines are: its bytes
+        // stand for it meanwhile.
+        const auto stopped = [&] {
+          if (live) {
+            control.SetProgress(live->LineCount(), ov::kHeaderLines + ov::kSegmentLines * ov::SegmentCount(live->ByteCount()));
+          } else {
+            control.SetProgress(text->ScannedBytes(), std::max<int64_t>(1, text->Size()));
+          }
           return control.Stopped();
-        });
+        };
+        const bool complete = live ? live->WaitForLines(stopped) : text->WaitForLines(stopped);
         if (!complete) throw ov::TaskStopped{};
         return true;
       },
@@ -499,8 +630,8 @@ void NotepadWindow::WhenLinesReady(std::function<void()> then) {
 }
 
 bool NotepadWindow::GoToByte(int64_t byteNumber) {
-  const auto& place = places_.Of(*document_);
-  const int64_t offset = place ? ov::RawCellOffset(*document_, *place, byteNumber) : -1;
+  const auto& place = places_.Of(Shown());
+  const int64_t offset = place ? ov::RawCellOffset(Shown(), *place, byteNumber) : -1;
   if (offset < 0) return false;
   ui_->txtText->SetCursorOffset(ov::Offset(offset));
   ui_->txtText->CenterCursor();
@@ -508,16 +639,16 @@ bool NotepadWindow::GoToByte(int64_t byteNumber) {
 }
 
 bool NotepadWindow::GoToLine(int64_t line) {
-  if (line < 1 || line > document_->LineCount()) return false;
-  ui_->txtText->SetCursorOffset(document_->LineStart(ov::LineNumber(line - 1)));
+  if (line < 1 || line > Shown().LineCount()) return false;
+  ui_->txtText->SetCursorOffset(Shown().LineStart(ov::LineNumber(line - 1)));
   ui_->txtText->CenterCursor();
   return true;
 }
 
 std::string NotepadWindow::HeldBytes() const {
   // Never waits: Go To Byte asks once the lines are all known.
-  const auto place = ov::FindListingPlace(*document_);
-  const int64_t count = place ? ov::ListedBytes(*document_, *place).Size() : 0;
+  const auto place = ov::FindListingPlace(Shown());
+  const int64_t count = live_ ? live_->ByteCount() : place ? ov::ListedBytes(Shown(), *place).Size() : 0;
   if (count == 0) return "This listing holds no bytes.";
   const int64_t first = ShownByte(place->firstByte);
   if (count == 1) return "This listing holds byte " + std::to_string(first) + " alone.";
@@ -525,6 +656,13 @@ std::string NotepadWindow::HeldBytes() const {
 }
 
 void NotepadWindow::FindText(const QString& what, bool matchCase, std::function<void(bool)> after, bool forward) {
+  if (live_) {
+    // Its text is made from the bytes: they are what to look for.
+    dialogs_.ShowMessage("A listing shown from a file's bytes is searched for bytes: choose Bytes in Find.");
+    if (after) after(false);
+    Ended(false);
+    return;
+  }
   QByteArray pattern;
   QChar missing;
   // A character the file's encoding cannot hold is in no line of it.
@@ -604,7 +742,8 @@ void NotepadWindow::WriteBytesInto(const std::string& path) { WriteBytes(path, o
 void NotepadWindow::CompareWith(const std::string& path) {
   // The marks need the segments' lines.
   WhenLinesReady([this, path] {
-    auto snapshot = document_->Snapshot();
+    std::shared_ptr<const ov::TextSource> snapshot = document_->Snapshot();
+    if (live_) snapshot = live_;
     Run(
         QStringLiteral("Comparing with %1...").arg(DisplayName(path)),
         [snapshot, path](ov::TaskControl& control) {
@@ -660,6 +799,11 @@ bool NotepadWindow::PreviousDifference() {
 QString NotepadWindow::DifferenceStatus() const { return QString::fromStdString(differences_.Status()); }
 
 void NotepadWindow::Save() {
+  // The file shown as a live listing is never written over with its listing.
+  if (live_) {
+    Ended(false);
+    return;
+  }
   if (path_.empty()) {
     mnuSaveAsClick();
     return;
@@ -672,6 +816,10 @@ void NotepadWindow::Save() {
 }
 
 void NotepadWindow::SaveAs(const std::string& path) {
+  if (live_) {
+    SaveListingAs(path);
+    return;
+  }
   // Keys typed while the lines are being found wait for them, in order; a
   // save waits behind them, so that it holds what was typed (started now,
   // it would stop that wait and the keys would never be applied).
@@ -724,7 +872,37 @@ void NotepadWindow::SaveAs(const std::string& path) {
   if (!saving_) Ended(false);
 }
 
+void NotepadWindow::SaveListingAs(const std::string& path) {
+  if (!live_) {
+    Ended(false);
+    return;
+  }
+  Run(
+      QStringLiteral("Saving the listing as %1...").arg(DisplayName(path)),
+      [live = live_, path](ov::TaskControl& control) {
+        ov::SaveListing(*live, path, control);
+        return true;
+      },
+      [this](bool) { Ended(true); });
+}
+
 void NotepadWindow::mnuSaveClick() { Save(); }
+
+void NotepadWindow::mnuOpenBytesClick() {
+  const std::string path = ChooseFile("Open Bytes", true);
+  if (path.empty()) return;
+  const ov::ListingEncoding encoding = live_ ? live_->Encoding() : ov::ListingEncoding::Utf8;
+  ov::RunReaction(dialogs_, [&] { OpenBytes(path, encoding); });
+}
+
+void NotepadWindow::mnuSaveListingAsClick() {
+  const std::string path = ChooseFile("Save Listing As", false);
+  if (path.empty()) return;
+  if (ov::FileExists(path) && dialogs_.MessageDlg(path + " already exists.\nReplace it with the listing?") != ov::mrYes) {
+    return;
+  }
+  SaveListingAs(path);
+}
 
 void NotepadWindow::mnuSaveAsClick() {
   QFileDialog dialog(this, QStringLiteral("Save As"), QFile::decodeName(QByteArray::fromStdString(path_)),
@@ -753,7 +931,7 @@ void NotepadWindow::ShowMatchSegment() {
   const int64_t top = text->TopLine().Get();
   if (line + 2 >= top + lines || line < top) {
     const ov::Offset raw = text->CursorOffset();
-    text->SetCursorOffset(document_->LineStart(ov::LineNumber(std::min(line + 2, document_->LineCount() - 1))));
+    text->SetCursorOffset(Shown().LineStart(ov::LineNumber(std::min(line + 2, Shown().LineCount() - 1))));
     text->EnsureCursorVisible();
     text->SetCursorOffset(raw);
     text->EnsureCursorVisible();
@@ -763,7 +941,7 @@ void NotepadWindow::ShowMatchSegment() {
 void NotepadWindow::FindBytes(const std::vector<uint8_t>& pattern, bool forward, std::function<void(bool)> after) {
   byteSearch_.Begin(pattern);
   WhenLinesReady([this, forward, after = std::move(after)]() mutable {
-    const auto place = places_.Of(*document_);
+    const auto place = places_.Of(Shown());
     if (!place) {
       if (after) after(false);
       Ended(false);
@@ -776,7 +954,9 @@ void NotepadWindow::FindBytes(const std::vector<uint8_t>& pattern, bool forward,
     auto snapshot = document_->Snapshot();
     Run(
         QStringLiteral("Looking through the listed bytes..."),
-        [snapshot, place = *place, query](ov::TaskControl& control) {
+        [snapshot, live = live_, place = *place, query](ov::TaskControl& control) {
+          // A live listing's bytes are read from its file.
+          if (live) return ov::FindBytes(ov::LiveListingBytes(*live), query, control);
           return ov::FindBytes(*snapshot, place, query, control);
         },
         [this, firstByte = place->firstByte, after = std::move(after)](const ov::ByteMatch& match) {
@@ -859,7 +1039,7 @@ void NotepadWindow::mnuByteNumbersHexClick() { margin_->SetHex(ui_->mnuByteNumbe
 void NotepadWindow::mnuGoToClick() {
   WhenLinesReady([this] {
     int64_t line = ui_->txtText->CursorLine().Get() + 1;
-    if (ov::AskNumber(this, QStringLiteral("Go To Line"), QStringLiteral("&Line number:"), document_->LineCount(),
+    if (ov::AskNumber(this, QStringLiteral("Go To Line"), QStringLiteral("&Line number:"), Shown().LineCount(),
                       line)) {
       GoToLine(line);
     }
@@ -867,7 +1047,7 @@ void NotepadWindow::mnuGoToClick() {
 }
 
 void NotepadWindow::mnuGoToByteClick() {
-  const auto& place = places_.Of(*document_);
+  const auto& place = places_.Of(Shown());
   const auto cell = CursorCell();
   int64_t byte = ShownByte(cell ? cell->byteNumber : place ? place->firstByte : 1);
   if (!ov::AskNumber(this, QStringLiteral("Go To Byte"),
@@ -988,6 +1168,10 @@ ov::ReplaceDialog* NotepadWindow::Replacer() {
 }
 
 void NotepadWindow::mnuReplaceClick() {
+  if (live_) {
+    dialogs_.ShowMessage("A listing shown from a file's bytes is not edited as text.");
+    return;
+  }
   ov::ReplaceDialog* box = Replacer();
   if (!box->isVisible()) box->Set(findBytes_ ? QString() : findText_, findMatchCase_);
   box->show();

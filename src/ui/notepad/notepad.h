@@ -23,6 +23,7 @@
 
 #include "engine/reverse_job.h"
 #include "platform/durable_replace.h"
+#include "ui/notepad/cell_editing.h"
 #include "ui/notepad/differences.h"
 #include "ui/notepad/document_cells.h"
 #include "ui/notepad/find.h"
@@ -47,7 +48,9 @@ class DiskGuard;
 class HelpViewer;
 class ReplaceDialog;
 class Launcher;
+class LiveListing;
 class TextDocument;
+class TextSource;
 }
 
 // The help number of the Notepad's topic.
@@ -67,6 +70,16 @@ class NotepadWindow : public QMainWindow {
   // Edits and their history go, and so does the result of a long operation
   // still running on the text that was shown.
   void Open(const std::string& path);
+  // Shows the listing of `path` made from its bytes as they are shown (a
+  // live listing), in `encoding`; nothing is written. Raises ov::Exception
+  // when the file cannot be read, and the text shown stays.
+  void OpenBytes(const std::string& path, ov::ListingEncoding encoding = ov::ListingEncoding::Utf8);
+  // Whether a live listing is shown.
+  bool ShowsBytes() const { return live_ != nullptr; }
+  // The text shown: the live listing, or the document.
+  const ov::TextSource& Shown() const;
+  // Writes the listing shown to `path`, as octaview-list writes it.
+  void SaveListingAs(const std::string& path);
   // Reads the file anew from disk, the cursor kept on the same byte offset
   // (or the end, when the file is now shorter).
   void Reload();
@@ -195,6 +208,8 @@ class NotepadWindow : public QMainWindow {
  public slots:
   void mnuSaveClick();
   void mnuSaveAsClick();
+  void mnuOpenBytesClick();
+  void mnuSaveListingAsClick();
   void mnuFindClick();
   void mnuFindNextClick();
   void mnuFindPreviousClick();
@@ -245,6 +260,9 @@ class NotepadWindow : public QMainWindow {
   // The file a File menu command works on, from the open dialog; empty on Cancel.
   std::string ChooseFile(const std::string& title, bool mustExist);
   void ShowTitle();
+  // What every opening does once the text shown is the new one.
+  void Opened(const std::string& path);
+  void ShowFileActions();
   void ShowEncoding();
   void ShowUndoRedo();
   // Reads the file again, the cursor on the byte it was on; false, after
@@ -265,6 +283,10 @@ class NotepadWindow : public QMainWindow {
   // The document reads unedited text from a file changed in place.
   bool ReadsChangedFile() const;
   void ShowCellStatus(const QString& status);
+  // Keys typed on a listing's cells set bytes (cell_editing); none when
+  // the key is ordinary text editing.
+  std::optional<bool> TypeOnCells(ov::TextView::TypedKey key, const QString& text);
+  void RefuseKey(const std::string& why);
   // The text and what to put instead, in the file's encoding; false, after
   // saying why, when the encoding cannot hold them.
   bool EncodeReplace(const QString& text, const QString& with, std::string& pattern, std::string& replacement);
@@ -306,11 +328,15 @@ class NotepadWindow : public QMainWindow {
   // with its mode, owner, extended attributes and ACLs.
   ov::FileAttributes attributes_;
   std::unique_ptr<ov::TextDocument> document_;
+  std::shared_ptr<const ov::LiveListing> live_;
+  // Bumped by every opening: what ran on the text before is of no use.
+  uint64_t opened_ = 0;
   ov::BackgroundTask* task_ = nullptr;
   bool saving_ = false;
   // The window was asked to close while a save ran: it closes after it.
   bool closeAfterSave_ = false;
   ov::PlaceCache places_;
+  ov::CellTypist typist_;
   QString findText_;
   bool findMatchCase_ = false;
   bool findBytes_ = false;

@@ -1057,9 +1057,11 @@ void TextView::keyPressEvent(QKeyEvent* event) {
       return Moved(source.LineTextEnd(CursorLine()), shift);
     case Qt::Key_Backspace:
       if (HasSelection()) return DeleteSelection();
+      if (typingHook_ && typingHook_(TypedKey::kBackspace, QString())) return;
       return DeleteRange(ctrl ? PreviousWord(cursor_) : PreviousGrapheme(cursor_), cursor_);
     case Qt::Key_Delete:
       if (HasSelection()) return DeleteSelection();
+      if (typingHook_ && typingHook_(TypedKey::kDelete, QString())) return;
       return DeleteRange(cursor_, ctrl ? NextWord(cursor_) : NextGrapheme(cursor_));
     case Qt::Key_Insert:
       if (event->modifiers() == Qt::NoModifier) return SetOverwrite(!overwrite_);
@@ -1085,6 +1087,8 @@ void TextView::keyPressEvent(QKeyEvent* event) {
 
 void TextView::Type(const QString& text) {
   if (!document_ || !source_ || text.isEmpty()) return;
+  // The hook sees the keys before overwriting makes them a selection.
+  if (typingHook_ && !HasSelection() && typingHook_(TypedKey::kText, text)) return;
   if (overwrite_ && !HasSelection()) {
     // As many graphemes as were typed give way, never the line's end.
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -1196,8 +1200,17 @@ void TextView::Edited(Offset cursor) {
   }
 }
 
+void TextView::ReplaceAsOneStep(Offset begin, Offset end, const std::string& bytes, LineNumber line, Column column,
+                                bool overLast) {
+  if (!document_) return;
+  Edited(document_->ReplaceBytes(begin, end - begin, bytes, cursor_, line, column, overLast));
+}
+
 bool TextView::InsertText(const QString& text) {
   if (!document_) return false;
+  if (typingHook_) {
+    if (const auto taken = typingHook_(TypedKey::kText, text)) return *taken;
+  }
   // Line breaks of any kind become the file's own line end.
   QString lines = text;
   lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -123,6 +124,18 @@ class TextView : public QAbstractScrollArea {
 
   void SetMarks(std::vector<Mark> marks);
   const std::vector<Mark>& Marks() const { return marks_; }
+
+  // What typed text (kText) and Delete or Backspace do before the view
+  // edits as usual: none lets the view go on; true or false says the hook
+  // took the key, and whether it was done or refused.
+  enum class TypedKey { kText, kDelete, kBackspace };
+  using TypingHook = std::function<std::optional<bool>(TypedKey key, const QString& text)>;
+  void SetTypingHook(TypingHook hook) { typingHook_ = std::move(hook); }
+  // For a hook: [begin, end) of the document becomes `bytes`, one step to
+  // undo (joined to the one before with `overLast`), and the cursor goes to
+  // (line, column) of the text edited.
+  void ReplaceAsOneStep(Offset begin, Offset end, const std::string& bytes, LineNumber line, Column column,
+                        bool overLast);
 
   // What an input method asks: the cursor's rectangle, the text around
   // it (a stretch of its line) and the cursor's and anchor's places in it.
@@ -232,6 +245,7 @@ class TextView : public QAbstractScrollArea {
   QTimer* poll_ = nullptr;
   QTimer* blink_ = nullptr;
   LinesWait linesWait_;
+  TypingHook typingHook_;
   std::function<void()> pending_;  // for when the lines are known, with no wait set
   uint64_t shown_ = 0;             // bumped whenever another text is shown
   uint64_t announced_ = 0;         // the document's last change told to screen readers

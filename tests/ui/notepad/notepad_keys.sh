@@ -122,9 +122,10 @@ status=$?
 [ "$status" -eq 0 ] || { cat "$work/big.log"; fail "exit code $status on the large listing"; }
 rm -f "$work/big listing.txt"
 # Patching one byte: bytes 17 to 24 listed, byte 20's HEX cell typed over
-# with FF, File › Write Bytes Into a copy, Yes to take the HEX value as it
-# is. The copy differs from the input in byte 20 alone (19, octal 23, now
-# 377). Then File › Compare With the input, and F8 from the top goes to it.
+# with FF (its RAW and ASC cells follow), File › Write Bytes Into a copy,
+# with nothing to ask. The copy differs from the input in byte 20 alone (19,
+# octal 23, now 377). Then File › Compare With the input, and F8 from the
+# top goes to it.
 "$lister" --skip 16 --size 8 "$work/input.bin" "$work/part.txt" || fail "octaview-list --skip 16 --size 8 failed"
 cp "$work/input.bin" "$work/copy.bin"
 "$work/app/octaview" --notepad "$work/part.txt" > "$work/part.log" 2>&1 &
@@ -137,7 +138,7 @@ dlg=$(wait_window "Go To Byte") || fail "no Go To Byte box on the partial listin
 focus "$dlg"
 type_path 20
 focus "$partpad"
-xdotool key --delay 20 Down Down shift+Right shift+Right
+xdotool key --delay 20 Down Down
 xdotool type --delay 20 "FF"
 xdotool key alt+f
 sleep 0.3
@@ -145,9 +146,6 @@ xdotool key w
 dlg=$(wait_window "Write Bytes Into") || fail "no Write Bytes Into dialog"
 focus "$dlg"
 type_path "$work/copy.bin"
-q=$(wait_window "Confirm") || fail "no question about byte 20's cells"
-focus "$q"
-xdotool key Return
 changed() { cmp -l "$work/input.bin" "$work/copy.bin" | awk '{ print $1, $2, $3 }'; }
 for _ in $(seq 1 $x_wait_steps); do [ "$(changed)" = "20 23 377" ] && break; sleep 0.1; done
 [ "$(changed)" = "20 23 377" ] || fail "Write Bytes Into: cmp -l says $(changed | head -n 3)"
@@ -161,7 +159,7 @@ type_path "$work/input.bin"
 wait_gone "$dlg" "Compare With" || fail "the Compare With dialog stayed open"
 focus "$partpad"
 xdotool key F8
-wait_spoken "part.txt* - Octaview Notepad" "Byte under the cursor" "Byte 20: decimal 19, hex FF" ||
+wait_spoken "part.txt* - Octaview Notepad" "Byte under the cursor" "Byte 20: decimal 255, hex FF" ||
   fail "F8 after Compare With: status $(cell_of "part.txt* - Octaview Notepad")"
 
 echo "PASS: Notepad: open, Find, F3, Go To line, Go To Byte, status, Save, close question, a 70 MB listing, a byte patched with Write Bytes Into, Compare With and F8"

@@ -174,13 +174,14 @@ TEST_F(NotepadTasksTest, ClosingWhileASaveRunsWaitsForItThenCloses) {
   const std::string path = Write("listing.txt", test::ListingOf(ManyBytes()));
   auto window = OpenWindow(path);
   window->show();
-  window->Editor()->SetCursorOffset(Offset(0));
+  // A note after the listing: its header and cells are not typed over.
+  window->Editor()->SetCursorOffset(window->Document().End());
   window->Editor()->InsertText(QStringLiteral("kept "));
   window->Save();
   EXPECT_FALSE(window->close());
   EXPECT_TRUE(window->isVisible());
   QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 60'000);
-  EXPECT_EQ(test::ReadFile(path), "kept " + test::ListingOf(ManyBytes()));
+  EXPECT_EQ(test::ReadFile(path), test::ListingOf(ManyBytes()) + "kept ");
   EXPECT_TRUE(dialogs_.errors.empty());
 }
 
