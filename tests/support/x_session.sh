@@ -50,6 +50,14 @@ x_accessibility() {
   fi
   export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
   dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
+  # The registry starts on demand, and a program that starts while it is not
+  # yet answering may never join the bus: on a loaded machine every later
+  # look at it would then find nothing. Wake it before any program starts.
+  local _
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    /usr/bin/python3 -c 'import pyatspi; pyatspi.Registry.getDesktop(0).childCount' >/dev/null 2>&1 && break
+    sleep 1
+  done
 }
 
 # The name of the control described $2 in the window titled $1: for a status
