@@ -24,9 +24,8 @@ focus "$pad"
 xdotool key ctrl+End
 # The reader can reach the bus only once the window is on it; a loaded
 # machine may take a while.
-for _ in $(seq 1 $x_wait_steps); do
-  /usr/bin/python3 "$(dirname "$0")/../../support/atspi.py" showing "reader.txt - Octaview Notepad" 2>/dev/null && break
-  sleep 0.1
+for _ in 1 2 3; do
+  /usr/bin/python3 "$(dirname "$0")/../../support/atspi.py" wait "reader.txt - Octaview Notepad" 2>/dev/null && break
 done
 # A reader that could not register with the bus at all dies on SIGTRAP
 # (status 133) before it reads or types anything: that is the bus being slow,
